@@ -1,0 +1,30 @@
+#pragma once
+// Exception classes of the system. Handlers show "Class.Method: message" (see ShowError).
+#include <stdexcept>
+#include <string>
+
+namespace nimbora {
+
+// Base of every error the system raises itself.
+class Exception : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A text that does not convert to the number or date-time that was asked for.
+class EConvertError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// A file that cannot be read or written, or an archive that is damaged.
+class EFileError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// Shows "<where>: <message of e>" through the current user interface. `where` is
+// "Class.Method" or a function name, as the handler that caught the error names itself.
+void ShowError(const std::string& where, const std::exception& e);
+
+} // namespace nimbora

@@ -1,0 +1,56 @@
+#pragma once
+// Number and date-time formats of the process, taken from the user's locale once at start.
+// The program is made for German users: under the C/POSIX locale the German setting applies.
+#include <array>
+#include <string>
+
+namespace nimbora {
+
+struct TFormatSettings {
+    std::string DecimalSeparator = ",";   // UTF-8, usually one character
+    std::string ThousandSeparator = ".";  // UTF-8, may be empty
+    std::string DateSeparator = ".";
+    std::string TimeSeparator = ":";
+    // Date and time patterns use the tokens d, dd, m, mm, mmm, yy, yyyy, h, hh, n, nn, s, ss and
+    // ampm; any other character is a literal; "/" and ":" stand for the separators above.
+    std::string ShortDateFormat = "dd/mm/yyyy";
+    std::string LongTimeFormat = "hh:nn:ss";
+    std::string ShortTimeFormat = "hh:nn";
+    std::string TimeAMString;             // empty: 24-hour clock
+    std::string TimePMString;
+    std::array<std::string, 12> ShortMonthNames{"Jan", "Feb", "Mrz", "Apr", "Mai", "Jun",
+                                                "Jul", "Aug", "Sep", "Okt", "Nov", "Dez"};
+    std::array<std::string, 12> LongMonthNames{"Januar",  "Februar",   "März",    "April",
+                                               "Mai",     "Juni",      "Juli",    "August",
+                                               "September", "Oktober", "November", "Dezember"};
+    // Two-digit years fall into the 100 years ending this many years after the current one;
+    // 0 takes the century of the current year as it stands.
+    int TwoDigitYearCenturyWindow = 50;
+
+    static TFormatSettings German();
+    // The regional settings of "en-US".
+    static TFormatSettings EnglishUS();
+    // The settings of the user's locale (LC_NUMERIC, LC_TIME as the environment sets them);
+    // German under the C/POSIX locale.
+    static TFormatSettings FromEnvironment();
+};
+
+// The process-wide settings; German until InitProcessFormat or SetProcessFormat ran.
+const TFormatSettings& ProcessFormat();
+void SetProcessFormat(const TFormatSettings& fs);
+// Takes the settings from the user's locale; called once at program start.
+void InitProcessFormat();
+
+// Replaces the process settings for its lifetime (tests, and the ini file's float keys).
+class TScopedProcessFormat {
+public:
+    explicit TScopedProcessFormat(const TFormatSettings& fs);
+    ~TScopedProcessFormat();
+    TScopedProcessFormat(const TScopedProcessFormat&) = delete;
+    TScopedProcessFormat& operator=(const TScopedProcessFormat&) = delete;
+
+private:
+    TFormatSettings FSaved;
+};
+
+} // namespace nimbora

@@ -1,0 +1,43 @@
+#pragma once
+// The only way code below the GUI reaches the user. The GUI, the command-line tool and the
+// tests each install their own implementation; without one, messages go to stderr and every
+// question is answered with its safe default (No, cancel).
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace nimbora {
+
+enum class TMessageKind { Information, Warning, Error };
+
+class IUserInterface {
+public:
+    virtual ~IUserInterface() = default;
+    // A message box with an OK button.
+    virtual void Message(const std::string& text, TMessageKind kind) = 0;
+    // A Yes/No question; true for Yes.
+    virtual bool Question(const std::string& text) = 0;
+    // A save-file dialog with a filter such as "PDF-Datei|*.pdf"; nullopt when cancelled.
+    virtual std::optional<std::string> SaveFileName(const std::string& filter) = 0;
+    // Progress of a long run; every run ends with a call where iCur equals iTotal.
+    virtual void Progress(std::int64_t iCur, std::int64_t iTotal) = 0;
+    // Shows a file (a PDF, a text file) in the user's viewer.
+    virtual void OpenFile(const std::string& path) = 0;
+};
+
+// The process-wide user interface; never null (a stderr fallback when none was installed).
+IUserInterface& UI();
+
+// Installs `ui` for the lifetime of the guard and restores the previous one afterwards.
+class TScopedUserInterface {
+public:
+    explicit TScopedUserInterface(IUserInterface& ui);
+    ~TScopedUserInterface();
+    TScopedUserInterface(const TScopedUserInterface&) = delete;
+    TScopedUserInterface& operator=(const TScopedUserInterface&) = delete;
+
+private:
+    IUserInterface* FPrevious;
+};
+
+} // namespace nimbora

@@ -1,0 +1,71 @@
+#pragma once
+// An ini file held in memory: read as a whole when opened, written back by UpdateFile only when
+// its content changed. Section and key names compare without regard to case; the file's own
+// lines (comments, blank lines, order, line ends) are kept, so that saving changes only the
+// lines of keys that changed.
+//
+// Encoding: a file that starts with a UTF-8 byte-order mark is UTF-8; any other file is
+// Windows-1252. Content that Windows-1252 cannot hold is saved as UTF-8 with a byte-order mark.
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace nimbora {
+
+class TVemoMemIniFile {
+public:
+    // Loads the file; a missing or unreadable file gives an empty content.
+    explicit TVemoMemIniFile(std::string fileName);
+    ~TVemoMemIniFile();
+    TVemoMemIniFile(const TVemoMemIniFile&) = delete;
+    TVemoMemIniFile& operator=(const TVemoMemIniFile&) = delete;
+
+    const std::string& FileName() const;
+
+    std::string ReadString(const std::string& section, const std::string& key, const std::string& def) const;
+    void WriteString(const std::string& section, const std::string& key, const std::string& value);
+    // Decimal (or "$"/"0x" hexadecimal) integer; the default when missing or not a number.
+    int ReadInteger(const std::string& section, const std::string& key, int def) const;
+    void WriteInteger(const std::string& section, const std::string& key, int value);
+    // Empty value: the default; otherwise StrToBoolEx of the text.
+    bool ReadBool(const std::string& section, const std::string& key, bool def) const;
+    void WriteBool(const std::string& section, const std::string& key, bool value);  // "1" / "0"
+    // Floats are read and written with a decimal comma (and "." as thousands separator).
+    double ReadFloat(const std::string& section, const std::string& key, double def) const;
+    void WriteFloat(const std::string& section, const std::string& key, double value);
+    // A text quoted with `quote`: two quotes alone give empty; one level of quoting is removed.
+    std::string ReadStringQuoted(const std::string& section, const std::string& key, const std::string& def,
+                                 char quote) const;
+    void WriteStringQuoted(const std::string& section, const std::string& key, const std::string& value,
+                           char quote);
+
+    bool SectionExists(const std::string& section) const;
+    bool ValueExists(const std::string& section, const std::string& key) const;
+    std::vector<std::string> ReadSections() const;
+    // The key names of a section, in file order.
+    std::vector<std::string> ReadSection(const std::string& section) const;
+    // The entries of a section as "name=value" lines, in file order.
+    std::vector<std::string> ReadSectionValues(const std::string& section) const;
+    void EraseSection(const std::string& section);
+    void DeleteKey(const std::string& section, const std::string& key);
+
+    // The whole content as ini text (UTF-8, the file's line ends).
+    std::string Text() const;
+    // An empty or blank text clears the content; otherwise the text replaces it.
+    void SetText(const std::string& text);
+
+    // Writes the file when its content changed (or SaveAsTemplate asked for it). Messages and
+    // the read-only question go through the user interface. False when nothing was written
+    // because the name is empty or the file or folder cannot be written. The file is written
+    // to a temporary file beside it and renamed over the old one, so a failed write never
+    // leaves a truncated file; an error of that write raises EFileError.
+    bool UpdateFile();
+    // Moves the file name into the template folder and writes even when unchanged.
+    void SaveAsTemplate();
+
+private:
+    struct TImpl;
+    std::unique_ptr<TImpl> FImpl;
+};
+
+} // namespace nimbora

@@ -1,0 +1,36 @@
+#pragma once
+// Read access to ZIP archives: the dataset archives, the tile workbook and the parameter
+// archive. Entries are listed in archive order and read whole into memory.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace nimbora {
+
+class TZipArchive {
+public:
+    // No entry is inflated beyond this; a larger one is an error, not an exhausted machine.
+    static constexpr std::uint64_t kMaxEntrySize = std::uint64_t{1} << 30;
+
+    // Whether the file exists and is a readable ZIP archive.
+    static bool IsZipFile(const std::string& path);
+
+    // Opens the archive; raises EFileError with a plain message when it cannot.
+    explicit TZipArchive(const std::string& path);
+    ~TZipArchive();
+    TZipArchive(const TZipArchive&) = delete;
+    TZipArchive& operator=(const TZipArchive&) = delete;
+
+    // Entry names in archive order.
+    std::vector<std::string> EntryNames() const;
+    // The whole entry; raises EFileError when it is damaged or larger than kMaxEntrySize.
+    std::string ReadEntry(std::size_t index) const;
+    std::string ReadEntry(const std::string& name) const;
+
+private:
+    struct TImpl;
+    std::unique_ptr<TImpl> FImpl;
+};
+
+} // namespace nimbora

@@ -1,0 +1,60 @@
+#pragma once
+// Helpers shared by the test executables: temporary folders, a user interface that records
+// what it was told and answers from a script, and file helpers.
+#include <deque>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "frame/UserInterface.h"
+
+namespace nimbora::test {
+
+// A fresh folder under the system's temporary folder, removed with everything in it.
+class TTempDir {
+public:
+    TTempDir();
+    ~TTempDir();
+    TTempDir(const TTempDir&) = delete;
+    TTempDir& operator=(const TTempDir&) = delete;
+    const std::filesystem::path& Path() const { return FPath; }
+    // Path of `name` inside the folder, as a UTF-8 string.
+    std::string File(const std::string& name) const;
+
+private:
+    std::filesystem::path FPath;
+};
+
+// Records messages, questions and progress; answers questions and save dialogs from queues
+// (No and cancel once the queues are empty). Installs itself while it lives.
+class TRecordingUI final : public IUserInterface {
+public:
+    TRecordingUI();
+    ~TRecordingUI() override;
+
+    void Message(const std::string& text, TMessageKind kind) override;
+    bool Question(const std::string& text) override;
+    std::optional<std::string> SaveFileName(const std::string& filter) override;
+    void Progress(std::int64_t iCur, std::int64_t iTotal) override;
+    void OpenFile(const std::string& path) override;
+
+    std::vector<std::string> messages;
+    std::vector<std::string> questions;
+    std::vector<std::string> saveFilters;
+    std::vector<std::pair<std::int64_t, std::int64_t>> progress;
+    std::vector<std::string> openedFiles;
+    std::deque<bool> answers;
+    std::deque<std::optional<std::string>> saveNames;
+
+private:
+    TScopedUserInterface FScope;
+};
+
+std::string ReadFileBytes(const std::string& path);
+void WriteFileBytes(const std::string& path, const std::string& bytes);
+// The real DWD 2010R files of the shared data folder.
+std::string Data2010R(const std::string& name = {});
+bool RunningAsRoot();
+
+} // namespace nimbora::test
