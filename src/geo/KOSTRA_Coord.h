@@ -1,0 +1,48 @@
+#pragma once
+// The tile-coordinate workbook of an edition: which tile contains a point.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "TransKoord.h"
+
+namespace nimbora {
+
+// Where an edition's workbook keeps the tile numbers and corners (column letters).
+struct TKOSTRA_SheetData {
+    std::string sVersNr, sWorkSheet, sCol, sRow, sNW_x, sNW_y, sSW_x, sSW_y, sSE_x, sSE_y, sNE_x, sNE_y;
+};
+
+// The four corners of a tile, counter-clockwise with y pointing north.
+struct TKRect {
+    TCADVec2 TopLeft, BottomLeft, BottomRight, TopRight;
+};
+
+using TCoordDataCallbackFunc = std::function<void(std::int64_t iCur, std::int64_t iTotal)>;
+using TCoordDataCallbackFunc2 = std::function<void()>;
+
+class TKCoordData {
+public:
+    // Reads the workbook `sFile` with the layout of its edition (the catalogue's FindSheetData).
+    // True when the worksheet was found and parsed.
+    bool LoadTileCoords(const std::string& sFile, const TKOSTRA_SheetData& layout);
+    // The tile number (column + 1000 x row) of the first tile in ascending tile order that
+    // contains the point, or -1.
+    std::int32_t GetTileFromPoint(const TCADVec2& pt, bool bDoTransform, TKOSTRA_Transform kv) const;
+    void Reset();
+    bool Loaded() const { return FbLoaded; }
+    std::size_t TileCount() const { return dcTileToRect.size(); }
+
+    void OnPrepareCoord(TCoordDataCallbackFunc2 cb) { FcbPrepareFileFunc = std::move(cb); }
+    void OnLoadCoords(TCoordDataCallbackFunc cb) { FcbLoadCoordsFunc = std::move(cb); }
+    void OnGetTile(TCoordDataCallbackFunc cb) { FcbGetTileFunc = std::move(cb); }
+
+private:
+    std::map<std::int32_t, TKRect> dcTileToRect;
+    TCoordDataCallbackFunc FcbLoadCoordsFunc, FcbGetTileFunc;
+    TCoordDataCallbackFunc2 FcbPrepareFileFunc;
+    bool FbLoaded = false;
+};
+
+} // namespace nimbora
