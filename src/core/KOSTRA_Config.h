@@ -41,6 +41,11 @@ struct TKFile {
     TDateTime dtLastModified = 0;
 };
 
+// The distribution-parameter archive of the 2020 edition lives in the data folder.
+inline constexpr const char* kParameterFileName = "Parameter_KOSTRA-DWD-2020.csv.zip";
+std::string GetParameterFilePath();
+bool ParameterFileExists();
+
 // Keys of the known files besides the durations.
 inline constexpr std::int32_t kKeyBezugFile = -99;
 inline constexpr std::int32_t kKeyParamFile = -98;
