@@ -57,4 +57,14 @@ void WriteFileBytes(const std::string& path, const std::string& bytes);
 std::string Data2010R(const std::string& name = {});
 bool RunningAsRoot();
 
+struct TProcessResult {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+// Runs a program with an argument vector (no shell), stdin closed, and collects its output.
+TProcessResult RunProcess(const std::vector<std::string>& argv);
+// The nimbora-cli executable of this build.
+std::string CliExecutable();
+
 } // namespace nimbora::test
