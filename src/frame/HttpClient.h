@@ -1,0 +1,104 @@
+#pragma once
+// The process's one HTTP(S) client, a synchronous wrapper around a libcurl easy handle. Every
+// request verifies the server's certificate and host name and speaks TLS 1.2 or newer only.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "Errors.h"
+
+namespace nimbora {
+
+// The oldest TLS version a request accepts; older versions are never offered.
+enum class TTlsMinimum { Tls12, Tls13 };
+
+struct THttpOptions {
+    // Basic authentication, sent with every request without waiting for a challenge; none
+    // when the user name is empty.
+    std::string sUserName;
+    std::string sPassword;
+    bool bFollowRedirects = false;
+    long iMaxRedirects = 15;
+    std::string sUserAgent;   // empty: no User-Agent header
+    std::string sReferer;     // empty: no Referer header
+    TTlsMinimum tlsMinimum = TTlsMinimum::Tls12;
+    // An unreachable or black-holed server must not block the program for minutes.
+    long iConnectTimeoutSec = 10;
+    // A transfer slower than iStallBytesPerSec for iStallTimeoutSec seconds is abandoned.
+    long iStallTimeoutSec = 30;
+    long iStallBytesPerSec = 1;
+};
+
+// A request that failed. The message is the response's status line ("HTTP/1.1 404 Not Found")
+// for an error status, libcurl's error text for transport failures, or the message of the
+// error the body's receiver raised (a local file error names its file). URLs in messages never
+// carry credentials.
+class EHttpError : public Exception {
+public:
+    EHttpError(const std::string& message, long iStatusCode);
+    // The HTTP status of the response; 0 when none arrived.
+    long StatusCode() const { return FiStatusCode; }
+
+private:
+    long FiStatusCode;
+};
+
+class THttpClient {
+public:
+    // Receives the body in pieces as it arrives; raising aborts the transfer and the error
+    // reaches the caller of Get unchanged.
+    using TSink = std::function<void(std::string_view chunk)>;
+    // Bytes of the body received so far and the length the response announced (-1: none).
+    // Called from inside the transfer; raising aborts it like the sink does.
+    using TProgress = std::function<void(std::int64_t iReceived, std::int64_t iAnnounced)>;
+
+    explicit THttpClient(THttpOptions options = {});
+    ~THttpClient();
+    THttpClient(const THttpClient&) = delete;
+    THttpClient& operator=(const THttpClient&) = delete;
+
+    const THttpOptions& Options() const { return FOptions; }
+    void SetOptions(const THttpOptions& options) { FOptions = options; }
+    void SetProgress(TProgress progress) { FProgress = std::move(progress); }
+
+    // GET; the body of a successful (2xx) response streams into `sink`. Raises EHttpError for
+    // an error status, a redirect that is not followed, and any transport failure.
+    void Get(const std::string& sUrl, const TSink& sink);
+    // GET; the body's bytes as they arrived.
+    std::string GetString(const std::string& sUrl);
+    // HEAD; the announced content length, -1 when the response announces none.
+    std::int64_t Head(const std::string& sUrl);
+
+    // The content length the current (during a transfer) or last response announced; -1: none.
+    std::int64_t ContentLength() const { return FiContentLength; }
+    // The charset of the last response's Content-Type in lower case; empty when none.
+    const std::string& ResponseCharset() const { return FsCharset; }
+    // The status line of the last response ("HTTP/1.1 200 OK"); empty when none arrived.
+    const std::string& StatusLine() const { return FsStatusLine; }
+
+private:
+    struct TTransfer;
+    void Perform(const std::string& sUrl, bool bHead, const TSink* sink);
+
+    THttpOptions FOptions;
+    TProgress FProgress;
+    std::int64_t FiContentLength = -1;
+    std::string FsCharset;
+    std::string FsStatusLine;
+};
+
+// Replaces the system's CA store by this file for every later request of the process (a
+// private CA); an empty path returns to the system store.
+void SetProcessCaFile(const std::string& sPath);
+
+// Percent-encodes the path, query and fragment of a URL as UTF-8 the way the original Delphi
+// client's encoder does: characters outside printable ASCII and the unsafe ones
+// ("*#%<>[]" and blank) become %XX; everything else, and scheme, user info, host and port,
+// stays as written.
+std::string UrlEncode(std::string_view sUrl);
+
+// The URL with any "user:password@" removed, for messages and records shown to the user.
+std::string HideCredentials(std::string_view sUrl);
+
+} // namespace nimbora
