@@ -3,7 +3,6 @@
 // archives, asks for the target file (and whether to overwrite it) and lets the concrete format
 // write it. An export object serves exactly one export.
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,9 +13,6 @@
 
 namespace nimbora {
 
-// Progress of the reading: once per duration of the edition, iCur from 1 to iTotal.
-using TKOSTRAExportCallbackFunc = std::function<void(std::int32_t iCur, std::int32_t iTotal)>;
-
 class TKOSTRA_ExportBase {
 public:
     // Neither the store nor the tile grid is owned; both must outlive the export.
@@ -25,6 +21,7 @@ public:
     TKOSTRA_ExportBase(const TKOSTRA_ExportBase&) = delete;
     TKOSTRA_ExportBase& operator=(const TKOSTRA_ExportBase&) = delete;
 
+    // Told once per duration of the edition while the depths are read, iCur from 1 to iTotal.
     void OnExport(TKOSTRAExportCallbackFunc cb) { FcbExport = std::move(cb); }
 
     // Runs the export with the dataset archives of `sBasePath`. Every outcome reaches the user
@@ -60,6 +57,9 @@ public:
 
 protected:
     void WriteExport(const std::string& sFileName) override;
+
+private:
+    void WriteDocument(const std::string& sFileName, const TKLocationData& kld, bool bHasParamFile) const;
 };
 
 } // namespace nimbora

@@ -1,0 +1,56 @@
+#include "KOSTRA_Export.h"
+
+#include "core/KOSTRA_Types.h"
+#include "frame/TBStrings.h"
+#include "frame/TB_Glob.h"
+#include "frame/UserInterface.h"
+
+namespace nimbora {
+
+namespace {
+constexpr const char* kOverwriteQuestion =
+    "Es existiert bereits eine Datei mit diesen Namen!\r\nSoll die alte Datei überschrieben werden?";
+constexpr const char* kExportCancelled = "Der Export wurde abgebrochen!";
+constexpr const char* kExportFinished = "Der Export der Daten wurde beendet!";
+} // namespace
+
+TKOSTRA_ExportBase::TKOSTRA_ExportBase(const TKConfigData& config, const TKCoordData& coord)
+    : FConfig(config)
+    , FCoord(coord)
+{
+}
+
+void TKOSTRA_ExportBase::ExportDaten(const std::string& sBasePath)
+{
+    TKLocationData kld;
+    if (!FConfig.GetCurrentLocation(kld))
+        return;
+
+    FiTile = GetLocationTile(kld, FCoord, FindVersionByUrl(FConfig.sUrl).kvTrans);
+    const std::vector<TKOSTRA_Values> values = ReadTileValues(FConfig, FiTile, sBasePath, FcbExport);
+    FaValues.insert(FaValues.end(), values.begin(), values.end());
+
+    const std::optional<std::string> sFileName = AskFileName();
+    if (!sFileName) {
+        UI().Message(kExportCancelled, TMessageKind::Information);
+        return;
+    }
+    WriteExport(*sFileName);
+    UI().Message(kExportFinished, TMessageKind::Information);
+}
+
+std::optional<std::string> TKOSTRA_ExportBase::AskFileName() const
+{
+    for (;;) {
+        std::optional<std::string> chosen = UI().SaveFileName(FsExportExtensionFilter);
+        if (!chosen)
+            return std::nullopt;
+        // Case-sensitive on purpose: "bericht.PDF" becomes "bericht.PDF.pdf".
+        if (!EndsWith(*chosen, FsExtension))
+            *chosen += FsExtension;
+        if (!FileExistsReconnect(*chosen) || UI().Question(kOverwriteQuestion))
+            return chosen;
+    }
+}
+
+} // namespace nimbora
