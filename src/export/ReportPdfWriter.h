@@ -1,0 +1,16 @@
+#pragma once
+// Renders a prepared report as a PDF file with libharu.
+#include <string>
+
+#include "export/Report.h"
+
+namespace nimbora {
+
+// Writes every prepared page. Texts use the base-14 font Helvetica in WinAnsiEncoding (so
+// umlauts print; the font is not embedded), content streams are not compressed. A text view
+// has inner gaps of 2 units left and right and 1 unit above and below its text and clips its
+// text to its rectangle; frames are 1 unit wide and black. Replaces an existing file.
+// Raises EFileError when the file cannot be written and Exception on any other PDF error.
+void SaveReportAsPdf(const TPreparedReport& report, const std::string& fileName);
+
+} // namespace nimbora
