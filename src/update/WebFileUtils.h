@@ -1,0 +1,90 @@
+#pragma once
+// File access over HTTP(S): a URL into a local file, a string or a page of text, whether a URL
+// exists and how large it is, a list of files and folders, and a reachability test. Network and
+// local-file failures never raise here; callers see Boolean results and failure records.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "frame/HttpClient.h"
+
+namespace nimbora {
+
+// One failed transfer. `ds` classifies it: 200, 401, 403, 404, 429, 501, 502, 503 or 504 when
+// those digits occur in the failure's message (tested in this order), 900 when the local target
+// file is named in it, 999 otherwise.
+struct TDownloadError {
+    std::uint16_t ds = 999;
+    std::string sURL;    // as requested, URL-encoded, without credentials
+    std::string sFile;   // the local target
+};
+using TDownloadErrorArray = std::vector<TDownloadError>;
+
+// The `ds` of a failure with this message and local target.
+std::uint16_t DownloadErrorCode(const std::string& sMessage, const std::string& sFile);
+
+enum class TWorkMode { wmRead, wmWrite };
+// Called during a transfer with the bytes moved so far; the sender reports the announced
+// content length (ContentLength()).
+using TWorkEvent = std::function<void(const THttpClient& sender, TWorkMode mode, std::int64_t iWorkCount)>;
+
+class IWebFile {
+public:
+    virtual ~IWebFile() = default;
+    virtual const TDownloadErrorArray& StatusCodes() const = 0;
+    virtual void SetWorkProgress(TWorkEvent event) = 0;
+    virtual bool DownloadFile(const std::string& sURL, const std::string& sSaveFile) = 0;
+    virtual bool DownloadFileList(const std::vector<std::string>& slFileList, const std::string& sURL) = 0;
+    virtual bool DownloadFileToString(const std::string& sURL, std::string& sFileContent) = 0;
+    virtual bool DownloadExists(const std::string& sURL) = 0;
+    virtual std::int64_t GetDownloadSize(const std::string& sURL) = 0;
+};
+
+// Keeps the failure records that every implementation shares.
+class TWebFile : public IWebFile {
+public:
+    const TDownloadErrorArray& StatusCodes() const override { return FStatus; }
+
+protected:
+    void ClearStatus() { FStatus.clear(); }
+    void AddDownloadError(const std::string& sURL, const std::string& sMessage, const std::string& sFile);
+
+private:
+    TDownloadErrorArray FStatus;
+};
+
+class TWebFileTCP final : public TWebFile {
+public:
+    // Empty user name: no authentication. `options` sets time-outs and the like; the
+    // credentials given here take precedence over its own.
+    TWebFileTCP(const std::string& sUsername, const std::string& sPassword, THttpOptions options = {});
+
+    void SetWorkProgress(TWorkEvent event) override;
+    // The whole body replaces sSaveFile only once it has arrived; on failure an earlier file
+    // stays as it was and nothing partial is left behind.
+    bool DownloadFile(const std::string& sURL, const std::string& sSaveFile) override;
+    // Entries ending in "/" name a folder below the current directory (sURL + entry on the
+    // server); the other entries are files fetched into the last folder named. Entries that
+    // would leave the current directory are refused.
+    bool DownloadFileList(const std::vector<std::string>& slFileList, const std::string& sURL) override;
+    // The body read as Windows-1252 text; failures accumulate in StatusCodes.
+    bool DownloadFileToString(const std::string& sURL, std::string& sFileContent) override;
+    bool DownloadExists(const std::string& sURL) override;
+    // 0 when the URL does not exist, -1 when it exists but announces no length.
+    std::int64_t GetDownloadSize(const std::string& sURL) override;
+    // The page as text (by its announced charset; Windows-1252 when none), the URL used as it
+    // is; empty on any failure.
+    std::string GetHtml(const std::string& sURL);
+
+private:
+    bool DownloadToFile(const std::string& sURL, const std::string& sTarget);
+
+    std::unique_ptr<THttpClient> FConn;
+};
+
+// Whether a HEAD request on sUrl succeeds; redirects are followed.
+bool IsUrlReachable(const std::string& sUrl);
+
+} // namespace nimbora
