@@ -189,7 +189,7 @@ void TNginxServer::WriteConfig() const
         c += "    location = /search {\n      root " + FOptions.sSearchDir +
              ";\n      default_type application/xml;\n      try_files /$arg_q.xml =404;\n    }\n";
     for (const auto& [prefix, dir] : FOptions.aliases)
-        c += FolderLocation(prefix, dir, "      index index.html;\n");
+        c += FolderLocation(prefix, dir, "      index index.html;\n      charset utf-8;\n");
     c += "  }\n}\n";
     WriteFileBytes(FDir.File("nginx.conf"), c);
 }

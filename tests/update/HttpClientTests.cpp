@@ -1,0 +1,214 @@
+// The libcurl wrapper against a real nginx: error texts, lengths, authentication, TLS.
+#include <gtest/gtest.h>
+
+#include "NginxServer.h"
+#include "frame/HttpClient.h"
+
+namespace nimbora {
+namespace {
+
+using test::TNginxOptions;
+using test::TNginxServer;
+
+TEST(UrlEncode, EncodesPathAndQueryAsUtf8AndKeepsTheRest)
+{
+    struct TCase {
+        const char* in;
+        const char* out;
+    };
+    const TCase cases[] = {
+        {"https://opendata.dwd.de/a/b/c.zip", "https://opendata.dwd.de/a/b/c.zip"},
+        {"http://h:8080/a b/c.zip", "http://h:8080/a%20b/c.zip"},
+        {"http://h/Gie\xC3\x9F" "en.txt", "http://h/Gie%C3%9Fen.txt"},
+        {"http://h/x?q=a b&c=d/e", "http://h/x?q=a%20b&c=d/e"},
+        {"http://h/50%.zip", "http://h/50%25.zip"},
+        {"http://h/<a>[1]*.zip#frag ment", "http://h/%3Ca%3E%5B1%5D%2A.zip#frag%20ment"},
+        {"http://user:pw@h:1/x y", "http://user:pw@h:1/x%20y"},
+        {"http://h", "http://h"},
+        {"relative/p q", "relative/p%20q"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(UrlEncode(c.in), c.out) << c.in;
+}
+
+TEST(HideCredentials, RemovesUserInfoFromEveryUrl)
+{
+    EXPECT_EQ(HideCredentials("https://user:secret@host:443/path@x"), "https://host:443/path@x");
+    EXPECT_EQ(HideCredentials("a http://u:p@h/ and ftp://q@r"), "a http://h/ and ftp://r");
+    EXPECT_EQ(HideCredentials("http://host/x"), "http://host/x");
+    EXPECT_EQ(HideCredentials("no url"), "no url");
+}
+
+class HttpClientTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        TNginxOptions options;
+        options.sDataDir = test::Data2010R();
+        server = std::make_unique<TNginxServer>(options);
+    }
+    static void TearDownTestSuite()
+    {
+        SetProcessCaFile({});
+        server.reset();
+    }
+    void TearDown() override { SetProcessCaFile({}); }
+
+    static std::string ErrorOf(THttpClient& client, const std::string& url, long* status = nullptr)
+    {
+        try {
+            client.GetString(url);
+        } catch (const EHttpError& e) {
+            if (status)
+                *status = e.StatusCode();
+            return e.what();
+        }
+        return "no error";
+    }
+
+    static std::unique_ptr<TNginxServer> server;
+};
+std::unique_ptr<TNginxServer> HttpClientTest::server;
+
+TEST_F(HttpClientTest, ErrorStatusRaisesWithItsStatusLine)
+{
+    THttpClient client;
+    struct TCase {
+        const char* path;
+        const char* message;
+        long status;
+    };
+    const TCase cases[] = {
+        {"/data/missing.zip", "HTTP/1.1 404 Not Found", 404},
+        {"/redirect/README.md", "HTTP/1.1 301 Moved Permanently", 301},
+        {"/auth/README.md", "HTTP/1.1 401 Unauthorized", 401},
+    };
+    for (const auto& c : cases) {
+        long status = 0;
+        EXPECT_EQ(ErrorOf(client, server->Url(c.path), &status), c.message) << c.path;
+        EXPECT_EQ(status, c.status) << c.path;
+    }
+}
+
+TEST_F(HttpClientTest, FollowsRedirectsOnlyWhenAsked)
+{
+    THttpOptions options;
+    options.bFollowRedirects = true;
+    THttpClient client(options);
+    EXPECT_EQ(client.GetString(server->Url("/redirect/README.md")),
+              test::ReadFileBytes(test::Data2010R("README.md")));
+    EXPECT_EQ(client.StatusLine(), "HTTP/1.1 200 OK");
+}
+
+TEST_F(HttpClientTest, HeadReportsTheAnnouncedLength)
+{
+    THttpClient client;
+    EXPECT_EQ(client.Head(server->Url("/data/README.md")),
+              static_cast<std::int64_t>(test::ReadFileBytes(test::Data2010R("README.md")).size()));
+    // A generated listing announces no length.
+    EXPECT_EQ(client.Head(server->Url("/data/")), -1);
+}
+
+TEST_F(HttpClientTest, ProgressSeesTheAnnouncedLengthAndEndsAtTheWholeBody)
+{
+    const auto size = static_cast<std::int64_t>(test::ReadFileBytes(test::Data2010R("StatRR_KOSTRA-DWD-2010R_D0005.csv.zip")).size());
+    THttpClient client;
+    std::vector<std::pair<std::int64_t, std::int64_t>> calls;
+    client.SetProgress([&](std::int64_t done, std::int64_t announced) { calls.emplace_back(done, announced); });
+    std::int64_t received = 0;
+    client.Get(server->Url("/data/StatRR_KOSTRA-DWD-2010R_D0005.csv.zip"),
+               [&](std::string_view chunk) { received += static_cast<std::int64_t>(chunk.size()); });
+    EXPECT_EQ(received, size);
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.back(), std::make_pair(size, size));
+    EXPECT_EQ(client.ContentLength(), size);
+}
+
+TEST_F(HttpClientTest, AnErrorRaisedByTheSinkReachesTheCallerUnchanged)
+{
+    THttpClient client;
+    EXPECT_THROW(client.Get(server->Url("/data/README.md"), [](std::string_view) { throw EFileError("disk full"); }),
+                 EFileError);
+}
+
+TEST_F(HttpClientTest, BasicAuthenticationIsSentWithoutAChallenge)
+{
+    THttpOptions options;
+    options.sUserName = "kostra";
+    options.sPassword = "geheim";
+    THttpClient client(options);
+    EXPECT_EQ(client.GetString(server->Url("/auth/README.md")), test::ReadFileBytes(test::Data2010R("README.md")));
+
+    options.sPassword = "falsch";
+    client.SetOptions(options);
+    const std::string message = ErrorOf(client, server->Url("/auth/README.md"));
+    EXPECT_EQ(message, "HTTP/1.1 401 Unauthorized");
+}
+
+TEST_F(HttpClientTest, CredentialsInTheUrlNeverReachTheMessage)
+{
+    THttpClient client;
+    const int port = server->Port();
+    const std::string message =
+        ErrorOf(client, "http://kostra:geheim@127.0.0.1:" + std::to_string(port) + "/auth/missing");
+    EXPECT_EQ(message.find("geheim"), std::string::npos) << message;
+}
+
+TEST_F(HttpClientTest, TlsVerifiesAgainstTheConfiguredCa)
+{
+    THttpClient client;
+    // The test CA is unknown to the system store.
+    EXPECT_NE(ErrorOf(client, server->HttpsUrl("/data/README.md")).find("certificate"), std::string::npos);
+    SetProcessCaFile(server->CaFile());
+    EXPECT_EQ(client.GetString(server->HttpsUrl("/data/README.md")), test::ReadFileBytes(test::Data2010R("README.md")));
+    // The certificate is made out to localhost and 127.0.0.1, not to other names of the host.
+    const std::string wrongName = "https://127.0.0.2:" + std::to_string(server->TlsPort()) + "/data/README.md";
+    EXPECT_NE(ErrorOf(client, wrongName), "no error");
+}
+
+TEST_F(HttpClientTest, ResponseCharsetIsTakenFromTheContentType)
+{
+    test::TTempDir dir;
+    test::WriteFileBytes(dir.File("index.html"), "<html></html>");
+    TNginxOptions options;
+    options.aliases = {{"/page/", dir.Path().string()}};
+    TNginxServer pages(options);
+    THttpClient client;
+    client.GetString(pages.Url("/page/"));
+    EXPECT_EQ(client.ResponseCharset(), "utf-8");
+    client.GetString(server->Url("/data/"));
+    EXPECT_EQ(client.ResponseCharset(), "");
+}
+
+TEST(HttpClientTls, OldProtocolVersionsAreRefused)
+{
+    for (const char* protocols : {"TLSv1.1", "TLSv1"}) {
+        TNginxOptions options;
+        options.sDataDir = test::Data2010R();
+        options.sTlsProtocols = protocols;
+        TNginxServer server(options);
+        SetProcessCaFile(server.CaFile());
+        THttpClient client;
+        EXPECT_THROW(client.GetString(server.HttpsUrl("/data/README.md")), EHttpError) << protocols;
+        EXPECT_EQ(client.GetString(server.Url("/data/README.md")).size(),
+                  test::ReadFileBytes(test::Data2010R("README.md")).size());
+        SetProcessCaFile({});
+    }
+}
+
+TEST(HttpClientTls, TlsThirteenMinimumStillConnectsToAModernServer)
+{
+    TNginxOptions options;
+    options.sDataDir = test::Data2010R();
+    options.sTlsProtocols = "TLSv1.3";
+    TNginxServer server(options);
+    SetProcessCaFile(server.CaFile());
+    THttpOptions http;
+    http.tlsMinimum = TTlsMinimum::Tls13;
+    THttpClient client(http);
+    EXPECT_FALSE(client.GetString(server.HttpsUrl("/data/README.md")).empty());
+    SetProcessCaFile({});
+}
+
+} // namespace
+} // namespace nimbora
