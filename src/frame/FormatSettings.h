@@ -35,6 +35,14 @@ struct TFormatSettings {
     static TFormatSettings FromEnvironment();
 };
 
+// A date or time pattern of strftime (as a locale's D_FMT or T_FMT gives it) in the tokens
+// above, with the separator it uses: "%d.%m.%Y" -> "dd/mm/yyyy" and ".".
+struct TConvertedPattern {
+    std::string Pattern;
+    std::string Separator;
+};
+TConvertedPattern StrftimeToPattern(const std::string& strftimePattern, char separatorToken);
+
 // The process-wide settings; German until InitProcessFormat or SetProcessFormat ran.
 const TFormatSettings& ProcessFormat();
 void SetProcessFormat(const TFormatSettings& fs);

@@ -11,6 +11,9 @@ namespace nimbora {
 
 // The folder of the running executable.
 std::string ApplGetMainPath();
+// Takes `dir` as the executable folder for the rest of the run (a test that needs a template
+// folder of its own); an empty text goes back to the real folder.
+void SetApplMainPath(const std::string& dir);
 // The template folder beside the executable ("Template").
 std::string ApplGetPatternPath();
 // As ApplGetPatternPath; the host interface the flag asks first does not exist here.
