@@ -18,6 +18,8 @@ public:
 
     // Opens the archive; raises EFileError with a plain message when it cannot.
     explicit TZipArchive(const std::string& path);
+    // As above with a lower bound on entry sizes (for callers that know their entries are small).
+    TZipArchive(const std::string& path, std::uint64_t maxEntrySize);
     ~TZipArchive();
     TZipArchive(const TZipArchive&) = delete;
     TZipArchive& operator=(const TZipArchive&) = delete;

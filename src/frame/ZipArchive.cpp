@@ -1,0 +1,168 @@
+#include "ZipArchive.h"
+
+#include <zip.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "Errors.h"
+
+namespace nimbora {
+
+namespace {
+
+struct TZipDiscard {
+    void operator()(zip_t* za) const { zip_discard(za); }
+};
+using TZipPtr = std::unique_ptr<zip_t, TZipDiscard>;
+
+struct TZipFileClose {
+    void operator()(zip_file_t* zf) const { zip_fclose(zf); }
+};
+using TZipFilePtr = std::unique_ptr<zip_file_t, TZipFileClose>;
+
+std::string ErrorText(int code)
+{
+    zip_error_t error;
+    zip_error_init_with_code(&error, code);
+    std::string text = zip_error_strerror(&error);
+    zip_error_fini(&error);
+    return text;
+}
+
+// An empty file opens as an empty archive in libzip, but it is no archive a program wrote.
+bool IsNonEmptyRegularFile(const std::string& path)
+{
+    std::error_code ec;
+    const std::filesystem::path p = std::filesystem::u8path(path);
+    return std::filesystem::is_regular_file(p, ec) && std::filesystem::file_size(p, ec) > 0 && !ec;
+}
+
+TZipPtr OpenArchive(const std::string& path, int flags, int& error)
+{
+    error = ZIP_ER_OK;
+    if (!IsNonEmptyRegularFile(path)) {
+        error = ZIP_ER_NOZIP;
+        return nullptr;
+    }
+    return TZipPtr(zip_open(path.c_str(), flags, &error));
+}
+
+// How many bytes to ask for first: the declared size plus one byte that shows a lying
+// header, or a modest start when the size is not declared.
+constexpr std::uint64_t kMinChunk = 64 * 1024;
+
+std::uint64_t FirstChunk(const zip_stat_t& st, std::uint64_t cap)
+{
+    const std::uint64_t want = (st.valid & ZIP_STAT_SIZE) != 0 ? st.size + 1 : kMinChunk;
+    return std::min(want, cap);
+}
+
+} // namespace
+
+struct TZipArchive::TImpl {
+    std::string path;
+    std::uint64_t maxEntrySize = kMaxEntrySize;
+    TZipPtr archive;
+
+    [[noreturn]] void Fail(const std::string& entry, const std::string& reason) const
+    {
+        throw EFileError("ZIP-Archiv \"" + path + "\", Eintrag \"" + entry + "\": " + reason);
+    }
+};
+
+bool TZipArchive::IsZipFile(const std::string& path)
+{
+    int error = ZIP_ER_OK;
+    return OpenArchive(path, ZIP_RDONLY | ZIP_CHECKCONS, error) != nullptr;
+}
+
+TZipArchive::TZipArchive(const std::string& path)
+    : TZipArchive(path, kMaxEntrySize)
+{
+}
+
+TZipArchive::TZipArchive(const std::string& path, std::uint64_t maxEntrySize)
+    : FImpl(std::make_unique<TImpl>())
+{
+    FImpl->path = path;
+    FImpl->maxEntrySize = std::min(maxEntrySize, kMaxEntrySize);
+    int error = ZIP_ER_OK;
+    FImpl->archive = OpenArchive(path, ZIP_RDONLY, error);
+    if (!FImpl->archive)
+        throw EFileError("ZIP-Archiv \"" + path + "\" kann nicht geöffnet werden: " + ErrorText(error));
+}
+
+TZipArchive::~TZipArchive() = default;
+
+std::vector<std::string> TZipArchive::EntryNames() const
+{
+    zip_t* za = FImpl->archive.get();
+    const zip_int64_t count = zip_get_num_entries(za, 0);
+    std::vector<std::string> names;
+    names.reserve(static_cast<std::size_t>(std::max<zip_int64_t>(count, 0)));
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const char* name = zip_get_name(za, static_cast<zip_uint64_t>(i), 0);
+        if (name == nullptr)
+            FImpl->Fail("#" + std::to_string(i), zip_strerror(za));
+        names.emplace_back(name);
+    }
+    return names;
+}
+
+std::string TZipArchive::ReadEntry(std::size_t index) const
+{
+    zip_t* za = FImpl->archive.get();
+    const std::string label = [&] {
+        const char* name = zip_get_name(za, index, 0);
+        return name != nullptr ? std::string(name) : "#" + std::to_string(index);
+    }();
+
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(za, index, 0, &st) != 0)
+        FImpl->Fail(label, zip_strerror(za));
+    const std::uint64_t limit = FImpl->maxEntrySize;
+    const std::string tooLarge = "entpackt größer als " + std::to_string(limit) + " Bytes";
+    if ((st.valid & ZIP_STAT_SIZE) != 0 && st.size > limit)
+        FImpl->Fail(label, tooLarge);
+
+    const TZipFilePtr file(zip_fopen_index(za, index, 0));
+    if (!file)
+        FImpl->Fail(label, zip_strerror(za));
+
+    // The declared size is only a hint: the inflated bytes are counted, and one byte beyond
+    // the limit is enough to know the entry is too large.
+    const std::uint64_t cap = limit + 1;
+    std::string data;
+    data.resize(static_cast<std::size_t>(FirstChunk(st, cap)));
+    std::size_t got = 0;
+    for (;;) {
+        if (got == data.size()) {
+            if (data.size() >= cap)
+                FImpl->Fail(label, tooLarge);
+            data.resize(static_cast<std::size_t>(std::min<std::uint64_t>(cap, std::max<std::uint64_t>(kMinChunk, std::uint64_t{data.size()} * 2))));
+        }
+        const zip_int64_t n = zip_fread(file.get(), data.data() + got, data.size() - got);
+        if (n < 0)
+            FImpl->Fail(label, std::string("beschädigt (") + zip_file_strerror(file.get()) + ")");
+        if (n == 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    if (got > limit)
+        FImpl->Fail(label, tooLarge);
+    data.resize(got);
+    return data;
+}
+
+std::string TZipArchive::ReadEntry(const std::string& name) const
+{
+    const zip_int64_t index = zip_name_locate(FImpl->archive.get(), name.c_str(), 0);
+    if (index < 0)
+        FImpl->Fail(name, "nicht vorhanden");
+    return ReadEntry(static_cast<std::size_t>(index));
+}
+
+} // namespace nimbora
