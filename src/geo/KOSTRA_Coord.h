@@ -2,7 +2,7 @@
 // The tile-coordinate workbook of an edition: which tile contains a point.
 #include <cstdint>
 #include <functional>
-#include <map>
+#include <memory>
 #include <string>
 
 #include "TransKoord.h"
@@ -22,6 +22,8 @@ struct TKRect {
 using TCoordDataCallbackFunc = std::function<void(std::int64_t iCur, std::int64_t iTotal)>;
 using TCoordDataCallbackFunc2 = std::function<void()>;
 
+class TTileMap;
+
 class TKCoordData {
 public:
     // Reads the workbook `sFile` with the layout of its edition (the catalogue's FindSheetData).
@@ -32,14 +34,15 @@ public:
     std::int32_t GetTileFromPoint(const TCADVec2& pt, bool bDoTransform, TKOSTRA_Transform kv) const;
     void Reset();
     bool Loaded() const { return FbLoaded; }
-    std::size_t TileCount() const { return dcTileToRect.size(); }
+    std::size_t TileCount() const;
 
     void OnPrepareCoord(TCoordDataCallbackFunc2 cb) { FcbPrepareFileFunc = std::move(cb); }
     void OnLoadCoords(TCoordDataCallbackFunc cb) { FcbLoadCoordsFunc = std::move(cb); }
     void OnGetTile(TCoordDataCallbackFunc cb) { FcbGetTileFunc = std::move(cb); }
 
 private:
-    std::map<std::int32_t, TKRect> dcTileToRect;
+    // Tile number -> corners, ascending; never changed once loaded, so copies may share it.
+    std::shared_ptr<const TTileMap> dcTileToRect;
     TCoordDataCallbackFunc FcbLoadCoordsFunc, FcbGetTileFunc;
     TCoordDataCallbackFunc2 FcbPrepareFileFunc;
     bool FbLoaded = false;
