@@ -370,7 +370,8 @@ std::string FormatPointDecimal(double d)
 std::string FormatIntDigits(std::int64_t n, int digits)
 {
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*lld", std::max(digits, 0), static_cast<long long>(n));
+    // "%.0d" would print nothing for 0.
+    std::snprintf(buf, sizeof buf, "%.*lld", std::max(digits, 1), static_cast<long long>(n));
     return buf;
 }
 
@@ -378,9 +379,12 @@ std::string FormatIntDigits(std::int64_t n, int digits)
 
 std::optional<std::int32_t> TryStrToInt(std::string_view s)
 {
-    if (!s.empty() && s[0] == '+')
+    if (!s.empty() && s[0] == '+') {
         s.remove_prefix(1);
-    if (s.empty() || s[0] == '+')
+        if (!s.empty() && s[0] == '-')
+            return std::nullopt;
+    }
+    if (s.empty())
         return std::nullopt;
     std::int32_t value = 0;
     const auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), value);

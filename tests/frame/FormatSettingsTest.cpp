@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "frame/FormatSettings.h"
+
+namespace nimbora {
+namespace {
+
+TEST(StrftimeToPattern, TranslatesLocalePatterns)
+{
+    struct {
+        const char* strftime;
+        char token;
+        const char* pattern;
+        const char* separator;
+    } const cases[] = {
+        {"%d.%m.%Y", '/', "dd/mm/yyyy", "."},
+        {"%m/%d/%Y", '/', "mm/dd/yyyy", "/"},
+        {"%D", '/', "mm/dd/yy", "/"},
+        {"%F", '/', "yyyy/mm/dd", "-"},
+        {"%Y-%m-%d", '/', "yyyy/mm/dd", "-"},
+        {"%e %b %Y", '/', "d mmm yyyy", ""},
+        {"%d/%B/%Y", '/', "dd/mmmm/yyyy", "/"},
+        {"%a %d.%m.%Y", '/', "dd/mm/yyyy", "."},
+        {"%T", ':', "hh:nn:ss", ":"},
+        {"%r", ':', "hh:nn:ss ampm", ":"},
+        {"%I:%M:%S %p", ':', "hh:nn:ss ampm", ":"},
+        {"%R", ':', "hh:nn", ":"},
+        {"%H.%M.%S", ':', "hh:nn:ss", "."},
+        {"%k:%M", ':', "h:nn", ":"},
+        {"%H:%M:%S Uhr", ':', "hh:nn:ss \"U\"\"h\"\"r\"", ":"},
+        {"%Ey", '/', "yy", ""},
+    };
+    for (const auto& c : cases) {
+        const TConvertedPattern r = StrftimeToPattern(c.strftime, c.token);
+        EXPECT_EQ(r.Pattern, c.pattern) << c.strftime;
+        EXPECT_EQ(r.Separator, c.separator) << c.strftime;
+    }
+}
+
+TEST(FormatSettings, GermanAndEnglishDefaults)
+{
+    const TFormatSettings de = TFormatSettings::German();
+    EXPECT_EQ(de.DecimalSeparator, ",");
+    EXPECT_EQ(de.ThousandSeparator, ".");
+    EXPECT_EQ(de.DateSeparator, ".");
+    EXPECT_EQ(de.LongTimeFormat, "hh:nn:ss");
+    EXPECT_EQ(de.ShortMonthNames[2], "Mrz");
+    const TFormatSettings en = TFormatSettings::EnglishUS();
+    EXPECT_EQ(en.DecimalSeparator, ".");
+    EXPECT_EQ(en.ThousandSeparator, ",");
+    EXPECT_EQ(en.ShortDateFormat, "m/d/yyyy");
+    EXPECT_EQ(en.TimeAMString, "AM");
+    EXPECT_EQ(en.TimePMString, "PM");
+    EXPECT_EQ(en.ShortMonthNames[11], "Dec");
+}
+
+// Sets an environment variable for the scope and restores the earlier state.
+class TScopedEnv {
+public:
+    TScopedEnv(const char* name, const char* value)
+        : FName(name)
+    {
+        if (const char* old = std::getenv(name)) {
+            FOld = old;
+            FHadOld = true;
+        }
+        setenv(name, value, 1);
+    }
+    ~TScopedEnv()
+    {
+        if (FHadOld)
+            setenv(FName.c_str(), FOld.c_str(), 1);
+        else
+            unsetenv(FName.c_str());
+    }
+    TScopedEnv(const TScopedEnv&) = delete;
+    TScopedEnv& operator=(const TScopedEnv&) = delete;
+
+private:
+    std::string FName;
+    std::string FOld;
+    bool FHadOld = false;
+};
+
+TEST(FormatSettings, PlainOrUnknownLocaleGivesGerman)
+{
+    for (const char* name : {"C", "POSIX", "C.UTF-8", "xx_NOWHERE.UTF-8"}) {
+        const TScopedEnv env("LC_ALL", name);
+        const TFormatSettings fs = TFormatSettings::FromEnvironment();
+        EXPECT_EQ(fs.DecimalSeparator, ",") << name;
+        EXPECT_EQ(fs.ThousandSeparator, ".") << name;
+        EXPECT_EQ(fs.ShortDateFormat, TFormatSettings::German().ShortDateFormat) << name;
+        EXPECT_EQ(fs.LongMonthNames[2], "März") << name;
+    }
+}
+
+TEST(FormatSettings, ScopedProcessFormatRestores)
+{
+    const TFormatSettings before = ProcessFormat();
+    {
+        const TScopedProcessFormat scope(TFormatSettings::EnglishUS());
+        EXPECT_EQ(ProcessFormat().DecimalSeparator, ".");
+        {
+            TFormatSettings odd;
+            odd.DecimalSeparator = "#";
+            const TScopedProcessFormat inner(odd);
+            EXPECT_EQ(ProcessFormat().DecimalSeparator, "#");
+        }
+        EXPECT_EQ(ProcessFormat().DecimalSeparator, ".");
+    }
+    EXPECT_EQ(ProcessFormat().DecimalSeparator, before.DecimalSeparator);
+}
+
+} // namespace
+} // namespace nimbora
