@@ -153,6 +153,9 @@ std::string TZipArchive::ReadEntry(std::size_t index) const
     }
     if (got > limit)
         FImpl->Fail(label, tooLarge);
+    if ((st.valid & ZIP_STAT_SIZE) != 0 && got != st.size)
+        FImpl->Fail(label, "beschädigt (entpackt " + std::to_string(got) + " statt " + std::to_string(st.size)
+                               + " Bytes)");
     data.resize(got);
     return data;
 }

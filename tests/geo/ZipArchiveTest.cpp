@@ -1,0 +1,187 @@
+#include "frame/ZipArchive.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "TestSupport.h"
+#include "ZipBuilder.h"
+#include "frame/Errors.h"
+
+namespace nimbora {
+namespace {
+
+using test::TTempDir;
+using test::TZipItem;
+using test::WriteZip;
+using ::testing::HasSubstr;
+
+// Text that deflates well but is not one repeated byte, so that damage shows in the inflater.
+std::string SampleText(std::size_t size)
+{
+    std::string s;
+    s.reserve(size);
+    for (std::size_t i = 0; s.size() < size; ++i)
+        s += "INDEX_RC;" + std::to_string(i * 7919 % 100003) + ";12.5;-99.9\n";
+    s.resize(size);
+    return s;
+}
+
+void PutLE32(std::string& bytes, std::size_t at, std::uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[at + static_cast<std::size_t>(i)] = static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+// Where the data of the first entry starts: after the local header, its name and extra field.
+std::size_t FirstDataOffset(const std::string& bytes)
+{
+    const auto le16 = [&](std::size_t at) {
+        return static_cast<std::size_t>(static_cast<unsigned char>(bytes[at]))
+               | static_cast<std::size_t>(static_cast<unsigned char>(bytes[at + 1])) << 8;
+    };
+    return 30 + le16(26) + le16(28);
+}
+
+TEST(ZipArchive, ListsEntriesInArchiveOrderAndReadsThemWhole)
+{
+    TTempDir dir;
+    const std::string path = dir.File("a.zip");
+    const std::string big = SampleText(200000);
+    WriteZip(path, {{"z/last-name-first.txt", "first"},
+                    {"a.csv", big},
+                    {"stored.bin", std::string("\0\x01\xff", 3), true},
+                    {"empty", ""}});
+    ASSERT_TRUE(TZipArchive::IsZipFile(path));
+    const TZipArchive zip(path);
+    EXPECT_THAT(zip.EntryNames(), ::testing::ElementsAre("z/last-name-first.txt", "a.csv", "stored.bin", "empty"));
+    EXPECT_EQ(zip.ReadEntry(0), "first");
+    EXPECT_EQ(zip.ReadEntry(1), big);
+    EXPECT_EQ(zip.ReadEntry("a.csv"), big);
+    EXPECT_EQ(zip.ReadEntry("stored.bin"), std::string("\0\x01\xff", 3));
+    EXPECT_EQ(zip.ReadEntry(3), "");
+}
+
+TEST(ZipArchive, UnknownEntryRaisesWithArchiveAndEntryName)
+{
+    TTempDir dir;
+    const std::string path = dir.File("a.zip");
+    WriteZip(path, {{"a.csv", "x"}});
+    const TZipArchive zip(path);
+    try {
+        zip.ReadEntry("b.csv");
+        FAIL() << "no error";
+    } catch (const EFileError& e) {
+        EXPECT_THAT(e.what(), HasSubstr(path));
+        EXPECT_THAT(e.what(), HasSubstr("b.csv"));
+    }
+    EXPECT_THROW(zip.ReadEntry(5), EFileError);
+}
+
+TEST(ZipArchive, TellsArchivesFromOtherFiles)
+{
+    TTempDir dir;
+    const std::string valid = dir.File("valid.zip");
+    WriteZip(valid, {{"a", "b"}});
+    const std::string full = test::ReadFileBytes(valid);
+    test::WriteFileBytes(dir.File("text.zip"), "just some text, no archive\n");
+    test::WriteFileBytes(dir.File("empty.zip"), "");
+    test::WriteFileBytes(dir.File("truncated.zip"), full.substr(0, full.size() / 2));
+    std::filesystem::create_directory(dir.Path() / "folder.zip");
+
+    struct TCase {
+        const char* name;
+        bool isZip;
+    };
+    const TCase cases[] = {{"valid.zip", true},      {"missing.zip", false}, {"text.zip", false},
+                           {"empty.zip", false},     {"truncated.zip", false}, {"folder.zip", false}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.File(c.name);
+        EXPECT_EQ(TZipArchive::IsZipFile(path), c.isZip);
+        if (c.isZip) {
+            EXPECT_NO_THROW(TZipArchive{path});
+        } else {
+            try {
+                TZipArchive zip(path);
+                FAIL() << "opened";
+            } catch (const EFileError& e) {
+                EXPECT_THAT(e.what(), HasSubstr(path));
+            }
+        }
+    }
+}
+
+TEST(ZipArchive, DamagedEntryDataRaisesInsteadOfReturningGarbage)
+{
+    TTempDir dir;
+    const std::string path = dir.File("damaged.zip");
+    const std::string text = SampleText(100000);
+    WriteZip(path, {{"data.csv", text}});
+    std::string bytes = test::ReadFileBytes(path);
+    const std::size_t data = FirstDataOffset(bytes);
+    for (std::size_t i = data + 50; i < data + 80; ++i)
+        bytes[i] = static_cast<char>(bytes[i] ^ 0x5A);
+    test::WriteFileBytes(path, bytes);
+
+    const TZipArchive zip(path);
+    try {
+        zip.ReadEntry("data.csv");
+        FAIL() << "damaged entry read";
+    } catch (const EFileError& e) {
+        EXPECT_THAT(e.what(), HasSubstr(path));
+        EXPECT_THAT(e.what(), HasSubstr("data.csv"));
+    }
+}
+
+TEST(ZipArchive, EntryAboveTheLimitRaises)
+{
+    TTempDir dir;
+    const std::string path = dir.File("bomb.zip");
+    constexpr std::size_t kSize = 3 * 1024 * 1024;
+    WriteZip(path, {{"zeros.bin", std::string(kSize, '\0')}, {"small.txt", "ok"}});
+    EXPECT_LT(std::filesystem::file_size(path), 100000u);
+
+    const TZipArchive limited(path, 1024 * 1024);
+    EXPECT_THROW(limited.ReadEntry("zeros.bin"), EFileError);
+    EXPECT_EQ(limited.ReadEntry("small.txt"), "ok");
+
+    const TZipArchive exact(path, kSize);
+    EXPECT_EQ(exact.ReadEntry("zeros.bin").size(), kSize);
+    const TZipArchive oneShort(path, kSize - 1);
+    EXPECT_THROW(oneShort.ReadEntry("zeros.bin"), EFileError);
+}
+
+// An archive whose headers declare a small size for a large entry: the declared size cannot be
+// trusted to bound what the inflater produces.
+TEST(ZipArchive, HeaderThatUnderstatesTheSizeDoesNotGetPastTheLimit)
+{
+    TTempDir dir;
+    const std::string path = dir.File("liar.zip");
+    constexpr std::size_t kSize = 3 * 1024 * 1024;
+    WriteZip(path, {{"zeros.bin", std::string(kSize, '\0')}});
+    std::string bytes = test::ReadFileBytes(path);
+    PutLE32(bytes, 22, 100);  // local header: uncompressed size
+    const std::size_t central = bytes.find(std::string("PK\x01\x02", 4));
+    ASSERT_NE(central, std::string::npos);
+    PutLE32(bytes, central + 24, 100);  // central directory: uncompressed size
+    test::WriteFileBytes(path, bytes);
+
+    const TZipArchive limited(path, 1024 * 1024);
+    try {
+        const std::string data = limited.ReadEntry("zeros.bin");
+        FAIL() << "read " << data.size() << " bytes";
+    } catch (const EFileError& e) {
+        EXPECT_THAT(e.what(), HasSubstr("zeros.bin"));
+    }
+    // Without a tight limit the entry still does not come back as if it were sound.
+    // Without a tight limit the entry is read, but a size that contradicts its header marks
+    // the archive as damaged.
+    const TZipArchive unlimited(path);
+    EXPECT_THROW(unlimited.ReadEntry("zeros.bin"), EFileError);
+}
+
+} // namespace
+} // namespace nimbora

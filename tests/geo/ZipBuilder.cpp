@@ -1,0 +1,89 @@
+#include "ZipBuilder.h"
+
+#include <zip.h>
+
+#include <stdexcept>
+
+#include "frame/TBStrings.h"
+
+namespace nimbora::test {
+
+void WriteZip(const std::string& path, const std::vector<TZipItem>& items)
+{
+    int error = 0;
+    zip_t* za = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (za == nullptr)
+        throw std::runtime_error("zip_open failed for " + path);
+    for (const TZipItem& item : items) {
+        zip_source_t* src = zip_source_buffer(za, item.data.data(), item.data.size(), 0);
+        const zip_int64_t index = src != nullptr ? zip_file_add(za, item.name.c_str(), src, ZIP_FL_ENC_UTF_8) : -1;
+        if (index < 0) {
+            zip_source_free(src);
+            zip_discard(za);
+            throw std::runtime_error("zip_file_add failed for " + item.name);
+        }
+        if (item.stored)
+            zip_set_file_compression(za, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);
+    }
+    if (zip_close(za) != 0) {
+        zip_discard(za);
+        throw std::runtime_error("zip_close failed for " + path);
+    }
+}
+
+std::string WorksheetXml(const std::vector<TSheetRow>& rows)
+{
+    std::string xml =
+        R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+        "\r\n"
+        R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" )"
+        R"(xmlns:x14ac="http://schemas.microsoft.com/office/spreadsheetml/2009/9/ac">)"
+        R"(<sheetFormatPr defaultRowHeight="12.75" x14ac:dyDescent="0.35"/><sheetData>)";
+    for (const TSheetRow& row : rows) {
+        xml += "<row r=\"" + row.r + "\" x14ac:dyDescent=\"0.35\">";
+        for (const auto& [ref, value] : row.cells)
+            xml += "<c r=\"" + ref + "\" s=\"7\"><v>" + value + "</v></c>";
+        xml += "</row>";
+    }
+    xml += R"(</sheetData><pageMargins left="0.7" right="0.7"/></worksheet>)";
+    return xml;
+}
+
+TSheetRow TileRow(int sheetRow, const std::string& col, const std::string& row,
+                  const std::vector<std::string>& corners)
+{
+    const std::string r = std::to_string(sheetRow);
+    TSheetRow result{r, {{"A" + r, "0"}, {"B" + r, col}, {"C" + r, row}}};
+    const char* letters = "EFGHIJKL";
+    for (std::size_t i = 0; i < corners.size() && i < 8; ++i)
+        result.cells.emplace_back(std::string(1, letters[i]) + r, corners[i]);
+    return result;
+}
+
+TSheetRow SquareRow(int sheetRow, int col, int row, double x0, double y0, double x1, double y1)
+{
+    const auto t = [](double d) { return FormatPointDecimal(d); };
+    // NW, SW, SE, NE
+    return TileRow(sheetRow, std::to_string(col), std::to_string(row),
+                   {t(x0), t(y1), t(x0), t(y0), t(x1), t(y0), t(x1), t(y1)});
+}
+
+TKOSTRA_SheetData Layout2020()
+{
+    return {"2020", "sheet2.xml", "B", "C", "E", "F", "G", "H", "I", "J", "K", "L"};
+}
+
+TKOSTRA_SheetData Layout2010R()
+{
+    return {"2010R", "sheet3.xml", "B", "C", "G", "H", "I", "J", "K", "L", "M", "N"};
+}
+
+void WriteWorkbook(const std::string& path, const std::string& worksheetEntry, const std::string& worksheetXml)
+{
+    WriteZip(path, {{"[Content_Types].xml", "<Types/>"},
+                    {"xl/workbook.xml", "<workbook/>"},
+                    {worksheetEntry, worksheetXml},
+                    {"xl/sharedStrings.xml", "<sst/>"}});
+}
+
+} // namespace nimbora::test

@@ -1,0 +1,40 @@
+#pragma once
+// Small ZIP archives and workbooks for the tests, written with libzip.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "geo/KOSTRA_Coord.h"
+
+namespace nimbora::test {
+
+struct TZipItem {
+    std::string name;
+    std::string data;
+    bool stored = false;  // kept uncompressed instead of deflated
+};
+
+void WriteZip(const std::string& path, const std::vector<TZipItem>& items);
+
+// One worksheet row: the cells as (reference, value text) pairs, written as <c r=".."><v>..</v></c>.
+struct TSheetRow {
+    std::string r;
+    std::vector<std::pair<std::string, std::string>> cells;
+};
+
+// The text of a worksheet whose <sheetData> holds `rows`, framed as a spreadsheet program writes it.
+std::string WorksheetXml(const std::vector<TSheetRow>& rows);
+
+// A tile row in the 2020 layout (B column, C row, E..L the corners NW, SW, SE, NE).
+TSheetRow TileRow(int sheetRow, const std::string& col, const std::string& row,
+                  const std::vector<std::string>& corners);
+// An axis-parallel tile [x0, x1] x [y0, y1] as a 2020 layout row.
+TSheetRow SquareRow(int sheetRow, int col, int row, double x0, double y0, double x1, double y1);
+
+TKOSTRA_SheetData Layout2020();
+TKOSTRA_SheetData Layout2010R();
+
+// A workbook with the usual parts around one worksheet entry.
+void WriteWorkbook(const std::string& path, const std::string& worksheetEntry, const std::string& worksheetXml);
+
+} // namespace nimbora::test
