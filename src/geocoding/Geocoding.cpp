@@ -1,0 +1,258 @@
+#include "geocoding/Geocoding.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <pugixml.hpp>
+
+#include "frame/TBStrings.h"
+
+namespace nimbora {
+
+struct TNominatimAnswer {
+    pugi::xml_document doc;
+    // Indexed once, so that reading result i of thousands does not walk the list each time.
+    std::vector<pugi::xml_node> results;
+};
+
+namespace {
+
+constexpr const char* kIndexError = "Nominatim-Fehler: angegebener Index nicht in XML";
+constexpr const char* kNodeError = "Nominatim-Fehler: angegebene Knoten nicht in XML";
+
+bool StaysAsIs(unsigned char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')
+        || std::string_view("!$'()*-.@_").find(static_cast<char>(c)) != std::string_view::npos;
+}
+
+pugi::xml_node ResultNode(const TNominatimAnswer* answer, int i)
+{
+    if (!answer || i < 0 || static_cast<std::size_t>(i) >= answer->results.size())
+        throw ENominatimException(kIndexError);
+    return answer->results[static_cast<std::size_t>(i)];
+}
+
+double ParseOrZero(const std::string& text)
+{
+    double d = 0;
+    TryParseDecimal(text, d);
+    return d;
+}
+
+// Within a relative tolerance of 1e-12 two coordinates count as the same.
+bool SameCoordinate(double a, double b)
+{
+    const double eps = std::max(std::min(std::fabs(a), std::fabs(b)) * 1e-12, 1e-12);
+    return std::fabs(a - b) <= eps;
+}
+
+enum class TGeometryMode { None, Line, Point, Place };
+
+TGeometryMode ChooseMode(const pugi::xml_node& geokml)
+{
+    TGeometryMode mode = TGeometryMode::None;
+    for (const auto& child : geokml.children()) {
+        if (std::string_view(child.name()) == "LineString") {
+            mode = TGeometryMode::Line;
+        } else if (geokml.child("coordinates")) {
+            mode = TGeometryMode::Point;
+        } else {
+            return TGeometryMode::Place;
+        }
+    }
+    return mode;
+}
+
+TStringVec2Array LinePairs(const pugi::xml_node& geokml)
+{
+    TStringVec2Array pairs;
+    const std::string text = geokml.child("LineString").child_value("coordinates");
+    for (const auto& tuple : SplitString(text, " ")) {
+        const auto parts = SplitString(tuple, ",");
+        if (parts.size() >= 2)
+            pairs.push_back({parts[0], parts[1]});
+    }
+    return pairs;
+}
+
+TStringVec2Array PointPairs(const pugi::xml_node& geokml)
+{
+    const auto parts = SplitString(geokml.child("Point").child_value("coordinates"), ",");
+    if (parts.size() < 2)
+        return {};
+    return {{parts[0], parts[1]}};
+}
+
+TStringVec2Array GeometryPairs(const pugi::xml_node& place)
+{
+    const pugi::xml_node geokml = place.child("geokml");
+    switch (ChooseMode(geokml)) {
+    case TGeometryMode::Line: return LinePairs(geokml);
+    case TGeometryMode::Point: return PointPairs(geokml);
+    case TGeometryMode::Place: return {{place.attribute("lon").value(), place.attribute("lat").value()}};
+    case TGeometryMode::None: break;
+    }
+    throw ENominatimException(kNodeError);
+}
+
+} // namespace
+
+ENominatimException::ENominatimException(const std::string& msg, int iErrCode)
+    : Exception(msg)
+    , FErrorCode(iErrCode)
+{
+}
+
+std::string EncodeSearchText(std::string_view text)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char ch : SanitizeUtf8(text)) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (StaysAsIs(c)) {
+            out += ch;
+        } else if (c == ' ') {
+            out += '+';
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 0x0F];
+        }
+    }
+    return out;
+}
+
+TGeoCoding::TGeoCoding()
+    : TGeoCoding(std::make_unique<TGeoCodingConfig>(GeoCodingConfigName))
+{
+}
+
+TGeoCoding::TGeoCoding(std::unique_ptr<TGeoCodingConfig> config)
+    : serverConfig(std::move(config))
+    , dow(serverConfig->CreateConnection())
+{
+}
+
+TGeoCoding::~TGeoCoding() = default;
+
+bool TGeoCoding::Retrieve(const std::string& adresse, TUTMDatum datumIn)
+{
+    datum = datumIn;
+    const std::string url = serverConfig->CreateQuery(EncodeSearchText(adresse));
+
+    std::string buffer;
+    try {
+        buffer = dow->GetString(url);
+    } catch (const Exception& first) {
+        if (!serverConfig->IsProtocol(ptHttps)) {
+            ShowError("TGeoCoding-1", first);
+            return false;
+        }
+        // A TLS handshake to a public server fails now and then; one more try is cheap. The
+        // retry starts with an empty buffer so a half-received first answer cannot precede it.
+        try {
+            buffer = dow->GetString(url);
+        } catch (const Exception& second) {
+            ShowError("TGeoCoding.Retrieve", second);
+            return false;
+        }
+    }
+
+    // Parsed aside and swapped in only when complete: a broken answer must not leave the count
+    // of the previous search pointing into an empty document.
+    auto answer = std::make_unique<TNominatimAnswer>();
+    const pugi::xml_parse_result parsed = answer->doc.load_buffer(buffer.data(), buffer.size());
+    if (!parsed)
+        throw Exception(std::string("Die Antwort des Servers ist kein gültiges XML: ") + parsed.description()
+                        + " (Position " + std::to_string(parsed.offset) + ")");
+    for (const auto& node : answer->doc.document_element().children())
+        answer->results.push_back(node);
+    xmlDoc = std::move(answer);
+    Fnumberofresults = static_cast<int>(xmlDoc->results.size());
+    return true;
+}
+
+std::string TGeoCoding::getDisplayName(int i) const
+{
+    return ResultNode(xmlDoc.get(), i).attribute("display_name").value();
+}
+
+bool TGeoCoding::osm_lonlat(double& dLon, double& dLat, int currentresult) const
+{
+    const pugi::xml_node place = ResultNode(xmlDoc.get(), currentresult);
+    if (!TryParseDecimal(place.attribute("lon").value(), dLon))
+        return false;
+    return TryParseDecimal(place.attribute("lat").value(), dLat);
+}
+
+bool TGeoCoding::osm(std::string& zone, double& mitterechts, double& mittehoch, int currentresult) const
+{
+    try {
+        TCADVec3Array polygon;
+        return osm_ex(zone, mitterechts, mittehoch, polygon, currentresult);
+    } catch (const Exception&) {
+        return false;
+    }
+}
+
+bool TGeoCoding::osm_ex(std::string& zone, double& mitterechts, double& mittehoch, TCADVec3Array& polygon,
+                        int currentresult) const
+{
+    polygon.clear();
+    const pugi::xml_node place = ResultNode(xmlDoc.get(), currentresult);
+    for (const auto& pair : GeometryPairs(place)) {
+        TCADVec3 pt;
+        LatLongToUTM(ParseOrZero(pair.Y), ParseOrZero(pair.X), datum, zone, pt.X, pt.Y);
+        polygon.push_back(pt);
+    }
+    TCADVec3 mittelpunkt;
+    if (!osm_midpoint(polygon, mittelpunkt))
+        return false;
+    mitterechts = mittelpunkt.X;
+    mittehoch = mittelpunkt.Y;
+    return true;
+}
+
+bool TGeoCoding::osm_boundingbox(const TCADVec3Array& polygon, TCADVec3& linksunten, TCADVec3& rechtsoben)
+{
+    if (polygon.empty())
+        return false;
+    linksunten = polygon.front();
+    rechtsoben = polygon.front();
+    if (polygon.size() == 1)
+        return false;
+    for (const auto& pt : polygon) {
+        if (pt.X < linksunten.X && !SameCoordinate(pt.X, linksunten.X))
+            linksunten.X = pt.X;
+        if (pt.Y < linksunten.Y && !SameCoordinate(pt.Y, linksunten.Y))
+            linksunten.Y = pt.Y;
+        if (pt.X > rechtsoben.X && !SameCoordinate(pt.X, rechtsoben.X))
+            rechtsoben.X = pt.X;
+        if (pt.Y > rechtsoben.Y && !SameCoordinate(pt.Y, rechtsoben.Y))
+            rechtsoben.Y = pt.Y;
+    }
+    return true;
+}
+
+bool TGeoCoding::osm_midpoint(const TCADVec3Array& polygon, TCADVec3& mittelpunkt)
+{
+    if (polygon.size() == 1) {
+        mittelpunkt = polygon.front();
+        return true;
+    }
+    TCADVec3 linksunten;
+    TCADVec3 rechtsoben;
+    if (!osm_boundingbox(polygon, linksunten, rechtsoben))
+        return false;
+    return osm_midpoint(linksunten, rechtsoben, mittelpunkt);
+}
+
+bool TGeoCoding::osm_midpoint(const TCADVec3& linksunten, const TCADVec3& rechtsoben, TCADVec3& mittelpunkt)
+{
+    mittelpunkt.X = (linksunten.X + rechtsoben.X) / 2;
+    mittelpunkt.Y = (linksunten.Y + rechtsoben.Y) / 2;
+    return true;
+}
+
+} // namespace nimbora

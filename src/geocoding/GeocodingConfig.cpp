@@ -1,0 +1,116 @@
+#include "geocoding/GeocodingConfig.h"
+
+#include <limits>
+
+#include "frame/TB_Glob.h"
+
+namespace nimbora {
+
+namespace {
+
+constexpr const char* kServerData = "serverdata";
+constexpr const char* kRequest = "request";
+constexpr const char* kParameters = "parameters";
+constexpr const char* kConnection = "connection";
+
+std::string ParamKey(std::size_t i)
+{
+    return "param" + std::to_string(i);
+}
+
+} // namespace
+
+TGeoCodingConfig::TGeoCodingConfig(std::string sFileName, std::string sFolder)
+    : sInifile(std::move(sFileName))
+    , sFolder(std::move(sFolder))
+{
+    Load();
+}
+
+std::string TGeoCodingConfig::DefaultFolder()
+{
+    // Taken as it is: lower-casing the path only ever worked on case-insensitive file systems.
+    return GetPathGemeinsDateien("", true);
+}
+
+void TGeoCodingConfig::Load()
+{
+    // A missing file is not an error on users' machines: the defaults set at construction stay.
+    const auto ini = Create_ExistMemIniFile(sFolder, sInifile, GeoCodingConfigExt, false, 0, nullptr, false);
+    if (!ini)
+        return;
+
+    sServer = ini->ReadString(kServerData, "server", GeoCodingDefaultServer);
+    sQuery = ini->ReadString(kRequest, "querytype", GeoCodingDefaultQuery);
+    sDelimiter = ini->ReadString(kRequest, "delimiter", GeoCodingDefaultDelimiter);
+    const int iParamCount = ini->ReadInteger(kParameters, "paramcount", 0);
+    // A count below one names no parameter of its own; a request without "format=xml" would
+    // bring an answer the geocoder cannot read, so such a count also takes the defaults.
+    if (iParamCount > 0) {
+        params.assign(static_cast<std::size_t>(iParamCount), std::string());
+        for (std::size_t i = 0; i < params.size(); ++i)
+            params[i] = ini->ReadString(kParameters, ParamKey(i), "");
+    }
+    sProtocol = ini->ReadString(kConnection, "protocol", GeoCodingDefaultProtocol);
+    sUserAgent = ini->ReadString(kConnection, "useragent", GeoCodingDefaultUserAgent);
+    sReferer = ini->ReadString(kConnection, "referer", GeoCodingDefaultReferer);
+    iSSLID = ini->ReadInteger(kConnection, "ssl", GeoCodingDefaultSSLID);
+    bRedirect = ini->ReadBool(kConnection, "redirect", GeoCodingDefaultRedirect);
+    iPort = ini->ReadInteger(kConnection, "port", GeoCodingDefaultPort);
+}
+
+void TGeoCodingConfig::Save() const
+{
+    const auto ini = Create_ExistMemIniFile(sFolder, sInifile, GeoCodingConfigExt, true,
+                                            std::numeric_limits<int>::min(), nullptr, false);
+    if (!ini)
+        return;
+
+    ini->WriteString(kServerData, "server", sServer);
+    ini->WriteString(kRequest, "querytype", sQuery);
+    ini->WriteString(kRequest, "delimiter", sDelimiter);
+    ini->WriteInteger(kParameters, "paramcount", static_cast<int>(params.size()));
+    for (std::size_t i = 0; i < params.size(); ++i)
+        ini->WriteString(kParameters, ParamKey(i), params[i]);
+    ini->WriteString(kConnection, "protocol", sProtocol);
+    ini->WriteString(kConnection, "useragent", sUserAgent);
+    ini->WriteString(kConnection, "referer", sReferer);
+    ini->WriteInteger(kConnection, "ssl", iSSLID);
+    ini->WriteBool(kConnection, "redirect", bRedirect);
+    ini->WriteInteger(kConnection, "port", iPort);
+    ini->UpdateFile();
+}
+
+std::string TGeoCodingConfig::CreateQuery(const std::string& adresse) const
+{
+    std::string url = sProtocol + "://" + sServer + ":" + std::to_string(iPort) + sQuery + adresse;
+    for (const auto& p : params)
+        url += sDelimiter + p;
+    return url;
+}
+
+TTlsMinimum TGeoCodingConfig::TlsMinimumOf(int iSSLID)
+{
+    return iSSLID > GeoCodingDefaultSSLID ? TTlsMinimum::Tls13 : TTlsMinimum::Tls12;
+}
+
+std::unique_ptr<THttpClient> TGeoCodingConfig::CreateConnection() const
+{
+    THttpOptions options;
+    options.bFollowRedirects = bRedirect;
+    options.sUserAgent = sUserAgent;
+    options.sReferer = sReferer;
+    options.tlsMinimum = TlsMinimumOf(iSSLID);
+    return std::make_unique<THttpClient>(options);
+}
+
+bool TGeoCodingConfig::IsProtocol(TProtocolType pt) const
+{
+    switch (pt) {
+    case ptHttp: return sProtocol == "http";
+    case ptHttps: return sProtocol == "https";
+    }
+    return sProtocol.empty();
+}
+
+} // namespace nimbora
