@@ -109,22 +109,25 @@ void ParseDatasetText(std::string_view text, std::string_view tileText, std::int
                       std::vector<TKOSTRA_Values>& values) {
     std::string prefix(tileText);
     prefix += ';';
-    // The header line is never a data line; the scan starts at its line break.
-    std::size_t from = std::find_if(text.begin(), text.end(), IsLineBreak) - text.begin();
-    while (from < text.size()) {
-        const void* hit = memmem(text.data() + from, text.size() - from, prefix.data(), prefix.size());
-        if (hit == nullptr) return;
-        const std::size_t start = static_cast<const char*>(hit) - text.data();
-        if (!IsLineBreak(text[start - 1])) {
-            from = start + 1;
-            continue;
+    // Lines end in LF or CR LF, or in CR alone in old Mac files; the header line shows which.
+    const std::size_t headerEnd = std::find_if(text.begin(), text.end(), IsLineBreak) - text.begin();
+    if (headerEnd == text.size()) return;
+    const bool crOnly = text[headerEnd] == '\r' && (headerEnd + 1 == text.size() || text[headerEnd + 1] != '\n');
+    const char separator = crOnly ? '\r' : '\n';
+    const char* const data = text.data();
+    const char* const last = data + text.size();
+    // One memchr per line and a prefix comparison: a whole file is scanned at memory speed.
+    for (const char* brk = data + headerEnd; brk != nullptr && brk + 1 < last;) {
+        const char* const start = brk + 1;
+        const std::size_t left = static_cast<std::size_t>(last - start);
+        if (left >= prefix.size() && std::memcmp(start, prefix.data(), prefix.size()) == 0) {
+            const char* end = start + prefix.size();
+            while (end != last && !IsLineBreak(*end)) ++end;
+            const std::string_view line(start, static_cast<std::size_t>(end - start));
+            if (line.find(kMissingMarker) != std::string_view::npos) return;
+            AppendLineValues(line.substr(prefix.size()), iDuration, values);
         }
-        std::size_t end = start + prefix.size();
-        while (end < text.size() && !IsLineBreak(text[end])) ++end;
-        const std::string_view line = text.substr(start, end - start);
-        if (line.find(kMissingMarker) != std::string_view::npos) return;
-        AppendLineValues(line.substr(prefix.size()), iDuration, values);
-        from = end;
+        brk = static_cast<const char*>(std::memchr(start, separator, left));
     }
 }
 
