@@ -27,6 +27,8 @@ public:
     // A name that is not a plain file name is never written.
     bool UpdateFile(const TKConfigData& config, const std::string& sPath, const std::string& sFile);
     bool IsOnline(const std::string& sUrl) const;
+    // The failure records of the last UpdateFile that went online.
+    const TDownloadErrorArray& DownloadErrors() const { return FCon->StatusCodes(); }
 
 private:
     void ReadFileList(const std::string& sUrl, std::vector<TKFile>& list);
