@@ -1,0 +1,129 @@
+// updates and update of nimbora-cli against nginx serving an edition folder.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include <nlohmann/json.hpp>
+
+#include "NginxServer.h"
+#include "core/KOSTRA_Types.h"
+#include "frame/VemoMeminifiles.h"
+
+namespace nimbora {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using test::TNginxOptions;
+using test::TNginxServer;
+using test::TProcessResult;
+using test::TTempDir;
+
+// An ini whose 2010R edition lives at `url` and is the selected one.
+void WriteIni(const std::string& ini, const std::string& url)
+{
+    ResetVersions();
+    RenameVersion("2010R", "2010R", url);
+    SaveVersions(ini);
+    ResetVersions();
+    TVemoMemIniFile file(ini);
+    file.WriteString("General", "path", url);
+    file.UpdateFile();
+}
+
+class CliUpdatesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fs::copy(test::Data2010R(), served.Path() / "edition", fs::copy_options::recursive);
+        fs::create_directories(served.Path() / "odd");
+        TNginxOptions options;
+        options.sDataDir = (served.Path() / "edition").string();
+        options.aliases = {{"/odd/", (served.Path() / "odd").string()}};
+        server = std::make_unique<TNginxServer>(options);
+    }
+
+    TProcessResult Cli(const std::string& url, const std::vector<std::string>& args)
+    {
+        WriteIniOnce(url);
+        std::vector<std::string> argv{test::CliExecutable(), "--ini", work.File("n.ini"), "--data-dir",
+                                      work.File("data")};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return test::RunProcess(argv);
+    }
+
+    void WriteIniOnce(const std::string& url)
+    {
+        if (!fs::exists(work.File("n.ini")))
+            WriteIni(work.File("n.ini"), url);
+    }
+
+    static std::vector<std::string> ListedNames(const TProcessResult& r)
+    {
+        std::vector<std::string> names;
+        for (const auto& e : json::parse(r.out))
+            names.push_back(e["name"]);
+        return names;
+    }
+
+    TTempDir served;
+    TTempDir work;
+    std::unique_ptr<TNginxServer> server;
+};
+
+TEST_F(CliUpdatesTest, UpdatesListsTheEditionThenNothingAfterUpdateThenTheChangedFile)
+{
+    const std::string url = server->Url("/data/");
+    const TProcessResult listed = Cli(url, {"updates", "--json"});
+    ASSERT_EQ(listed.exitCode, 0) << listed.err;
+    std::vector<std::string> expected;
+    for (const auto& e : fs::directory_iterator(served.Path() / "edition"))
+        expected.push_back(e.path().filename().string());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(ListedNames(listed), expected);   // 18 archives, the workbook and the README
+
+    const TProcessResult update = Cli(url, {"update"});
+    ASSERT_EQ(update.exitCode, 0) << update.out << update.err;
+    EXPECT_NE(update.out.find("20 von 20"), std::string::npos) << update.out;
+    for (const std::string& name : expected)
+        EXPECT_EQ(test::ReadFileBytes(work.File("data/" + name)),
+                  test::ReadFileBytes((served.Path() / "edition" / name).string()))
+            << name;
+
+    const TProcessResult again = Cli(url, {"updates", "--json"});
+    ASSERT_EQ(again.exitCode, 0) << again.err;
+    EXPECT_TRUE(ListedNames(again).empty()) << again.out;
+
+    const fs::path changed = served.Path() / "edition" / "StatRR_KOSTRA-DWD-2010R_D0120.csv.zip";
+    fs::last_write_time(changed, fs::last_write_time(changed) - std::chrono::hours(48));
+    const TProcessResult once = Cli(url, {"updates"});
+    ASSERT_EQ(once.exitCode, 0) << once.err;
+    EXPECT_EQ(once.out.substr(0, once.out.find('\t')), "StatRR_KOSTRA-DWD-2010R_D0120.csv.zip");
+    EXPECT_EQ(std::count(once.out.begin(), once.out.end(), '\n'), 1);
+}
+
+TEST_F(CliUpdatesTest, UpdateSummarisesWhatFailedAndWhy)
+{
+    test::WriteFileBytes((served.Path() / "odd/ok.txt").string(), "fine");
+    test::WriteFileBytes((served.Path() / "odd/index.html").string(),
+                         "<pre><a href=\"ok.txt\">ok</a> 12-Dec-2022 10:37 4\n"
+                         "<a href=\"gone.zip\">gone</a> 12-Dec-2022 10:37 4\n"
+                         "<a href=\"sub/x.zip\">x</a> 12-Dec-2022 10:37 4\n");
+    const TProcessResult r = Cli(server->Url("/odd/"), {"update"});
+    EXPECT_EQ(r.exitCode, 3) << r.err;
+    EXPECT_NE(r.out.find("1 von 3"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("fehlgeschlagen: gone.zip: HTTP 404"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("fehlgeschlagen: sub/x.zip: kein einfacher Dateiname"), std::string::npos) << r.out;
+    EXPECT_EQ(test::ReadFileBytes(work.File("data/ok.txt")), "fine");
+    EXPECT_FALSE(fs::exists(work.File("data/sub")));
+}
+
+TEST_F(CliUpdatesTest, AServerThatDoesNotAnswerIsAnError)
+{
+    const TProcessResult r = Cli(server->Url("/missing/"), {"updates"});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find("Der Server antwortet nicht"), std::string::npos) << r.err;
+}
+
+} // namespace
+} // namespace nimbora
