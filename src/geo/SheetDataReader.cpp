@@ -2,12 +2,11 @@
 
 #include <pugixml.hpp>
 
-#include <array>
 #include <charconv>
 #include <cstring>
-#include <functional>
-#include <limits>
 
+#include "PlainRowScanner.h"
+#include "RowCells.h"
 #include "XmlChildSpans.h"
 #include "frame/Errors.h"
 #include "frame/TBStrings.h"
@@ -22,14 +21,10 @@ constexpr std::string_view kCloseTag = "</sheetData>";
 // is cut out of the worksheet.
 constexpr std::string_view kDroppedPrefix = "x14ac:";
 
-constexpr std::size_t kFieldCount = 10;
-constexpr unsigned kAllFields = (1u << kFieldCount) - 1;
-
 std::size_t Find(std::string_view s, std::string_view needle, std::size_t from)
 {
-    const std::boyer_moore_horspool_searcher searcher(needle.begin(), needle.end());
-    const auto hit = std::search(s.begin() + static_cast<std::ptrdiff_t>(from), s.end(), searcher);
-    return hit == s.end() ? std::string_view::npos : static_cast<std::size_t>(hit - s.begin());
+    const void* hit = memmem(s.data() + from, s.size() - from, needle.data(), needle.size());
+    return hit == nullptr ? std::string_view::npos : static_cast<std::size_t>(static_cast<const char*>(hit) - s.data());
 }
 
 // Removes every occurrence of the prefix from text[begin, end) in place (occurrences that the
@@ -72,49 +67,6 @@ bool IsPlainDecimal(std::string_view t)
     return i == t.size();
 }
 
-struct TRowReader {
-    std::array<std::string_view, kFieldCount> letters;
-    const TFormatSettings& fs;
-    std::vector<TTileEntry>& tiles;
-
-    void Read(const pugi::xml_node& row) const
-    {
-        const std::string_view rowNumber = row.attribute("r").value();
-        if (rowNumber == "1")
-            return;
-        std::array<std::string_view, kFieldCount> values;
-        unsigned found = 0;
-        for (pugi::xml_node cell = row.first_child(); cell; cell = cell.next_sibling()) {
-            const pugi::xml_node v = cell.child("v");
-            if (!v)
-                continue;
-            const std::string_view ref = cell.attribute("r").value();
-            if (ref.size() < rowNumber.size() || ref.substr(ref.size() - rowNumber.size()) != rowNumber)
-                continue;
-            const std::string_view column = ref.substr(0, ref.size() - rowNumber.size());
-            for (std::size_t k = 0; k < kFieldCount; ++k) {
-                if (column == letters[k]) {
-                    values[k] = v.text().get();
-                    found |= 1u << k;
-                    break;
-                }
-            }
-        }
-        if (found != kAllFields)
-            return;
-        const std::int32_t col = StrToInt(values[0]);
-        const std::int32_t rowNo = StrToInt(values[1]);
-        const std::int64_t tile = std::int64_t{col} + 1000 * std::int64_t{rowNo};
-        if (tile < std::numeric_limits<std::int32_t>::min() || tile > std::numeric_limits<std::int32_t>::max())
-            throw EConvertError("Spalte " + std::to_string(col) + " und Zeile " + std::to_string(rowNo)
-                                + " ergeben keine gültige Kachelnummer");
-        const auto corner = [&](std::size_t x, std::size_t y) {
-            return TCADVec2{ParseCornerValue(values[x], fs), ParseCornerValue(values[y], fs)};
-        };
-        tiles.push_back({static_cast<std::int32_t>(tile), TKRect{corner(2, 3), corner(4, 5), corner(6, 7), corner(8, 9)}});
-    }
-};
-
 } // namespace
 
 double ParseCornerValue(std::string_view text, const TFormatSettings& fs)
@@ -148,14 +100,12 @@ bool ReadSheetRows(std::string& worksheet, const TKOSTRA_SheetData& layout, cons
 
     const TXmlChildSpans splitter(content, where);
     std::vector<TXmlSpan> rows = splitter.Children(0, true);
-    const TRowReader reader{{layout.sCol, layout.sRow, layout.sNW_x, layout.sNW_y, layout.sSW_x, layout.sSW_y,
-                             layout.sSE_x, layout.sSE_y, layout.sNE_x, layout.sNE_y},
-                            ProcessFormat(),
-                            tiles};
+    TRowCells cells(layout, ProcessFormat());
     tiles.reserve(tiles.size() + rows.size());
 
-    // Each row is parsed on its own in one reused buffer and document: a tree of the whole part
-    // would take several times the memory of the text.
+    // Rows in the plain form are read in place. Any other row is parsed on its own in one
+    // reused buffer and document: a tree of the whole part would take several times the memory
+    // of the text, and filling fresh memory costs more than the parsing.
     constexpr unsigned kParseFlags = pugi::parse_minimal | pugi::parse_escapes | pugi::parse_embed_pcdata;
     pugi::xml_document doc;
     std::string buffer;
@@ -163,6 +113,10 @@ bool ReadSheetRows(std::string& worksheet, const TKOSTRA_SheetData& layout, cons
         if (onRow)
             onRow(static_cast<std::int64_t>(i) + 1, static_cast<std::int64_t>(rows.size()));
         const TXmlSpan span = rows[i];
+        if (ScanPlainRow(content.substr(span.begin, span.end - span.begin), cells)) {
+            cells.End(tiles);
+            continue;
+        }
         buffer.assign(content.substr(span.begin, span.end - span.begin));
         const pugi::xml_parse_result result =
             doc.load_buffer_inplace(buffer.data(), buffer.size(), kParseFlags, pugi::encoding_utf8);
@@ -179,7 +133,12 @@ bool ReadSheetRows(std::string& worksheet, const TKOSTRA_SheetData& layout, cons
                              + std::to_string(contentBegin + span.begin + static_cast<std::size_t>(result.offset)) + ": "
                              + result.description());
         }
-        reader.Read(doc.document_element());
+        const pugi::xml_node row = doc.document_element();
+        cells.Begin(row.attribute("r").value());
+        for (pugi::xml_node cell = row.first_child(); cell; cell = cell.next_sibling())
+            if (const pugi::xml_node v = cell.child("v"))
+                cells.Cell(cell.attribute("r").value(), v.text().get());
+        cells.End(tiles);
     }
     return true;
 }

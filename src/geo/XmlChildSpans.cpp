@@ -1,7 +1,6 @@
 #include "XmlChildSpans.h"
 
-#include <algorithm>
-#include <functional>
+#include <cstring>
 
 #include "frame/Errors.h"
 
@@ -102,18 +101,18 @@ std::size_t TXmlChildSpans::QuickEnd(std::size_t begin, std::size_t afterStartTa
            && FContent[nameEnd] != '>')
         ++nameEnd;
     const std::string endTag = "</" + std::string(FContent.substr(begin + 1, nameEnd - begin - 1));
-    const std::boyer_moore_horspool_searcher searcher(endTag.begin(), endTag.end());
-    auto from = FContent.begin() + static_cast<std::ptrdiff_t>(afterStartTag);
+    std::size_t from = afterStartTag;
     for (;;) {
-        const auto hit = std::search(from, FContent.end(), searcher);
-        if (hit == FContent.end())
+        const void* hit = memmem(FContent.data() + from, FContent.size() - from, endTag.data(), endTag.size());
+        if (hit == nullptr)
             return ExactEnd(begin);
-        std::size_t i = static_cast<std::size_t>(hit - FContent.begin()) + endTag.size();
+        const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(hit) - FContent.data());
+        std::size_t i = at + endTag.size();
         while (i < FContent.size() && IsXmlSpace(FContent[i]))
             ++i;
         if (i < FContent.size() && FContent[i] == '>')
             return i + 1;
-        from = hit + 1;
+        from = at + 1;
     }
 }
 
