@@ -1,0 +1,57 @@
+// tile: which tile of an edition's raster contains a point.
+#include <iostream>
+
+#include "CliCommand.h"
+#include "CliSession.h"
+#include "CliTileGrid.h"
+#include "CliUserInterface.h"
+#include "core/KOSTRA_Types.h"
+#include "frame/Errors.h"
+
+namespace nimbora::cli {
+
+namespace {
+
+int RunTile(const TCliGlobals& globals, TCliArgs& args)
+{
+    const std::string sVersion = args.Option("--version");
+    const std::string sLat = args.Option("--lat");
+    const std::string sLon = args.Option("--lon");
+    const std::string sX = args.Option("--x");
+    const std::string sY = args.Option("--y");
+    args.ExpectEnd();
+    if (sVersion.empty())
+        throw EUsageError("tile needs --version");
+    const bool bLatLon = !sLat.empty() || !sLon.empty();
+    const bool bXY = !sX.empty() || !sY.empty();
+    if (bLatLon == bXY || (bLatLon && (sLat.empty() || sLon.empty())) || (bXY && (sX.empty() || sY.empty())))
+        throw EUsageError("tile needs either --lat and --lon or --x and --y");
+
+    const TCADVec2 pt = bLatLon ? TCADVec2{ParseCliNumber(sLon, "--lon"), ParseCliNumber(sLat, "--lat")}
+                                : TCADVec2{ParseCliNumber(sX, "--x"), ParseCliNumber(sY, "--y")};
+
+    TCliSession session(globals);
+    session.SelectVersion(sVersion);
+    TKCoordData coord;
+    coord.OnLoadCoords([](std::int64_t iCur, std::int64_t iTotal) { CliUI().Progress(iCur, iTotal); });
+    coord.OnGetTile([](std::int64_t iCur, std::int64_t iTotal) { CliUI().Progress(iCur, iTotal); });
+    if (!LoadTileGrid(session, coord))
+        throw Exception("Für die Version " + sVersion + " ist keine Koordinatendatei registriert.");
+
+    // Latitude/longitude is the workbook's own system; projected coordinates take the edition's transform.
+    const std::int32_t iTile = bLatLon ? coord.GetTileFromPoint(pt, false, ktNone)
+                                       : coord.GetTileFromPoint(pt, true, GetVersionTransform(sVersion));
+    if (iTile == -1) {
+        std::cout << "Der Punkt liegt außerhalb des Rasters.\n";
+        return 0;
+    }
+    std::cout << "Spalte " << iTile % 1000 << ", Zeile " << iTile / 1000 << ", Kachel " << iTile << '\n';
+    return 0;
+}
+
+const TCliRegistration kRegistration(
+    {"tile", "tile --version NAME (--lat LAT --lon LON | --x X --y Y)", RunTile});
+
+} // namespace
+
+} // namespace nimbora::cli
