@@ -8,6 +8,7 @@
 #include "frame/FormatSettings.h"
 #include "frame/TBStrings.h"
 #include "frame/ZipArchive.h"
+#include "geo/KOSTRA_Coord.h"
 #include "rain/KOSTRA_DataReader.h"
 #include "rain/KOSTRA_ParameterCalc.h"
 #include "tools/KostraGen.h"
@@ -153,6 +154,23 @@ TEST_F(GeneratedEdition, WorkbookListsEveryTileWithSharedCorners) {
     EXPECT_LT(centre.X, t.at('K'));
     EXPECT_LT(centre.Y, t.at('F'));
     EXPECT_GT(centre.Y, t.at('H'));
+}
+
+TEST_F(GeneratedEdition, ALocationByLatitudeAndLongitudeFindsItsTileAndDepths) {
+    ResetVersions();
+    TKCoordData grid;
+    ASSERT_TRUE(grid.LoadTileCoords(folders.DataDir() + kGenWorkbookName, FindSheetData("2020")));
+    EXPECT_EQ(grid.TileCount(), static_cast<std::size_t>(kGrid * kGrid));
+    const std::int32_t tile = edition.aValidTiles[edition.aValidTiles.size() / 2];
+    const TCADVec2 centre = GenTileCentre(kGrid, tile % 1000, tile / 1000);
+    TKLocationData kld;
+    kld.SetLongLat(centre.X, centre.Y);
+    ASSERT_EQ(GetLocationTile(kld, grid, FindVersion("2020").kvTrans), tile);
+    const std::vector<TKOSTRA_Values> values =
+        ReadTileValues(MakeConfig("2020", EditionFiles()), tile, folders.DataDir(), nullptr);
+    ASSERT_EQ(values.size(), kDurations.size() * kReturnPeriods.size());
+    EXPECT_EQ(values.back().dDuration, 10080);
+    EXPECT_EQ(values.back().dAnnual, 100);
 }
 
 } // namespace
