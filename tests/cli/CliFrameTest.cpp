@@ -38,7 +38,7 @@ const std::string kTwoLocations =
 TEST(CliVersions, IniWithoutVersionListGivesTheBuiltInEditionsInOrder)
 {
     TTempDir dir;
-    for (const std::string content : {std::string("[General]\r\nloccount=0\r\n"), std::string("[General]\r\nversions=\r\n")}) {
+    for (const std::string& content : {std::string("[General]\r\nloccount=0\r\n"), std::string("[General]\r\nversions=\r\n")}) {
         WriteFileBytes(dir.File("n.ini"), content);
         const auto r = Cli({"--ini", dir.File("n.ini"), "--data-dir", dir.File("data"), "versions", "--json"});
         ASSERT_EQ(r.exitCode, 0) << r.err;
