@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
+
+#include "TestSupport.h"
+#include "frame/DateTimeUtils.h"
 
 #include "frame/FormatSettings.h"
 
@@ -56,7 +60,7 @@ TEST(FormatSettings, GermanAndEnglishDefaults)
     EXPECT_EQ(en.ShortMonthNames[11], "Dec");
 }
 
-// Sets an environment variable for the scope and restores the earlier state.
+// Sets (or with nullptr removes) an environment variable for the scope and restores the earlier state.
 class TScopedEnv {
 public:
     TScopedEnv(const char* name, const char* value)
@@ -66,7 +70,10 @@ public:
             FOld = old;
             FHadOld = true;
         }
-        setenv(name, value, 1);
+        if (value != nullptr)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
     }
     ~TScopedEnv()
     {
@@ -94,6 +101,62 @@ TEST(FormatSettings, PlainOrUnknownLocaleGivesGerman)
         EXPECT_EQ(fs.ShortDateFormat, TFormatSettings::German().ShortDateFormat) << name;
         EXPECT_EQ(fs.LongMonthNames[2], "März") << name;
     }
+}
+
+// Real locales, compiled for the test and found through LOCPATH; skipped where the system has
+// no locale sources.
+TEST(FormatSettings, ReadsTheLocalesOfTheEnvironment)
+{
+    const test::TTempDir dir;
+    const std::string base = dir.Path().string();
+    struct {
+        const char* args;
+        const char* name;
+    } const locales[] = {{"-i de_DE -f ISO-8859-1", "de_DE.ISO-8859-1"}, {"-i en_US -f UTF-8", "en_US.UTF-8"}};
+    for (const auto& l : locales) {
+        const std::string cmd =
+            std::string("localedef ") + l.args + " '" + base + "/" + l.name + "' >/dev/null 2>&1";
+        if (std::system(cmd.c_str()) != 0)
+            GTEST_SKIP() << "localedef cannot build the test locales";
+    }
+    const TScopedEnv locPath("LOCPATH", base.c_str());
+    const TScopedEnv all("LC_ALL", nullptr);
+    const TScopedEnv time("LC_TIME", nullptr);
+    const TScopedEnv lang("LANG", "de_DE.ISO-8859-1");
+    {
+        const TFormatSettings de = TFormatSettings::FromEnvironment();
+        EXPECT_EQ(de.DecimalSeparator, ",");
+        EXPECT_EQ(de.ThousandSeparator, ".");
+        EXPECT_EQ(de.ShortDateFormat, "dd/mm/yyyy");
+        EXPECT_EQ(de.DateSeparator, ".");
+        EXPECT_EQ(de.LongTimeFormat, "hh:nn:ss");
+        EXPECT_EQ(de.ShortTimeFormat, "hh:nn");
+        EXPECT_EQ(de.TimeAMString, "");
+        EXPECT_EQ(de.ShortMonthNames[2], "Mär");  // Latin-1 in the locale, UTF-8 here
+        EXPECT_EQ(de.LongMonthNames[2], "März");
+    }
+    {
+        const TScopedEnv numeric("LC_NUMERIC", "en_US.UTF-8");
+        const TFormatSettings mixed = TFormatSettings::FromEnvironment();
+        EXPECT_EQ(mixed.DecimalSeparator, ".");
+        EXPECT_EQ(mixed.ShortDateFormat, "dd/mm/yyyy");
+    }
+    const TScopedEnv english("LC_ALL", "en_US.UTF-8");
+    const TFormatSettings en = TFormatSettings::FromEnvironment();
+    EXPECT_EQ(en.DecimalSeparator, ".");
+    EXPECT_EQ(en.ThousandSeparator, ",");
+    EXPECT_EQ(en.ShortDateFormat, "mm/dd/yyyy");
+    EXPECT_EQ(en.DateSeparator, "/");
+    EXPECT_EQ(en.LongTimeFormat, "hh:nn:ss ampm");
+    EXPECT_EQ(en.TimePMString, "PM");
+    EXPECT_EQ(en.LongMonthNames[11], "December");
+    const TDateTime dt = EncodeDateTime(2022, 12, 12, 22, 37, 5);
+    EXPECT_EQ(DateTimeToStr(dt, en), "12/12/2022 10:37:05 PM");
+    EXPECT_EQ(TryStrToDateTime(DateTimeToStr(dt, en), en), dt);
+
+    const TScopedProcessFormat keep(ProcessFormat());
+    InitProcessFormat();
+    EXPECT_EQ(ProcessFormat().DecimalSeparator, ".");
 }
 
 TEST(FormatSettings, ScopedProcessFormatRestores)
