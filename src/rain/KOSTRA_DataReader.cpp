@@ -23,9 +23,10 @@ double ParseDepth(std::string_view field) {
     if (!s.empty() && s.front() == '+') s.remove_prefix(1);
     std::string text(s);
     std::replace(text.begin(), text.end(), ',', '.');
+    // from_chars would also take "inf" and "nan", which are no depths.
+    const std::size_t first = !text.empty() && text.front() == '-' ? 1 : 0;
     const bool startsLikeNumber =
-        !text.empty() && (std::isdigit(static_cast<unsigned char>(text.front())) || text.front() == '.' ||
-                          (text.front() == '-' && text.size() > 1));
+        first < text.size() && (std::isdigit(static_cast<unsigned char>(text[first])) || text[first] == '.');
     double d = 0;
     if (startsLikeNumber) {
         const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), d);

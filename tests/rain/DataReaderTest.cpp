@@ -143,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST(DatasetLinesErrors, ADepthThatIsNoNumberRaises) {
-    for (const char* text : {"H\n7;1;abc\n", "H\n7;1;;2\n", "H\n7;1.2.3\n", "H\n7;inf\n", "H\n7;0x10\n"}) {
+    for (const char* text : {"H\n7;1;abc\n", "H\n7;1;;2\n", "H\n7;1.2.3\n", "H\n7;inf\n", "H\n7;-inf\n", "H\n7;-\n", "H\n7;0x10\n"}) {
         std::vector<TKOSTRA_Values> values;
         EXPECT_THROW(ParseDatasetText(text, "7", 60, values), EConvertError) << text;
     }
