@@ -70,7 +70,7 @@ std::string FailureReason(const std::string& sFile, const TKOSTRA_Updater& updat
         if (!reason.empty())
             reason += "; ";
         reason += e.ds == 900 ? "Datei nicht schreibbar"
-                  : e.ds == 999 ? "Übertragung abgebrochen"
+                  : e.ds == 999 ? "Übertragungsfehler"
                                 : "HTTP " + std::to_string(e.ds);
         reason += " (" + e.sURL + ")";
     }
