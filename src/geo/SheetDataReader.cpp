@@ -99,7 +99,13 @@ bool ReadSheetRows(std::string& worksheet, const TKOSTRA_SheetData& layout, cons
     const std::string_view content(worksheet.data() + contentBegin, fragmentEnd - kCloseTag.size() - contentBegin);
 
     const TXmlChildSpans splitter(content, where);
-    std::vector<TXmlSpan> rows = splitter.Children(0, true);
+    std::vector<TXmlSpan> rows;
+    try {
+        rows = splitter.Children(0, true);
+    } catch (const EFileError&) {
+        // A wrongly guessed row end can put the quick split out of step with the markup.
+        rows = splitter.Children(0, false);
+    }
     TRowCells cells(layout, ProcessFormat());
     tiles.reserve(tiles.size() + rows.size());
 
