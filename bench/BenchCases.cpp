@@ -1,0 +1,207 @@
+#include "BenchCases.h"
+
+#include <time.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
+#include <stdexcept>
+
+#include "core/KOSTRA_Config.h"
+#include "core/KOSTRA_Types.h"
+#include "export/KOSTRA_Export.h"
+#include "frame/TB_Glob.h"
+#include "frame/UserInterface.h"
+#include "frame/ZipArchive.h"
+#include "rain/KOSTRA_ParameterCalc.h"
+#include "tools/KostraGen.h"
+
+namespace nimbora::bench {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kStampName = "bench-tile.txt";
+
+// Answers the save dialog with a scratch file and every question with Yes; shows nothing.
+class TSilentUI final : public IUserInterface {
+public:
+    explicit TSilentUI(std::string target) : FsTarget(std::move(target)) {}
+    void Message(const std::string&, TMessageKind) override {}
+    bool Question(const std::string&) override { return true; }
+    std::optional<std::string> SaveFileName(const std::string&) override { return FsTarget; }
+    void Progress(std::int64_t, std::int64_t) override {}
+    void OpenFile(const std::string&) override {}
+
+private:
+    std::string FsTarget;
+};
+
+std::string DatasetPath(const TBenchEdition& e, std::int32_t iDuration)
+{
+    return e.sDir + GenDatasetArchiveName(iDuration);
+}
+
+// Plain single-threaded decompression of every entry: the floor of any reader of the archives.
+std::size_t Inflate(const std::string& path)
+{
+    const TZipArchive zip(path);
+    std::size_t bytes = 0;
+    for (std::size_t i = 0; i < zip.EntryNames().size(); ++i)
+        bytes += zip.ReadEntry(i).size();
+    return bytes;
+}
+
+std::size_t InflateDatasets(const TBenchEdition& e)
+{
+    std::size_t bytes = 0;
+    for (const std::int32_t d : kDurations)
+        bytes += Inflate(DatasetPath(e, d));
+    return bytes;
+}
+
+TKConfigData EditionStore(const TBenchEdition& e)
+{
+    TKConfigData config;
+    config.ChangeSection(FindVersion("2020").sUrl, e.sDir + "bench.ini");
+    for (const auto& entry : fs::directory_iterator(e.sDir))
+        config.AddNewFile({entry.path().filename().string(), 45000.0});
+    TKLocationData kld;
+    kld.SetLongLat(e.dLong, e.dLat);
+    kld.sLocation = "Benchmark";
+    config.AddLocation(kld);
+    return config;
+}
+
+bool LoadWorkbook(const TBenchEdition& e, TKCoordData& coord)
+{
+    return coord.LoadTileCoords(e.sDir + kGenWorkbookName, FindSheetData("2020"));
+}
+
+void Export(const TBenchEdition& e, const TKConfigData& config, const TKCoordData& coord)
+{
+    TKOSTRA_ExportXML exporter(config, coord);
+    exporter.ExportDaten(e.sDir);
+    if (exporter.Tile() != e.iCol + 1000 * e.iRow)
+        throw std::runtime_error("the export found tile " + std::to_string(exporter.Tile()));
+}
+
+double CpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+TCaseTime Measure(const std::function<void()>& work)
+{
+    const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = CpuSeconds();
+    work();
+    return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), CpuSeconds() - cpuStart};
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+} // namespace
+
+TBenchEdition PrepareEdition(const std::string& dir)
+{
+    TBenchEdition e;
+    e.sDir = fs::path(dir).string();
+    if (e.sDir.back() != '/')
+        e.sDir += '/';
+    std::ifstream stamp(e.sDir + kStampName);
+    if (!(stamp >> e.iCol >> e.iRow)) {
+        fs::create_directories(e.sDir);
+        const TKostraGenEdition gen = GenerateEdition({e.sDir, 300, 2020});
+        e.iCol = gen.aValidTiles.back() % 1000;
+        e.iRow = gen.aValidTiles.back() / 1000;
+        // Written last: a folder without it is regenerated.
+        std::ofstream(e.sDir + kStampName) << e.iCol << ' ' << e.iRow << '\n';
+    }
+    const TCADVec2 centre = GenTileCentre(300, e.iCol, e.iRow);
+    e.dLong = centre.X;
+    e.dLat = centre.Y;
+    return e;
+}
+
+const std::vector<std::string>& CaseNames()
+{
+    static const std::vector<std::string> names{"floor-workbook", "floor-datasets", "floor-all",
+                                                "a-load-workbook", "b-find-tile", "c-export-cold",
+                                                "d-export-warm"};
+    return names;
+}
+
+TCaseTime RunCase(const std::string& name, const TBenchEdition& e, int repeats)
+{
+    ResetVersions();
+    SetDataDir(e.sDir);  // the parameter archive lies beside the datasets
+    const TKConfigData config = EditionStore(e);
+    TSilentUI ui(e.sDir + "bench-out.xml");
+    const TScopedUserInterface scope(ui);
+
+    TKCoordData warm;
+    if (name == "b-find-tile" || name == "d-export-warm") {
+        if (!LoadWorkbook(e, warm))
+            throw std::runtime_error("the workbook did not load");
+        // The program keeps the parameter table once it is loaded, as it keeps the workbook.
+        LoadParameterFile();
+    }
+
+    const std::map<std::string, std::function<void()>> cases{
+        {"floor-workbook", [&] { Inflate(e.sDir + kGenWorkbookName); }},
+        {"floor-datasets", [&] { InflateDatasets(e); }},
+        {"floor-all",
+         [&] {
+             Inflate(e.sDir + kGenWorkbookName);
+             Inflate(e.sDir + kParameterFileName);
+             InflateDatasets(e);
+         }},
+        {"a-load-workbook",
+         [&] {
+             TKCoordData coord;
+             if (!LoadWorkbook(e, coord))
+                 throw std::runtime_error("the workbook did not load");
+         }},
+        {"b-find-tile",
+         [&] {
+             if (warm.GetTileFromPoint({e.dLong, e.dLat}, false, ktNone) != e.iCol + 1000 * e.iRow)
+                 throw std::runtime_error("the search found another tile");
+         }},
+        {"c-export-cold",
+         [&] {
+             // A first export: neither the workbook nor the parameter table is in memory yet.
+             ResetParameterTable();
+             TKCoordData coord;
+             if (!LoadWorkbook(e, coord))
+                 throw std::runtime_error("the workbook did not load");
+             Export(e, config, coord);
+         }},
+        {"d-export-warm", [&] { Export(e, config, warm); }},
+    };
+    const auto it = cases.find(name);
+    if (it == cases.end())
+        throw std::runtime_error("unknown case " + name);
+
+    std::vector<double> wall;
+    std::vector<double> cpu;
+    for (int i = 0; i < repeats; ++i) {
+        const TCaseTime t = Measure(it->second);
+        wall.push_back(t.dWall);
+        cpu.push_back(t.dCpu);
+    }
+    return {Median(wall), Median(cpu)};
+}
+
+} // namespace nimbora::bench
