@@ -297,13 +297,22 @@ TUrlParts SplitUrl(std::string_view url)
     return p;
 }
 
-void AppendEncoded(std::string& out, std::string_view part)
+bool IsHexDigit(char c)
+{
+    return std::isxdigit(static_cast<unsigned char>(c)) != 0;
+}
+
+// Already encoded "%HH" octets stay as they are.
+void AppendEncoded(std::string& out, std::string_view part, std::string_view unsafe)
 {
     static constexpr char kHex[] = "0123456789ABCDEF";
-    static constexpr std::string_view kUnsafe = "*#%<>[] ";
-    for (const char c : part) {
+    for (size_t i = 0; i < part.size(); ++i) {
+        const char c = part[i];
         const auto b = static_cast<unsigned char>(c);
-        if (b < 0x21 || b > 0x7E || kUnsafe.find(c) != std::string_view::npos) {
+        if (c == '%' && i + 2 < part.size() && IsHexDigit(part[i + 1]) && IsHexDigit(part[i + 2])) {
+            out.append(part.substr(i, 3));
+            i += 2;
+        } else if (b < 0x21 || b > 0x7E || unsafe.find(c) != std::string_view::npos) {
             out += '%';
             out += kHex[b >> 4];
             out += kHex[b & 0x0F];
@@ -319,14 +328,14 @@ std::string UrlEncode(std::string_view sUrl)
 {
     const TUrlParts p = SplitUrl(sUrl);
     std::string out(p.prefix);
-    AppendEncoded(out, p.path);
+    AppendEncoded(out, p.path, "*<>#%\"{}|\\^[]`+");
     if (p.bQuery) {
         out += '?';
-        AppendEncoded(out, p.query);
+        AppendEncoded(out, p.query, "*<>#%\"{}|\\^[]`");
     }
     if (p.bFragment) {
         out += '#';
-        AppendEncoded(out, p.fragment);
+        out.append(p.fragment);
     }
     return out;
 }

@@ -92,9 +92,10 @@ private:
 // private CA); an empty path returns to the system store.
 void SetProcessCaFile(const std::string& sPath);
 
-// Percent-encodes the path, query and fragment of a URL as UTF-8 as Indy's TIdURI.URLEncode
-// does: characters outside printable ASCII and the unsafe ones ("*#%<>[]" and blank) become
-// %XX; everything else, and scheme, user info, host and port, stays as written.
+// Percent-encodes path and query of a URL as UTF-8 as Indy's TIdURI.URLEncode does: blanks,
+// control and non-ASCII bytes and the unsafe characters *<>#%"{}|\^[]` (and "+" in the path)
+// become %HH; octets already written as %HH, all other characters, and scheme, user info, host,
+// port and fragment stay as written.
 std::string UrlEncode(std::string_view sUrl);
 
 // The URL with any "user:password@" removed, for messages and records shown to the user.
