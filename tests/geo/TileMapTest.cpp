@@ -113,6 +113,9 @@ TEST(TileMap, FindsWhatALinearScanFinds)
     std::vector<TCADVec2> points = CornersOf(tiles);
     for (int i = 0; i < 3000; ++i)
         points.push_back({x(rng), y(rng)});
+    // On the line of the collinear tile, far beyond its corners.
+    for (const TCADVec2 q : {TCADVec2{120, 44}, TCADVec2{90, 38}, TCADVec2{140, 48}})
+        points.push_back(q);
     points.push_back({nan, 40});
     points.push_back({1e-301, 1e-301});
 
