@@ -277,6 +277,26 @@ TEST_F(GeocodingTest, UnreadableAnswerRaisesAndKeepsThePreviousAnswer)
     }
 }
 
+TEST_F(GeocodingTest, AnswerEncodingIsTakenFromTheDocument)
+{
+    Answer("Latin", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<searchresults>"
+                    "<place display_name=\"Gie\xDF" "en, Stra\xDF" "e\" lon=\"8.66\" lat=\"50.58\"/></searchresults>");
+    const auto geo = Geocoder();
+    ASSERT_TRUE(geo->Retrieve("Latin", WGS84));
+    EXPECT_EQ(geo->getDisplayName(0), "Gießen, Straße");
+}
+
+TEST_F(GeocodingTest, CredentialsInTheServerNameAreNeverShown)
+{
+    for (const int port : {FServer->Port(), ClosedPort()}) {
+        TRecordingUI ui;
+        const auto geo = GeocoderAt("http", "nutzer:geheim@127.0.0.1", port);
+        EXPECT_FALSE(geo->Retrieve("Nirgendwo", WGS84));
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_EQ(ui.messages[0].find("geheim"), std::string::npos) << ui.messages[0];
+    }
+}
+
 TEST_F(GeocodingTest, ThousandsOfResults)
 {
     std::string places;
