@@ -102,6 +102,8 @@ struct TParseCase {
     std::vector<double> depths;  // in reading order; periods follow the table
 };
 
+void PrintTo(const TParseCase& c, std::ostream* os) { *os << c.what; }
+
 class DatasetLines : public ::testing::TestWithParam<TParseCase> {};
 
 TEST_P(DatasetLines, GiveTheDepthsOfTheTileLines) {
