@@ -36,7 +36,7 @@ std::optional<std::array<double, 4>> SafeBox(const TKRect& r)
     for (std::size_t k = 0; k < 4; ++k) {
         const TCADVec2 in = p[k] - p[(k + 3) % 4];
         const TCADVec2 out = p[(k + 1) % 4] - p[k];
-        const double lengths = std::hypot(in.X, in.Y) * std::hypot(out.X, out.Y);
+        const double lengths = std::sqrt(Dot(in, in) * Dot(out, out));
         if (!(lengths > 0 && std::isfinite(lengths)))
             return std::nullopt;
         if (!(Cross(in, out) >= kMinTurnSine * lengths))
