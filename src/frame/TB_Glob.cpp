@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <vector>
 #include <system_error>
 
 #include "Errors.h"
@@ -385,18 +386,34 @@ void GetFileVersion(const std::string& path, int& major, int& minor, int& releas
     std::ifstream in(ToPath(path), std::ios::binary);
     if (!in)
         return;
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     // The marker text also stands in this very function; only a complete one counts.
     static const std::string kMarker = std::string("\nNIMBORA-") + "FILEVERSION:";
-    for (auto pos = bytes.find(kMarker); pos != std::string::npos; pos = bytes.find(kMarker, pos + 1)) {
-        std::array<int, 4> parts{};
-        if (ParseVersionMarker(bytes, pos + kMarker.size(), parts)) {
-            major = parts[0];
-            minor = parts[1];
-            release = parts[2];
-            build = parts[3];
-            return;
+    // Room behind a marker for four numbers of up to five digits, their dots and the line end.
+    constexpr std::size_t kVersionRoom = 24;
+    // Executables with debug information are large; they are read a piece at a time.
+    std::vector<char> chunk(std::size_t{1} << 20);
+    std::string window;
+    bool atEnd = false;
+    while (!atEnd) {
+        in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+        window.append(chunk.data(), static_cast<std::size_t>(in.gcount()));
+        atEnd = !in;
+        std::size_t keepFrom = window.size() > kMarker.size() ? window.size() - kMarker.size() : 0;
+        for (auto pos = window.find(kMarker); pos != std::string::npos; pos = window.find(kMarker, pos + 1)) {
+            if (!atEnd && window.size() - pos < kMarker.size() + kVersionRoom) {
+                keepFrom = pos;  // its numbers may continue in the next piece
+                break;
+            }
+            std::array<int, 4> parts{};
+            if (ParseVersionMarker(window, pos + kMarker.size(), parts)) {
+                major = parts[0];
+                minor = parts[1];
+                release = parts[2];
+                build = parts[3];
+                return;
+            }
         }
+        window.erase(0, keepFrom);
     }
 }
 

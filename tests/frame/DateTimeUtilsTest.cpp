@@ -100,7 +100,7 @@ TEST(FormatDateTime, TokensAndLiterals)
 
 struct TParseCase {
     const char* text;
-    int fmt;  // 0 German, 1 English, 2 DWD listing
+    int fmt;  // 0 German, 1 English, 2 DWD listing, 3 ISO date
     bool ok;
     int y, m, d, h, n, s;
 };
@@ -137,8 +137,15 @@ TEST(TryStrToDateTime, ParsesInTheOrderOfTheShortDate)
         {"12-Dez-2022 10:37", 2, false, 0, 0, 0, 0, 0, 0},
         {"12-Decx-2022", 2, false, 0, 0, 0, 0, 0, 0},
         {"31-Feb-2022 10:37", 2, false, 0, 0, 0, 0, 0, 0},
+        {"2022-12-12 10:37", 3, true, 2022, 12, 12, 10, 37, 0},
+        {"2022-1-2 0:00:59", 3, true, 2022, 1, 2, 0, 0, 59},
+        {"12-Dec-2022 10:37", 3, false, 0, 0, 0, 0, 0, 0},
+        {"2022-12-12T10:37", 3, false, 0, 0, 0, 0, 0, 0},
     };
-    const TFormatSettings formats[] = {kGerman, kEnglish, DwdListingFormat()};
+    TFormatSettings iso = kGerman;
+    iso.DateSeparator = "-";
+    iso.ShortDateFormat = "yyyy-mm-dd";
+    const TFormatSettings formats[] = {kGerman, kEnglish, DwdListingFormat(), iso};
     for (const auto& c : cases) {
         const auto dt = TryStrToDateTime(c.text, formats[c.fmt]);
         ASSERT_EQ(dt.has_value(), c.ok) << '"' << c.text << '"';
