@@ -223,6 +223,22 @@ TEST_F(DataReaderArchives, NoTileReadsNothingButStillReportsProgress) {
     EXPECT_EQ(calls, 22);
 }
 
+TEST_F(DataReaderArchives, AnEditionAskingForMoreThanTheTableHoldsReadsAllTwentyTwo) {
+    WriteDatasetArchive(Dir(), "StatRR_KOSTRA-DWD-2020_D10080_tab.csv.zip", "H\n000007;1\n");
+    TKConfigData config = MakeConfig("2020", {"StatRR_KOSTRA-DWD-2020_D10080_tab.csv.zip"});
+    TKOSTRA_LinkData greedy = NewVersion("greedy", "https://example.invalid/greedy/");
+    greedy.iFilterDurMax = 30;
+    StoreVersion(greedy);
+    config.sUrl = greedy.sUrl;
+    std::vector<TProgress> progress;
+    const std::vector<TKOSTRA_Values> values =
+        ReadTileValues(config, 7, Dir(), [&](std::int64_t cur, std::int64_t total) { progress.emplace_back(cur, total); });
+    ASSERT_EQ(values.size(), 1u);
+    EXPECT_EQ(values[0].dDuration, 10080);
+    ASSERT_EQ(progress.size(), 22u);
+    EXPECT_EQ(progress.back(), TProgress(22, 22));
+}
+
 TEST_F(DataReaderArchives, ARegisteredNameCannotReachOutsideTheDataFolder) {
     std::filesystem::create_directory(dir.Path() / "data");
     WriteDatasetArchive(Dir(), "StatRR_KOSTRA-DWD-2010R_D0005.csv.zip", "H\n7;5\n");
