@@ -318,45 +318,29 @@ std::string FormatFixed(double d, int decimals, const TFormatSettings& fs)
 {
     if (!std::isfinite(d))
         return NonFiniteText(d);
-    decimals = std::max(decimals, 0);
+    const auto fraction = static_cast<std::size_t>(std::max(decimals, 0));
     const TDecimalDigits dd = DecimalDigits(d);
-    // Integer and fraction digits of the 15-digit text, then rounded half away from zero.
-    std::string digits;  // all digits down to 10^-decimals
-    const int intDigits = std::max(dd.Exponent, 0);
-    std::string all = std::string(static_cast<std::size_t>(std::max(-dd.Exponent, 0)), '0') + dd.Digits;
-    // `all` now holds the digits after "0." when Exponent <= 0, or from the first integer digit.
-    const std::size_t wanted = static_cast<std::size_t>(intDigits + decimals);
-    bool roundUp = false;
-    if (dd.Exponent > 0) {
-        all.resize(std::max(all.size(), static_cast<std::size_t>(intDigits)), '0');
-    }
-    if (all.size() > wanted) {
-        roundUp = all[wanted] >= '5';
-        all.resize(wanted);
-    } else {
-        all.resize(wanted, '0');
-    }
-    digits = dd.Exponent > 0 ? all : std::string(1, '0') + all;
+    // The digits of the 15-digit text from the units down to the last decimal wanted, rounded
+    // half away from zero; a leading "0" takes the carry and stands for an empty integer part.
+    const auto intLen = static_cast<std::size_t>(std::max(dd.Exponent, 0));
+    std::string digits = std::string(static_cast<std::size_t>(std::max(-dd.Exponent, 0)), '0') + dd.Digits;
+    const std::size_t wanted = intLen + fraction;
+    const bool roundUp = digits.size() > wanted && digits[wanted] >= '5';
+    digits.resize(wanted, '0');
+    digits.insert(digits.begin(), '0');
     if (roundUp) {
-        int i = static_cast<int>(digits.size()) - 1;
-        while (i >= 0 && digits[static_cast<std::size_t>(i)] == '9') {
-            digits[static_cast<std::size_t>(i)] = '0';
-            --i;
-        }
-        if (i < 0)
-            digits.insert(digits.begin(), '1');
-        else
-            ++digits[static_cast<std::size_t>(i)];
+        std::size_t i = digits.size() - 1;
+        while (digits[i] == '9')
+            digits[i--] = '0';
+        ++digits[i];
     }
-    const std::size_t intLen = digits.size() - static_cast<std::size_t>(decimals);
-    std::string intPart = digits.substr(0, intLen);
-    const auto firstNonZero = intPart.find_first_not_of('0');
-    intPart = firstNonZero == std::string::npos ? "0" : intPart.substr(firstNonZero);
-    const bool isZero = digits.find_first_not_of('0') == std::string::npos;
+    const std::size_t split = digits.size() - fraction;
+    const auto firstNonZero = digits.find_first_not_of('0');
+    const bool isZero = firstNonZero == std::string::npos;
     std::string out = (dd.Negative && !isZero) ? "-" : "";
-    out += intPart;
-    if (decimals > 0)
-        out += fs.DecimalSeparator + digits.substr(intLen);
+    out += firstNonZero < split ? digits.substr(firstNonZero, split - firstNonZero) : "0";
+    if (fraction > 0)
+        out += fs.DecimalSeparator + digits.substr(split);
     return out;
 }
 

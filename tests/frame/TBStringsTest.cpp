@@ -158,6 +158,15 @@ TEST(NumberText, FixedDecimalsAndSeparators)
     EXPECT_EQ(FormatFixed(1.005, 2, kGerman), "1,01");
     EXPECT_EQ(FormatFixed(12.0, 3, kGerman), "12,000");
     EXPECT_EQ(FormatFixed(999.95, 1, kEnglish), "1000.0");
+    struct {
+        double value;
+        int decimals;
+        const char* text;
+    } const cases[] = {{0.05, 1, "0,1"},   {-0.05, 1, "-0,1"},  {0.0049, 2, "0,00"},   {99.5, 0, "100"},
+                       {0.95, 0, "1"},     {0.4, 0, "0"},       {123.456, 2, "123,46"}, {1e-20, 1, "0,0"},
+                       {5e-324, 3, "0,000"}, {12345.0, -1, "12345"}, {0.000123, 6, "0,000123"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatFixed(c.value, c.decimals, kGerman), c.text) << c.value << " " << c.decimals;
     EXPECT_EQ(FloatToStr(1234.5, kEnglish), "1234.5");
     EXPECT_EQ(FloatToStr(std::numeric_limits<double>::infinity(), kGerman), "INF");
     EXPECT_EQ(FloatToStr(std::nan(""), kGerman), "NAN");
