@@ -75,7 +75,7 @@ struct TZipArchive::TImpl {
 bool TZipArchive::IsZipFile(const std::string& path)
 {
     int error = ZIP_ER_OK;
-    return OpenArchive(path, ZIP_RDONLY | ZIP_CHECKCONS, error) != nullptr;
+    return OpenArchive(path, ZIP_RDONLY, error) != nullptr;
 }
 
 TZipArchive::TZipArchive(const std::string& path)
