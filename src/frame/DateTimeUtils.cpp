@@ -195,6 +195,10 @@ TDateOrder DateOrder(std::string_view pattern)
         if (part == 1 && RunLength(pattern, i) >= 3)
             order.MonthNames = true;
     }
+    // A pattern that leaves a part out still reads all three, the missing ones last.
+    for (int part = 0; part < 3 && found < 3; ++part)
+        if (!seen[part])
+            order.Parts[found++] = static_cast<TDatePart>(part);
     return order;
 }
 
