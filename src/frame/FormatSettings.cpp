@@ -45,23 +45,24 @@ std::string ExpandCompounds(const std::string& p)
     return out;
 }
 
-const char* TokenOf(char c)
+// The token of a conversion; `unpadded` for glibc's "%-d" and the like.
+const char* TokenOf(char c, bool unpadded)
 {
     switch (c) {
-    case 'd': return "dd";
+    case 'd': return unpadded ? "d" : "dd";
     case 'e': return "d";
-    case 'm': return "mm";
+    case 'm': return unpadded ? "m" : "mm";
     case 'Y': return "yyyy";
     case 'y': return "yy";
     case 'b':
     case 'h': return "mmm";
     case 'B': return "mmmm";
     case 'H':
-    case 'I': return "hh";
+    case 'I': return unpadded ? "h" : "hh";
     case 'k':
     case 'l': return "h";
-    case 'M': return "nn";
-    case 'S': return "ss";
+    case 'M': return unpadded ? "n" : "nn";
+    case 'S': return unpadded ? "s" : "ss";
     case 'p':
     case 'P': return "ampm";
     case 'n':
@@ -217,10 +218,11 @@ TConvertedPattern StrftimeToPattern(const std::string& strftimePattern, char sep
         const char c = p[i];
         if (c == '%') {
             ++i;
+            bool unpadded = false;
             while (i < p.size() && std::strchr("EO-_0^#123456789", p[i]) != nullptr)
-                ++i;
+                unpadded = unpadded || p[i++] == '-';
             if (i < p.size())
-                out += TokenOf(p[i]);
+                out += TokenOf(p[i], unpadded);
         } else if (!separator.empty() && c == separator[0]) {
             out += separatorToken;
         } else if (IsAsciiAlpha(c) || c == '/' || c == ':') {

@@ -39,6 +39,8 @@ TEST(StrftimeToPattern, TranslatesLocalePatterns)
         {"%k:%M", ':', "h:nn", ":"},
         {"%H:%M:%S Uhr", ':', "hh:nn:ss \"U\"\"h\"\"r\"", ":"},
         {"%Ey", '/', "yy", ""},
+        {"%-m/%-d/%Y", '/', "m/d/yyyy", "/"},
+        {"%-H:%-M:%-S", ':', "h:n:s", ":"},
     };
     for (const auto& c : cases) {
         const TConvertedPattern r = StrftimeToPattern(c.strftime, c.token);
