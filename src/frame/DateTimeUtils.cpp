@@ -310,6 +310,11 @@ TDateTime EncodeDateTime(int year, int month, int day, int hour, int minute, int
 
 TDateTimeParts DecodeDateTime(TDateTime dt)
 {
+    // 1 January of year 1 and the day after 31 December 9999.
+    constexpr double kMinDate = -693593.0;
+    constexpr double kMaxDate = 2958466.0;
+    if (!(dt > kMinDate - 1.0 && dt < kMaxDate))
+        throw EConvertError("Ungültiges Argument für Datumsdekodierung");
     std::int64_t days = 0;
     std::int64_t ms = 0;
     if (dt >= 0) {

@@ -18,6 +18,7 @@ TDateTime EncodeDateTime(int year, int month, int day, int hour = 0, int minute 
 struct TDateTimeParts {
     int Year, Month, Day, Hour, Minute, Second, Millisecond;
 };
+// Raises EConvertError for a value outside the years 1 to 9999 (or not a number).
 TDateTimeParts DecodeDateTime(TDateTime dt);
 
 TDateTime Now();          // local time

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "frame/DateTimeUtils.h"
 #include "frame/Errors.h"
 
@@ -56,6 +58,16 @@ TEST(DateTime, DecodeRoundsToTheMillisecond)
     EXPECT_EQ(q.Month, 1);
     EXPECT_EQ(q.Day, 1);
     EXPECT_EQ(q.Hour, 0);
+}
+
+TEST(DateTime, DecodeRefusesWhatIsNoDate)
+{
+    for (const double bad : {1e300, -1e300, 2958466.0, -693595.0, std::nan(""), HUGE_VAL})
+        EXPECT_THROW(DecodeDateTime(bad), EConvertError) << bad;
+    EXPECT_EQ(DecodeDateTime(EncodeDateTime(1, 1, 1)).Year, 1);
+    EXPECT_EQ(DecodeDateTime(EncodeDateTime(9999, 12, 31, 23, 59, 59, 999)).Year, 9999);
+    EXPECT_EQ(DecodeDateTime(EncodeDateTime(1899, 12, 29, 6)).Hour, 6);
+    EXPECT_EQ(EncodeDateTime(1899, 12, 29, 6), -1.25);
 }
 
 TEST(DateTime, UnixSeconds)
