@@ -149,8 +149,8 @@ bool TGeoCoding::Retrieve(const std::string& adresse, TUTMDatum datumIn)
             ShowError("TGeoCoding-1", first);
             return false;
         }
-        // A TLS handshake to a public server fails now and then; one more try is cheap. The
-        // retry starts with an empty buffer so a half-received first answer cannot precede it.
+        // Over https the first attempt is repeated once before the user hears of it. The retry
+        // fills a fresh buffer, so a half-received first answer cannot end up in front of it.
         try {
             buffer = dow->GetString(url);
         } catch (const Exception& second) {

@@ -5,6 +5,7 @@
 
 #include "TestSupport.h"
 #include "frame/TBStrings.h"
+#include "frame/TB_Glob.h"
 #include "geocoding/GeocodingConfig.h"
 
 namespace nimbora {
@@ -130,6 +131,11 @@ TEST_F(GeocodingConfigTest, SslValueOnlySelectsAmongSafeTlsVersions)
         EXPECT_EQ(config.iSSLID, c.iSSLID);
         EXPECT_EQ(config.CreateConnection()->Options().tlsMinimum, c.expected) << c.iSSLID;
     }
+}
+
+TEST(GeocodingConfigFolderTest, SharedFilesFolderBesideTheProgramAsItIs)
+{
+    EXPECT_EQ(TGeoCodingConfig::DefaultFolder(), ApplGetMainPath() + "Gemeinsame Dateien/");
 }
 
 TEST_F(GeocodingConfigTest, FolderWithUpperCaseLettersIsFound)
