@@ -1,0 +1,251 @@
+// import, tile and export of nimbora-cli, run as the user runs them.
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <pugixml.hpp>
+
+#include "TestSupport.h"
+#include "frame/TBStrings.h"
+#include "tools/KostraGen.h"
+
+using namespace nimbora;
+using namespace nimbora::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string k2010RPath =
+    "https://opendata.dwd.de/climate_environment/CDC/grids_germany/return_periods/precipitation/KOSTRA/"
+    "KOSTRA_DWD_2010R/asc/";
+
+std::string Location(int i, int klp, int col, int row, const std::string& lon, const std::string& lat,
+                     const std::string& name)
+{
+    return "[Location" + std::to_string(i) + "]\r\nlocationuserpick=" + std::to_string(klp) +
+           "\r\ncolumn=" + std::to_string(col) + "\r\nrow=" + std::to_string(row) + "\r\nlongitude=" + lon +
+           "\r\nlatitude=" + lat + "\r\nxcoord=0\r\nycoord=0\r\nlocation=" + name +
+           "\r\nremark=\r\nclassfactorpick=0\r\n\r\n";
+}
+
+// A data folder with an ini (Windows-1252, as the program writes it) holding the locations, on
+// the 2010R edition once the real files are imported.
+class CliExportTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fs::create_directories(FData);
+        const std::vector<std::string> locations{
+            Location(0, 0, 11, 49, "0", "0", "Kachel 11/49"),
+            Location(1, 1, 0, 0, "6,09", "50,46", "M\xfcnsterbusch"),
+            Location(2, 0, 11, 49, "0", "0", "A:B"),
+            Location(3, 0, 11, 49, "0", "0", "a/b"),
+            Location(4, 0, 11, 49, "0", "0", ".."),
+        };
+        std::string ini = "[General]\r\npath=" + k2010RPath + "\r\nloccount=" + std::to_string(locations.size()) +
+                          "\r\ncurlocpick=0\r\n\r\n";
+        for (const std::string& l : locations)
+            ini += l;
+        WriteFileBytes(FData + "/nimbora.ini", ini);
+    }
+
+    TProcessResult Cli(const std::vector<std::string>& args) const
+    {
+        std::vector<std::string> argv{CliExecutable(), "--data-dir", FData};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return RunProcess(argv);
+    }
+
+    void Import2010R() const
+    {
+        const TProcessResult r = Cli({"import", Data2010R(), "--version", "2010R"});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+    }
+
+    TTempDir FDir;
+    std::string FData = FDir.File("data");
+};
+
+pugi::xml_node Daten60(const pugi::xml_document& doc)
+{
+    return doc.child("dwd:dwd").child("Daten").find_child_by_attribute("D", "dauer", "60");
+}
+
+TEST_F(CliExportTest, ImportCopiesAndRegistersTheEditionFilesWithTheirTimes)
+{
+    const TProcessResult r = Cli({"import", Data2010R(), "--version", "2010R"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::vector<std::string> listed = SplitLines(r.out);
+    EXPECT_EQ(listed.size(), 19u);  // 18 durations and the workbook, not the README
+    EXPECT_TRUE(std::find(listed.begin(), listed.end(), "README.md") == listed.end());
+    for (const std::string& name : listed) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(fs::exists(FData + "/" + name));
+        EXPECT_EQ(fs::last_write_time(FData + "/" + name), fs::last_write_time(Data2010R(name)));
+    }
+    const std::string ini = ReadFileBytes(FData + "/nimbora.ini");
+    EXPECT_TRUE(Contains(ini, "[" + k2010RPath + "]"));
+    EXPECT_TRUE(Contains(ini, "StatRR_KOSTRA-DWD-2010R_D0060.csv.zip="));
+    // The locations survive the rewrite of the ini.
+    EXPECT_TRUE(Contains(ini, "location=M\xfcnsterbusch"));
+}
+
+TEST_F(CliExportTest, TileOfAPointOrOutsideTheRaster)
+{
+    Import2010R();
+    struct TCase {
+        std::vector<std::string> args;
+        std::string out;
+    };
+    const TCase cases[] = {
+        {{"--lat", "50.46", "--lon", "6.09"}, "Spalte 2, Zeile 61, Kachel 61002\n"},
+        {{"--lat", "50,46", "--lon", "6,09"}, "Spalte 2, Zeile 61, Kachel 61002\n"},
+        {{"--x", "6.09", "--y", "50.46"}, "Spalte 2, Zeile 61, Kachel 61002\n"},
+        {{"--lat", "10", "--lon", "6.09"}, "Der Punkt liegt außerhalb des Rasters.\n"},
+    };
+    for (const TCase& c : cases) {
+        std::vector<std::string> args{"tile", "--version", "2010R"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const TProcessResult r = Cli(args);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.out, c.out) << JoinStrings(c.args, " ");
+    }
+    for (const std::vector<std::string>& wrong : std::vector<std::vector<std::string>>{
+             {"tile", "--version", "2010R", "--lat", "50.46"},
+             {"tile", "--version", "2010R", "--lat", "50.46", "--lon", "6.09", "--x", "1", "--y", "2"},
+             {"tile", "--lat", "50.46", "--lon", "6.09"},
+             {"tile", "--version", "2010R", "--lat", "fifty", "--lon", "6.09"}})
+        EXPECT_EQ(Cli(wrong).exitCode, 1) << JoinStrings(wrong, " ");
+}
+
+TEST_F(CliExportTest, XmlOfTile11Row49HasTheRealDepths)
+{
+    Import2010R();
+    const std::string out = FDir.File("k.xml");
+    const TProcessResult r = Cli({"export", "--format", "xml", "--tile", "11,49", "--out", out});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_file(out.c_str()));
+    EXPECT_STREQ(doc.child("dwd:dwd").child("KOSTRA").child_value("Rasterfeldspalte"), "11");
+    EXPECT_STREQ(doc.child("dwd:dwd").child("KOSTRA").child_value("Rasterfeldzeile"), "49");
+    // 49011;15.7;21.0;24.1;28.0;33.3;38.7;41.8;45.7;51.0 in the 60-minute file
+    std::vector<std::string> depths;
+    for (pugi::xml_node t : Daten60(doc).children("T"))
+        depths.emplace_back(t.child_value("hN"));
+    EXPECT_EQ(depths, (std::vector<std::string>{"15.7", "21", "24.1", "28", "33.3", "38.7", "41.8", "45.7", "51"}));
+}
+
+TEST_F(CliExportTest, ClassFactorAndStoredLocationByName)
+{
+    Import2010R();
+    const std::string out = FDir.File("k.xml");
+    TProcessResult r = Cli({"export", "--format", "xml", "--location", "Kachel 11/49", "--class-factor", "min",
+                            "--out", out});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_file(out.c_str()));
+    EXPECT_STREQ(Daten60(doc).child("T").child_value("hN"), "15");
+    EXPECT_STREQ(doc.child("dwd:dwd").child("KOSTRA").child_value("Ortsname"), "Kachel 11/49");
+
+    r = Cli({"export", "--format", "xml", "--location", "Nirgendwo", "--out", FDir.File("n.xml")});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_FALSE(fs::exists(FDir.File("n.xml")));
+}
+
+TEST_F(CliExportTest, PdfOfTile11Row49)
+{
+    Import2010R();
+    const std::string out = FDir.File("bericht.PDF");
+    const TProcessResult r = Cli({"export", "--format", "pdf", "--tile", "11,49", "--out", out});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    // The extension test is case-sensitive, as in the program.
+    ASSERT_TRUE(fs::exists(out + ".pdf"));
+    EXPECT_TRUE(StartsWith(ReadFileBytes(out + ".pdf"), "%PDF-"));
+    const TProcessResult text = RunProcess({"/usr/bin/pdftotext", "-layout", "-enc", "UTF-8", out + ".pdf", "-"});
+    ASSERT_EQ(text.exitCode, 0) << text.err;
+    EXPECT_TRUE(Contains(text.out, "60 min")) << text.out;
+    EXPECT_TRUE(Contains(text.out, "15,7")) << text.out;
+    EXPECT_TRUE(Contains(text.out, "51,0")) << text.out;
+}
+
+TEST_F(CliExportTest, ExistingFileIsReplacedOnlyWithForce)
+{
+    Import2010R();
+    const std::string out = FDir.File("k.xml");
+    WriteFileBytes(out, "old");
+    TProcessResult r = Cli({"export", "--format", "xml", "--tile", "11,49", "--out", out});
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_TRUE(Contains(r.err, "--force")) << r.err;
+    EXPECT_EQ(ReadFileBytes(out), "old");
+
+    r = Cli({"export", "--format", "xml", "--tile", "11,49", "--out", out, "--force"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(StartsWith(ReadFileBytes(out), "<?xml"));
+}
+
+TEST_F(CliExportTest, AllLocationsWriteOneSafelyNamedFileEach)
+{
+    Import2010R();
+    const std::string dir = FDir.File("out");
+    TProcessResult r = Cli({"export", "--format", "xml", "--all-locations", "--out-dir", dir});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::vector<std::pair<std::string, std::string>> expected{
+        {"Kachel 11_49.xml", "Kachel 11/49"},
+        {"Münsterbusch.xml", "Münsterbusch"},
+        {"A_B.xml", "A:B"},
+        {"a_b (2).xml", "a/b"},
+        {"Ort.xml", ".."},
+    };
+    std::vector<std::string> written;
+    for (const auto& entry : fs::directory_iterator(dir))
+        written.push_back(entry.path().filename().string());
+    EXPECT_EQ(written.size(), expected.size());
+    for (const auto& [file, name] : expected) {
+        pugi::xml_document doc;
+        ASSERT_TRUE(doc.load_file((dir + "/" + file).c_str())) << file;
+        EXPECT_EQ(doc.child("dwd:dwd").child("KOSTRA").child_value("Ortsname"), name);
+    }
+    pugi::xml_document lookedUp;
+    ASSERT_TRUE(lookedUp.load_file((dir + "/Münsterbusch.xml").c_str()));
+    EXPECT_STREQ(lookedUp.child("dwd:dwd").child("KOSTRA").child_value("Rasterfeldspalte"), "2");
+    EXPECT_STREQ(lookedUp.child("dwd:dwd").child("KOSTRA").child_value("Rasterfeldzeile"), "61");
+
+    WriteFileBytes(dir + "/Ort.xml", "old");
+    r = Cli({"export", "--format", "xml", "--all-locations", "--out-dir", dir});
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_EQ(ReadFileBytes(dir + "/Ort.xml"), "old");
+    r = Cli({"export", "--format", "xml", "--all-locations", "--out-dir", dir, "--force"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(StartsWith(ReadFileBytes(dir + "/Ort.xml"), "<?xml"));
+}
+
+TEST_F(CliExportTest, ComparisonFileIsNamedOnlyWhenTheDepthsDiffer)
+{
+    TTempDir edition;
+    const TKostraGenEdition gen = GenerateEdition({edition.Path().string(), 12, 7});
+    ASSERT_FALSE(gen.aOffValues.empty());
+    TProcessResult r = Cli({"import", edition.Path().string(), "--version", "2020"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+
+    const std::int32_t off = gen.aOffValues.front().iTile;
+    const auto agreeing = std::find_if(gen.aValidTiles.begin(), gen.aValidTiles.end(), [&](std::int32_t t) {
+        return std::none_of(gen.aOffValues.begin(), gen.aOffValues.end(),
+                            [&](const TKostraGenOffValue& o) { return o.iTile == t; });
+    });
+    ASSERT_NE(agreeing, gen.aValidTiles.end());
+
+    const auto tileArg = [](std::int32_t t) { return std::to_string(t % 1000) + "," + std::to_string(t / 1000); };
+    r = Cli({"export", "--format", "xml", "--version", "2020", "--tile", tileArg(off), "--out", FDir.File("off.xml")});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(EndsWith(Trim(r.out), "KOSTRA_hN_cmp.txt")) << r.out;
+    EXPECT_TRUE(Contains(ReadFileBytes(Trim(r.out)), "Kachel: " + std::to_string(off)));
+
+    r = Cli({"export", "--format", "xml", "--version", "2020", "--tile", tileArg(*agreeing), "--out",
+             FDir.File("ok.xml")});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+}
+
+} // namespace
