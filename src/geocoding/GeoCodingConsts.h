@@ -24,7 +24,8 @@ inline constexpr const char* GeoCodingDefaultServer = "nominatim.openstreetmap.o
 inline constexpr const char* GeoCodingDefaultQuery = "/search?q=";
 inline constexpr const char* GeoCodingDefaultDelimiter = "&";
 inline constexpr const char* GeoCodingDefaultUserAgent = "Ombrilo";
-inline constexpr const char* GeoCodingDefaultReferer = "https://www.vemo.de/";
+// The product has no web site of its own to name, so no Referer is sent unless configured.
+inline constexpr const char* GeoCodingDefaultReferer = "";
 inline constexpr int GeoCodingDefaultPort = 443;
 // The TLS setting as the ordinal of the protocol-version list sslvSSLv2 (0), sslvSSLv23,
 // sslvSSLv3, sslvTLSv1, sslvTLSv1_1, sslvTLSv1_2 (5).
