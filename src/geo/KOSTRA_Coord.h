@@ -27,10 +27,15 @@ class TTileMap;
 class TKCoordData {
 public:
     // Reads the workbook `sFile` with the layout of its edition (the catalogue's FindSheetData).
-    // True when the worksheet was found and parsed.
+    // True when the worksheet was found and parsed. False for a missing, non-".xlsx" or non-ZIP
+    // file (Loaded false) and for a workbook without the worksheet or its <sheetData> part
+    // (Loaded true). A column or row that is no whole number raises EConvertError, a damaged
+    // archive or worksheet XML that is not well-formed EFileError; Loaded is false then and the
+    // grid empty. OnLoadCoords gets (row, rows) for every worksheet row.
     bool LoadTileCoords(const std::string& sFile, const TKOSTRA_SheetData& layout);
     // The tile number (column + 1000 x row) of the first tile in ascending tile order that
-    // contains the point, or -1.
+    // contains the point, or -1. OnGetTile gets (position, tiles) for each tile tested, only the
+    // tiles near the point, and (tiles, tiles) last; an empty grid reports nothing.
     std::int32_t GetTileFromPoint(const TCADVec2& pt, bool bDoTransform, TKOSTRA_Transform kv) const;
     void Reset();
     bool Loaded() const { return FbLoaded; }

@@ -30,6 +30,8 @@ enum TKOSTRA_Transform : int { ktNone = 0, ktLambert = 1, ktWGS84 = 2 };
 
 double SemiMajorAxis(TUTMDatum datum);  // 0 outside the table
 double SemiMinorAxis(TUTMDatum datum);
+// Longitudes are not normalised; one whose zone or meridian no int holds (NaN, +-1e300)
+// raises EConvertError, here and in UTMZoneDesignator and LatLongToUTM.
 int UTMZoneNumber(double lon);
 int UTMCentralMeridian(double lon);
 std::string UTMZoneDesignator(double lat, double lon);
