@@ -155,7 +155,7 @@ TEST_F(ExportXmlTest, DocumentHasTheExchangeLayoutInLatin1)
     FData.WriteDuration(60, {kLine60});
     TKLocationData kld = TileLocation(123, 45);
     kld.sLocation = "Köln – Süd €";
-    kld.sRemark = "Bach ≥ 2 m";
+    kld.sRemark = "Bach ≥ 2 m \U0001F327";
     const std::string file = FData.Temp().File("k.xml");
     const std::string before = FormatDateTime("yyyy-mm-ddThh:nn:ss", NowUtc());
     const pugi::xml_document doc = ExportAndParse(FData.Config(kld), FData.Dir(), file);
@@ -164,7 +164,7 @@ TEST_F(ExportXmlTest, DocumentHasTheExchangeLayoutInLatin1)
     EXPECT_TRUE(StartsWith(bytes, "<?xml version=\"1.0\" encoding=\"iso-8859-1\" standalone=\"yes\"?>")) << bytes;
     // Latin-1 letters are single bytes; what Latin-1 lacks is a character reference, not a '?'.
     EXPECT_TRUE(Contains(bytes, "K\xF6ln &#8211; S\xFC" "d &#8364;"));
-    EXPECT_TRUE(Contains(bytes, "Bach &#8805; 2 m"));
+    EXPECT_TRUE(Contains(bytes, "Bach &#8805; 2 m &#127783;"));
     EXPECT_FALSE(Contains(bytes, "\xC3\xB6"));
 
     const pugi::xml_node root = doc.child("dwd:dwd");
@@ -186,7 +186,7 @@ TEST_F(ExportXmlTest, DocumentHasTheExchangeLayoutInLatin1)
 
     const pugi::xml_node kostra = root.child("KOSTRA");
     EXPECT_STREQ(kostra.child_value("Ortsname"), "Köln – Süd €");
-    EXPECT_STREQ(kostra.child_value("Bemerkung"), "Bach ≥ 2 m (Quelle: Deutscher Wetterdienst)");
+    EXPECT_STREQ(kostra.child_value("Bemerkung"), "Bach ≥ 2 m \U0001F327 (Quelle: Deutscher Wetterdienst)");
     EXPECT_STREQ(kostra.child_value("Rasterfeldspalte"), "123");
     EXPECT_STREQ(kostra.child_value("Rasterfeldzeile"), "45");
     EXPECT_STREQ(kostra.child_value("Klassenfaktor"), "DWD-Vorgabe (genaue Werte)");
