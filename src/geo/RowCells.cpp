@@ -29,6 +29,10 @@ TRowCells::TRowCells(const TKOSTRA_SheetData& layout, const TFormatSettings& fs)
                layout.sSW_y, layout.sSE_x, layout.sSE_y, layout.sNE_x, layout.sNE_y}
     , FFormat(fs)
 {
+    FFieldOfLetter.fill(-1);
+    for (std::size_t k = kFieldCount; k-- > 0;)
+        if (FLetters[k].size() == 1)
+            FFieldOfLetter[static_cast<unsigned char>(FLetters[k][0])] = static_cast<signed char>(k);
 }
 
 void TRowCells::Begin(std::string_view rowNumber)
@@ -43,6 +47,14 @@ void TRowCells::Cell(std::string_view ref, std::string_view value)
     if (FHeader || ref.size() < FRowNumber.size() || !Same(ref.substr(ref.size() - FRowNumber.size()), FRowNumber))
         return;
     const std::string_view column = ref.substr(0, ref.size() - FRowNumber.size());
+    if (column.size() == 1) {
+        const int k = FFieldOfLetter[static_cast<unsigned char>(column[0])];
+        if (k >= 0) {
+            FValues[static_cast<std::size_t>(k)] = value;
+            FFound |= 1u << k;
+        }
+        return;
+    }
     for (std::size_t k = 0; k < kFieldCount; ++k) {
         if (Same(column, FLetters[k])) {
             FValues[k] = value;

@@ -27,6 +27,8 @@ public:
 private:
     static constexpr std::size_t kFieldCount = 10;
     std::array<std::string_view, kFieldCount> FLetters;
+    // The field of each one-letter column (the first that names it), or -1.
+    std::array<signed char, 256> FFieldOfLetter;
     const TFormatSettings& FFormat;
     std::string_view FRowNumber;
     bool FHeader = false;

@@ -32,13 +32,13 @@ std::size_t Find(std::string_view s, std::string_view needle, std::size_t from)
 std::size_t RemoveDroppedPrefix(std::string& text, std::size_t begin, std::size_t end)
 {
     const std::string_view view(text.data(), end);
-    std::size_t hit = Find(view, kDroppedPrefix, begin);
+    std::size_t hit = FindByLastChar(view, kDroppedPrefix, begin);
     if (hit == std::string_view::npos)
         return end;
     std::size_t write = hit;
     for (;;) {
         const std::size_t read = hit + kDroppedPrefix.size();
-        hit = Find(view, kDroppedPrefix, read);
+        hit = FindByLastChar(view, kDroppedPrefix, read);
         const std::size_t stop = hit == std::string_view::npos ? end : hit;
         std::memmove(text.data() + write, text.data() + read, stop - read);
         write += stop - read;

@@ -20,6 +20,23 @@ bool StartsAt(std::string_view s, std::size_t at, std::string_view part)
 
 } // namespace
 
+std::size_t FindByLastChar(std::string_view s, std::string_view needle, std::size_t from)
+{
+    const char last = needle.back();
+    const std::size_t lead = needle.size() - 1;
+    std::size_t pos = from + lead;
+    while (pos < s.size()) {
+        const void* hit = std::memchr(s.data() + pos, last, s.size() - pos);
+        if (hit == nullptr)
+            break;
+        pos = static_cast<std::size_t>(static_cast<const char*>(hit) - s.data());
+        if (s.compare(pos - lead, lead, needle, 0, lead) == 0)
+            return pos - lead;
+        ++pos;
+    }
+    return std::string_view::npos;
+}
+
 TXmlChildSpans::TXmlChildSpans(std::string_view content, std::string where)
     : FContent(content)
     , FWhere(std::move(where))
@@ -103,10 +120,9 @@ std::size_t TXmlChildSpans::QuickEnd(std::size_t begin, std::size_t afterStartTa
     const std::string endTag = "</" + std::string(FContent.substr(begin + 1, nameEnd - begin - 1));
     std::size_t from = afterStartTag;
     for (;;) {
-        const void* hit = memmem(FContent.data() + from, FContent.size() - from, endTag.data(), endTag.size());
-        if (hit == nullptr)
+        const std::size_t at = FindByLastChar(FContent, endTag, from);
+        if (at == std::string_view::npos)
             return ExactEnd(begin);
-        const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(hit) - FContent.data());
         std::size_t i = at + endTag.size();
         while (i < FContent.size() && IsXmlSpace(FContent[i]))
             ++i;

@@ -8,6 +8,11 @@
 
 namespace nimbora {
 
+// The first occurrence of `needle` (not empty) in s from `from` on, or npos. Fast when the
+// needle's last character is rare in s, as the last letter of a tag name is among markup and
+// numbers.
+std::size_t FindByLastChar(std::string_view s, std::string_view needle, std::size_t from);
+
 // Byte range [begin, end) of one child element inside the scanned content.
 struct TXmlSpan {
     std::size_t begin = 0;
