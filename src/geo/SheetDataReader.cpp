@@ -21,24 +21,18 @@ constexpr std::string_view kCloseTag = "</sheetData>";
 // is cut out of the worksheet.
 constexpr std::string_view kDroppedPrefix = "x14ac:";
 
-std::size_t Find(std::string_view s, std::string_view needle, std::size_t from)
-{
-    const void* hit = memmem(s.data() + from, s.size() - from, needle.data(), needle.size());
-    return hit == nullptr ? std::string_view::npos : static_cast<std::size_t>(static_cast<const char*>(hit) - s.data());
-}
-
 // Removes every occurrence of the prefix from text[begin, end) in place (occurrences that the
 // removal itself brings together stay, as with a plain replace-all); returns the new end.
 std::size_t RemoveDroppedPrefix(std::string& text, std::size_t begin, std::size_t end)
 {
     const std::string_view view(text.data(), end);
-    std::size_t hit = FindByLastChar(view, kDroppedPrefix, begin);
+    std::size_t hit = FindByRareChar(view, kDroppedPrefix, begin);
     if (hit == std::string_view::npos)
         return end;
     std::size_t write = hit;
     for (;;) {
         const std::size_t read = hit + kDroppedPrefix.size();
-        hit = FindByLastChar(view, kDroppedPrefix, read);
+        hit = FindByRareChar(view, kDroppedPrefix, read);
         const std::size_t stop = hit == std::string_view::npos ? end : hit;
         std::memmove(text.data() + write, text.data() + read, stop - read);
         write += stop - read;
@@ -91,7 +85,7 @@ bool ReadSheetRows(std::string& worksheet, const TKOSTRA_SheetData& layout, cons
                    const std::function<void(std::int64_t, std::int64_t)>& onRow, std::vector<TTileEntry>& tiles)
 {
     const std::size_t open = worksheet.find(kOpenTag);
-    const std::size_t close = Find(worksheet, kCloseTag, 0);
+    const std::size_t close = FindByRareChar(worksheet, kCloseTag, 0, kCloseTag.find('D'));
     if (open == std::string::npos || open == 0 || close == std::string::npos || close < open + kOpenTag.size())
         return false;
     const std::size_t fragmentEnd = RemoveDroppedPrefix(worksheet, open, close + kCloseTag.size());

@@ -20,17 +20,17 @@ bool StartsAt(std::string_view s, std::size_t at, std::string_view part)
 
 } // namespace
 
-std::size_t FindByLastChar(std::string_view s, std::string_view needle, std::size_t from)
+std::size_t FindByRareChar(std::string_view s, std::string_view needle, std::size_t from, std::size_t key)
 {
-    const char last = needle.back();
-    const std::size_t lead = needle.size() - 1;
+    const std::size_t lead = key < needle.size() ? key : needle.size() - 1;
+    const char rare = needle[lead];
     std::size_t pos = from + lead;
     while (pos < s.size()) {
-        const void* hit = std::memchr(s.data() + pos, last, s.size() - pos);
+        const void* hit = std::memchr(s.data() + pos, rare, s.size() - pos);
         if (hit == nullptr)
             break;
         pos = static_cast<std::size_t>(static_cast<const char*>(hit) - s.data());
-        if (s.compare(pos - lead, lead, needle, 0, lead) == 0)
+        if (s.substr(pos - lead, needle.size()) == needle)
             return pos - lead;
         ++pos;
     }
@@ -120,7 +120,7 @@ std::size_t TXmlChildSpans::QuickEnd(std::size_t begin, std::size_t afterStartTa
     const std::string endTag = "</" + std::string(FContent.substr(begin + 1, nameEnd - begin - 1));
     std::size_t from = afterStartTag;
     for (;;) {
-        const std::size_t at = FindByLastChar(FContent, endTag, from);
+        const std::size_t at = FindByRareChar(FContent, endTag, from);
         if (at == std::string_view::npos)
             return ExactEnd(begin);
         std::size_t i = at + endTag.size();

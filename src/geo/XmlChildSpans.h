@@ -8,10 +8,11 @@
 
 namespace nimbora {
 
-// The first occurrence of `needle` (not empty) in s from `from` on, or npos. Fast when the
-// needle's last character is rare in s, as the last letter of a tag name is among markup and
-// numbers.
-std::size_t FindByLastChar(std::string_view s, std::string_view needle, std::size_t from);
+// The first occurrence of `needle` in s from `from` on, or npos. Candidates are found by the
+// needle's character at `key` (its last one when npos), so this is fast when that character
+// is rare in s, as the last letter of a tag name is among markup and numbers.
+std::size_t FindByRareChar(std::string_view s, std::string_view needle, std::size_t from,
+                           std::size_t key = std::string_view::npos);
 
 // Byte range [begin, end) of one child element inside the scanned content.
 struct TXmlSpan {

@@ -7,7 +7,7 @@
 namespace nimbora {
 namespace {
 
-TEST(FindByLastChar, FirstOccurrenceFromTheGivenPosition)
+TEST(FindByRareChar, FirstOccurrenceFromTheGivenPosition)
 {
     struct TCase {
         std::string_view s;
@@ -24,7 +24,9 @@ TEST(FindByLastChar, FirstOccurrenceFromTheGivenPosition)
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(std::string(c.s) + " / " + std::string(c.needle));
-        EXPECT_EQ(FindByLastChar(c.s, c.needle, c.from), c.expected);
+        EXPECT_EQ(FindByRareChar(c.s, c.needle, c.from), c.expected);
+        for (std::size_t key = 0; key < c.needle.size(); ++key)
+            EXPECT_EQ(FindByRareChar(c.s, c.needle, c.from, key), c.expected) << key;
     }
 }
 
