@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <optional>
-#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,7 +15,6 @@
 #include "export/KOSTRA_ExportPDF.h"
 #include "frame/Errors.h"
 #include "frame/TBStrings.h"
-#include "frame/TB_Glob.h"
 #include "frame/ZipArchive.h"
 #include "geo/KOSTRA_Coord.h"
 #include "rain/KOSTRA_ParameterCalc.h"
