@@ -1,6 +1,8 @@
 // import, tile and export of nimbora-cli, run as the user runs them.
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -221,8 +223,34 @@ TEST_F(CliExportTest, AllLocationsWriteOneSafelyNamedFileEach)
     EXPECT_TRUE(StartsWith(ReadFileBytes(dir + "/Ort.xml"), "<?xml"));
 }
 
+// The comparison file goes to the temporary folder; a folder of this test's own keeps it apart
+// from the files of tests running in parallel.
+class TScopedTmpDir {
+public:
+    explicit TScopedTmpDir(const std::string& dir)
+    {
+        if (const char* old = std::getenv("TMPDIR"))
+            FOld = old;
+        setenv("TMPDIR", dir.c_str(), 1);
+    }
+    ~TScopedTmpDir()
+    {
+        if (FOld)
+            setenv("TMPDIR", FOld->c_str(), 1);
+        else
+            unsetenv("TMPDIR");
+    }
+    TScopedTmpDir(const TScopedTmpDir&) = delete;
+    TScopedTmpDir& operator=(const TScopedTmpDir&) = delete;
+
+private:
+    std::optional<std::string> FOld;
+};
+
 TEST_F(CliExportTest, ComparisonFileIsNamedOnlyWhenTheDepthsDiffer)
 {
+    TTempDir tmp;
+    const TScopedTmpDir scopedTmp(tmp.Path().string());
     TTempDir edition;
     const TKostraGenEdition gen = GenerateEdition({edition.Path().string(), 12, 7});
     ASSERT_FALSE(gen.aOffValues.empty());
@@ -239,7 +267,7 @@ TEST_F(CliExportTest, ComparisonFileIsNamedOnlyWhenTheDepthsDiffer)
     const auto tileArg = [](std::int32_t t) { return std::to_string(t % 1000) + "," + std::to_string(t / 1000); };
     r = Cli({"export", "--format", "xml", "--version", "2020", "--tile", tileArg(off), "--out", FDir.File("off.xml")});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_TRUE(EndsWith(Trim(r.out), "KOSTRA_hN_cmp.txt")) << r.out;
+    EXPECT_EQ(Trim(r.out), tmp.File("KOSTRA_hN_cmp.txt"));
     EXPECT_TRUE(Contains(ReadFileBytes(Trim(r.out)), "Kachel: " + std::to_string(off)));
 
     r = Cli({"export", "--format", "xml", "--version", "2020", "--tile", tileArg(*agreeing), "--out",

@@ -1,5 +1,6 @@
 #include "DatasetFixture.h"
 
+#include <cstdlib>
 #include <stdexcept>
 
 #include <zip.h>
@@ -68,6 +69,21 @@ TKConfigData TDatasetFixture::Config(const TKLocationData& kld) const
 std::string TDatasetFixture::Dir() const
 {
     return FDir.Path().string() + "/";
+}
+
+TScopedTempFolder::TScopedTempFolder(const std::string& dir)
+{
+    if (const char* old = std::getenv("TMPDIR"))
+        FOld = old;
+    setenv("TMPDIR", dir.c_str(), 1);
+}
+
+TScopedTempFolder::~TScopedTempFolder()
+{
+    if (FOld)
+        setenv("TMPDIR", FOld->c_str(), 1);
+    else
+        unsetenv("TMPDIR");
 }
 
 TKLocationData TileLocation(std::int32_t iCol, std::int32_t iRow, TKClassFactor cf)

@@ -410,7 +410,7 @@ protected:
     void SetUp() override
     {
         ResetParameterTable();
-        std::filesystem::remove(ComparisonFilePath());
+        ASSERT_EQ(ComparisonFilePath(), FTemp.File("KOSTRA_hN_cmp.txt"));
         const TParamTuple p{10, 3, 0.1, 0.1, 0.7};
         std::string agreeing = "045123";
         std::string off = "045124";
@@ -425,6 +425,8 @@ protected:
     void TearDown() override { ResetParameterTable(); }
 
     TDatasetFixture FData{"2020"};
+    TTempDir FTemp;
+    TScopedTempFolder FTempFolder{FTemp.Path().string()};
 };
 
 TEST_F(ExportComparisonTest, DifferingTileWritesAndOpensTheComparisonFile)
