@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -306,21 +304,6 @@ TEST_F(ExportPDF, FontIsHelveticaNotEmbedded) {
 
 class ExportPDFParameterCheck : public ExportPDF {
 protected:
-    // The comparison file goes to the temporary folder; a private one keeps it from other runs.
-    void SetUp() override {
-        ExportPDF::SetUp();
-        if (const char* old = std::getenv("TMPDIR"))
-            FOldTmp = old;
-        setenv("TMPDIR", FTmp.Path().c_str(), 1);
-    }
-    void TearDown() override {
-        if (FOldTmp)
-            setenv("TMPDIR", FOldTmp->c_str(), 1);
-        else
-            unsetenv("TMPDIR");
-        ExportPDF::TearDown();
-    }
-
     // A parameter archive without the exported tile: every computed depth is -99.9, so every
     // printed depth differs.
     void WriteParameterFile() {
@@ -334,7 +317,7 @@ protected:
     }
 
     test::TTempDir FTmp;
-    std::optional<std::string> FOldTmp;
+    test::TScopedTempFolder FTmpScope{FTmp.Path().string()};
 };
 
 TEST_F(ExportPDFParameterCheck, EveryPrintedDepthIsComparedOnce) {
