@@ -175,6 +175,10 @@ TEST(ReadSheetRows, PrefixX14acIsRemovedFromThePart)
     const TRead r = Read(Fragment("<row r=\"2\" x14ac:dyDescent=\"0.25\">" + cells + "</row>"));
     ASSERT_EQ(r.tiles.size(), 1u);
     EXPECT_EQ(r.tiles[0].iTile, 6008);
+    // One pass, as a replace-all does: a prefix that the removal brings together stays.
+    std::string joined = Cells(2, "5", "6");
+    joined.replace(joined.find("<v>5</v>"), 8, "<x14x14ac:ac:v>8</x14x14ac:ac:v>");
+    EXPECT_TRUE(Read(Fragment("<row r=\"2\">" + joined + "</row>")).tiles.empty());
 }
 
 TEST(ReadSheetRows, PartMustBeCutOutAsWritten)
