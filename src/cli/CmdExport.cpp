@@ -70,7 +70,7 @@ void ParseTile(const std::string& s, TKLocationData& kld)
 }
 
 // A location name as a file name: no folder parts, no characters that common file systems
-// refuse, no names that mean a folder, and not longer than a file system takes.
+// refuse, no names that mean a folder or a device, and not longer than a file system takes.
 std::string SafeFileName(const std::string& sName)
 {
     std::string s;
@@ -90,6 +90,12 @@ std::string SafeFileName(const std::string& sName)
     }
     if (s.empty() || s.find_first_not_of('.') == std::string::npos)
         s = "Ort";
+    // The files travel to Windows machines, where these names mean devices.
+    static const std::set<std::string> kDeviceNames{"con",  "prn",  "aux",  "nul",  "com1", "com2", "com3", "com4",
+                                                    "com5", "com6", "com7", "com8", "com9", "lpt1", "lpt2", "lpt3",
+                                                    "lpt4", "lpt5", "lpt6", "lpt7", "lpt8", "lpt9"};
+    if (kDeviceNames.count(AnsiLowerCase(s.substr(0, s.find('.')))) != 0)
+        s.insert(s.begin(), '_');
     return s;
 }
 

@@ -45,6 +45,7 @@ protected:
             Location(2, 0, 11, 49, "0", "0", "A:B"),
             Location(3, 0, 11, 49, "0", "0", "a/b"),
             Location(4, 0, 11, 49, "0", "0", ".."),
+            Location(5, 0, 11, 49, "0", "0", "con"),
         };
         std::string ini = "[General]\r\npath=" + k2010RPath + "\r\nloccount=" + std::to_string(locations.size()) +
                           "\r\ncurlocpick=0\r\n\r\n";
@@ -199,6 +200,7 @@ TEST_F(CliExportTest, AllLocationsWriteOneSafelyNamedFileEach)
         {"A_B.xml", "A:B"},
         {"a_b (2).xml", "a/b"},
         {"Ort.xml", ".."},
+        {"_con.xml", "con"},
     };
     std::vector<std::string> written;
     for (const auto& entry : fs::directory_iterator(dir))
