@@ -307,13 +307,6 @@ std::string FloatToStr(double d, const TFormatSettings& fs)
     return out;
 }
 
-std::string FormatG(double d, const TFormatSettings& fs)
-{
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%g", d);
-    return ReplaceAll(buf, ".", fs.DecimalSeparator);
-}
-
 std::string FormatFixed(double d, int decimals, const TFormatSettings& fs)
 {
     if (!std::isfinite(d))

@@ -16,8 +16,6 @@ namespace nimbora {
 // Shortest general text with up to 15 significant digits, no thousands separators, in the
 // given format (12.3 -> "12,3" in German; 1e20 -> "1E20"; 0.0001 -> "0,0001").
 std::string FloatToStr(double d, const TFormatSettings& fs = ProcessFormat());
-// The general format "%g" of the process format (6 significant digits, exponent beyond).
-std::string FormatG(double d, const TFormatSettings& fs = ProcessFormat());
 // Fixed-point text with `decimals` digits after the separator, halves away from zero as a
 // "0.0" pattern does (13.75 -> "13,8" for one decimal in German).
 std::string FormatFixed(double d, int decimals, const TFormatSettings& fs = ProcessFormat());

@@ -156,8 +156,8 @@ double CompareWithCatalogue(double dDuration, double dAnnual, double dCatalogue)
     TParameterState& state = State();
     const double dComputed = CalcHN(state.iComparisonTile, dDuration, dAnnual);
     if (!IsSameValue(dComputed, dCatalogue))
-        state.comparisonLog.push_back("Katalog: " + FormatG(dCatalogue) + " | Parameterberechnung: " +
-                                      FormatG(dComputed));
+        state.comparisonLog.push_back("Katalog: " + FloatToStr(dCatalogue) + " | Parameterberechnung: " +
+                                      FloatToStr(dComputed));
     return dComputed;
 }
 
@@ -172,11 +172,11 @@ void WriteComparison() {
     if (state.comparisonLog.empty()) return;
     const TParamTuple& p = state.current;
     std::vector<std::string> lines{"Die Werte der Niederschlagshöhen unterscheiden sich:",
-                                   "Xi = " + FormatG(p.dXi),
-                                   "Alpha = " + FormatG(p.dAlpha),
-                                   "Kappa = " + FormatG(p.dKappa),
-                                   "Theta = " + FormatG(p.dTheta),
-                                   "Eta = " + FormatG(p.dEta),
+                                   "Xi = " + FloatToStr(p.dXi),
+                                   "Alpha = " + FloatToStr(p.dAlpha),
+                                   "Kappa = " + FloatToStr(p.dKappa),
+                                   "Theta = " + FloatToStr(p.dTheta),
+                                   "Eta = " + FloatToStr(p.dEta),
                                    "Kachel: " + std::to_string(state.iComparisonTile)};
     lines.insert(lines.end(), state.comparisonLog.begin(), state.comparisonLog.end());
     const std::string path = ComparisonFilePath();

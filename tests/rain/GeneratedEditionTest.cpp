@@ -108,7 +108,7 @@ TEST_F(GeneratedEdition, EveryDeliberatelyOffDepthIsReported) {
         const std::vector<std::string> lines = SplitLines(ReadFileBytes(ComparisonFilePath()));
         ASSERT_EQ(lines.size(), 8u);
         EXPECT_EQ(lines[6], "Kachel: " + std::to_string(o.iTile));
-        EXPECT_EQ(lines[7], "Katalog: " + FormatG(o.dCatalogue) + " | Parameterberechnung: " + FormatG(o.dComputed));
+        EXPECT_EQ(lines[7], "Katalog: " + FloatToStr(o.dCatalogue) + " | Parameterberechnung: " + FloatToStr(o.dComputed));
     }
 }
 
