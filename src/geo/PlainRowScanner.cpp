@@ -4,17 +4,6 @@ namespace nimbora {
 
 namespace {
 
-// Names and references are a few characters long; a plain loop beats a call to memcmp.
-bool Same(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (a[i] != b[i])
-            return false;
-    return true;
-}
-
 bool IsSpace(char c)
 {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
@@ -112,7 +101,7 @@ public:
                 return false;
             const std::string_view value(start, static_cast<std::size_t>(FPos - start));
             ++FPos;
-            if (!haveR && Same(name, "r")) {
+            if (!haveR && name == "r") {
                 r = value;
                 haveR = true;
             }
@@ -137,7 +126,7 @@ public:
     bool EndTag(std::string_view name)
     {
         std::string_view closing;
-        if (!EatEndTagOpen() || !Name(closing) || !Same(closing, name))
+        if (!EatEndTagOpen() || !Name(closing) || closing != name)
             return false;
         SkipSpace();
         return Eat('>');
@@ -178,7 +167,7 @@ bool ScanCell(TCursor& c, TRowCells& cells)
         std::string_view text;
         if (!ScanCellChild(c, childName, text))
             return false;
-        if (!haveV && Same(childName, "v")) {
+        if (!haveV && childName == "v") {
             haveV = true;
             v = text;
         }

@@ -11,16 +11,6 @@ namespace nimbora {
 
 namespace {
 
-// References and column letters are a few characters long; a plain loop beats a call to memcmp.
-bool Same(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (a[i] != b[i])
-            return false;
-    return true;
-}
 
 } // namespace
 
@@ -44,7 +34,7 @@ void TRowCells::Begin(std::string_view rowNumber)
 
 void TRowCells::Cell(std::string_view ref, std::string_view value)
 {
-    if (FHeader || ref.size() < FRowNumber.size() || !Same(ref.substr(ref.size() - FRowNumber.size()), FRowNumber))
+    if (FHeader || ref.size() < FRowNumber.size() || ref.substr(ref.size() - FRowNumber.size()) != FRowNumber)
         return;
     const std::string_view column = ref.substr(0, ref.size() - FRowNumber.size());
     if (column.size() == 1) {
@@ -56,7 +46,7 @@ void TRowCells::Cell(std::string_view ref, std::string_view value)
         return;
     }
     for (std::size_t k = 0; k < kFieldCount; ++k) {
-        if (Same(column, FLetters[k])) {
+        if (column == FLetters[k]) {
             FValues[k] = value;
             FFound |= 1u << k;
             return;
