@@ -9,11 +9,6 @@
 
 namespace nimbora {
 
-namespace {
-
-
-} // namespace
-
 TRowCells::TRowCells(const TKOSTRA_SheetData& layout, const TFormatSettings& fs)
     : FLetters{layout.sCol,  layout.sRow,  layout.sNW_x, layout.sNW_y, layout.sSW_x,
                layout.sSW_y, layout.sSE_x, layout.sSE_y, layout.sNE_x, layout.sNE_y}
