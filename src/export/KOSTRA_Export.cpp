@@ -4,6 +4,7 @@
 #include "frame/TBStrings.h"
 #include "frame/TB_Glob.h"
 #include "frame/UserInterface.h"
+#include "rain/KOSTRA_ParameterCalc.h"
 
 namespace nimbora {
 
@@ -37,6 +38,23 @@ void TKOSTRA_ExportBase::ExportDaten(const std::string& sBasePath)
     }
     WriteExport(*sFileName);
     UI().Message(kExportFinished, TMessageKind::Information);
+}
+
+void TKOSTRA_ExportBase::WithComparison(const std::function<void()>& write) const
+{
+    StartComparison(FiTile);
+    try {
+        write();
+    } catch (...) {
+        // The differences found so far are still worth showing; the original error matters more
+        // than one from writing them.
+        try {
+            WriteComparison();
+        } catch (const std::exception&) {
+        }
+        throw;
+    }
+    WriteComparison();
 }
 
 std::optional<std::string> TKOSTRA_ExportBase::AskFileName() const

@@ -3,6 +3,7 @@
 // archives, asks for the target file (and whether to overwrite it) and lets the concrete format
 // write it. An export object serves exactly one export.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,6 +37,9 @@ public:
 protected:
     // Writes the format to `sFileName`, replacing an existing file.
     virtual void WriteExport(const std::string& sFileName) = 0;
+    // Runs `write` as the parameter check of FiTile: the differences it logs are written and
+    // shown afterwards, also when `write` fails.
+    void WithComparison(const std::function<void()>& write) const;
 
     std::string FsExportExtensionFilter;  // save dialog filter, e.g. "XML-Datei|*.xml"
     std::string FsExtension;              // with the dot; appended when the chosen name lacks it

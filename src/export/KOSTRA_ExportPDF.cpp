@@ -95,19 +95,7 @@ void TKOSTRA_ExportPDF::WriteExport(const std::string& sFileName) {
         return;
 
     bHasParamFile = FConfig.HasParamFile();
-    StartComparison(FiTile);
-    try {
-        WriteReport(sFileName, kld);
-    } catch (...) {
-        // The differences found so far are still worth showing; the original error matters more
-        // than one from writing them.
-        try {
-            WriteComparison();
-        } catch (const std::exception&) {
-        }
-        throw;
-    }
-    WriteComparison();
+    WithComparison([&] { WriteReport(sFileName, kld); });
 }
 
 void TKOSTRA_ExportPDF::WriteReport(const std::string& sFileName, const TKLocationData& kld) {

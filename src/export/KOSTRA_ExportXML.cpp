@@ -114,19 +114,7 @@ void TKOSTRA_ExportXML::WriteExport(const std::string& sFileName)
         return;
 
     const bool bHasParamFile = FConfig.HasParamFile();
-    StartComparison(FiTile);
-    try {
-        WriteDocument(sFileName, kld, bHasParamFile);
-    } catch (...) {
-        // The differences found so far are still worth showing; the original error matters more
-        // than one from writing them.
-        try {
-            WriteComparison();
-        } catch (const std::exception&) {
-        }
-        throw;
-    }
-    WriteComparison();
+    WithComparison([&] { WriteDocument(sFileName, kld, bHasParamFile); });
 }
 
 void TKOSTRA_ExportXML::WriteDocument(const std::string& sFileName, const TKLocationData& kld,
