@@ -287,6 +287,65 @@ TEST_F(ConfigTest, RoundTripUnderGermanAndEnglishFormats) {
     }
 }
 
+// The whole program state saved back into a file the Windows program wrote: nothing may move.
+TEST_F(ConfigTest, GermanWindowsIniSurvivesLoadAndSave) {
+    const std::string url2010R = Url("2010R");
+    const std::string windowsIni =
+        "[General]\r\n"
+        "versions=2010#2010R#2020\r\n"
+        "path=" + url2010R + "\r\n"
+        "loccount=2\r\n"
+        "curlocpick=1\r\n"
+        "\r\n"
+        "[Location0]\r\n"
+        "locationuserpick=1\r\ncolumn=0\r\nrow=0\r\nlongitude=6,09\r\nlatitude=50,46\r\n"
+        "xcoord=0\r\nycoord=0\r\nlocation=M\xfcnsterbusch S\xfc" "d\r\nremark=Stra\xdf" "e\r\nclassfactorpick=0\r\n"
+        "\r\n"
+        "[Location1]\r\n"
+        "locationuserpick=0\r\ncolumn=11\r\nrow=49\r\nlongitude=0\r\nlatitude=0\r\n"
+        "xcoord=0\r\nycoord=0\r\nlocation=Kachel\r\nremark=\r\nclassfactorpick=1\r\n"
+        "\r\n"
+        "[" + url2010R + "]\r\n"
+        "StatRR_KOSTRA-DWD-2010R_D0060.csv.zip=12.12.2022 10:37:00\r\n"
+        "KOSTRA-DWD-2010R_geog_Bezug.xlsx=01.02.2023\r\n";
+    // Each version section as SaveVersions writes it, so that saving changes nothing.
+    std::string versions;
+    for (const auto& name : GetVersionNames()) {
+        const TKOSTRA_LinkData ld = FindVersion(name);
+        const TKOSTRA_SheetData sd = FindSheetData(name);
+        versions += "\r\n[" + name + "]\r\nversnr=" + name + "\r\nurl=" + ld.sUrl + "\r\nfilenums=" + ld.sFileNums +
+                    "\r\nmaxdur=" + std::to_string(ld.iFilterDurMax) + "\r\nfilltile=" +
+                    std::to_string(ld.iFillTile) + "\r\nwithgrund=" + (ld.bWithGrunddaten ? "1" : "0") +
+                    "\r\ntransformmethod=" + (ld.kvTrans == ktLambert ? "lambert" : "wgs84") +
+                    "\r\nworksheet=" + sd.sWorkSheet + "\r\ncol=" + sd.sCol + "\r\nrow=" + sd.sRow +
+                    "\r\nnwx=" + sd.sNW_x + "\r\nnwy=" + sd.sNW_y + "\r\nswx=" + sd.sSW_x + "\r\nswy=" + sd.sSW_y +
+                    "\r\nsex=" + sd.sSE_x + "\r\nsey=" + sd.sSE_y + "\r\nnex=" + sd.sNE_x + "\r\nney=" + sd.sNE_y +
+                    "\r\n";
+    }
+    WriteIni(windowsIni + versions);
+    const auto stamp = std::filesystem::last_write_time(ini);
+
+    ClearVersions();
+    LoadVersions(ini);
+    TKConfigData config;
+    config.LoadFromIni(ini);
+    ASSERT_EQ(config.aLocations.size(), 2u);
+    EXPECT_EQ(config.aLocations[0].sLocation, "Münsterbusch Süd");
+    EXPECT_DOUBLE_EQ(config.aLocations[0].dLat, 50.46);
+    ASSERT_EQ(config.dcFiles.size(), 2u);
+
+    SaveVersions(ini);
+    config.SaveToIni(ini);
+    EXPECT_EQ(test::ReadFileBytes(ini), windowsIni + versions);
+    EXPECT_EQ(std::filesystem::last_write_time(ini), stamp);
+
+    config.aLocations[0].dLat = 50.5;
+    config.SaveToIni(ini);
+    std::string expected = windowsIni + versions;
+    expected.replace(expected.find("latitude=50,46"), 14, "latitude=50,5");
+    EXPECT_EQ(test::ReadFileBytes(ini), expected);
+}
+
 TEST_F(ConfigTest, MultiLineRemarkKeepsItsLinesAndTheOtherKeys) {
     TKConfigData config;
     TKLocationData kld = Named("x");
