@@ -9,7 +9,7 @@ packages=(
   g++ cmake ninja-build pkg-config git ca-certificates
   libgtest-dev libgmock-dev
   libcurl4-openssl-dev libzip-dev libpugixml-dev libpcre2-dev libhpdf-dev nlohmann-json3-dev
-  nginx-light openssl poppler-utils
+  nginx-light openssl poppler-utils locales
 )
 
 install_missing() {
