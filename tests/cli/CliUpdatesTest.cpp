@@ -35,6 +35,9 @@ class CliUpdatesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // Copied into a folder of our own: a copied folder would keep the shared data's read-only
+        // mode, into which nobody but root could copy the files.
+        fs::create_directories(served.Path() / "edition");
         fs::copy(test::Data2010R(), served.Path() / "edition", fs::copy_options::recursive);
         fs::create_directories(served.Path() / "odd");
         TNginxOptions options;
