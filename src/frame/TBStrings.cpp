@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -239,6 +240,11 @@ long SignificantExponent(const std::string& text)
     if (first == std::string::npos)
         return 0;
     const long position = first < point ? static_cast<long>(point - first - 1) : -static_cast<long>(first - point);
+    // strtol saturates an exponent of too many digits; the sum must not overflow past it.
+    if (explicitExponent > 0 && position > LONG_MAX - explicitExponent)
+        return LONG_MAX;
+    if (explicitExponent < 0 && position < LONG_MIN - explicitExponent)
+        return LONG_MIN;
     return position + explicitExponent;
 }
 

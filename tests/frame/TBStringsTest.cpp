@@ -41,6 +41,8 @@ TEST(TryParseDecimal, FollowsTheFiveSteps)
         {"12 345", true, false, 0.0},
         {",", true, false, 0.0},
         {"1e999", true, false, 0.0},
+        {"10e99999999999999999999", true, false, 0.0},   // exponent beyond any integer type
+        {"0,01e-99999999999999999999", true, true, 0.0},
         {"1,234.5", false, true, 1234.5},
         {"1.234,5", false, true, 1234.5},
         {"6,25", false, true, 6.25},
