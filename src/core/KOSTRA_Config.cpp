@@ -44,8 +44,12 @@ TKClassFactor ClassFactorOf(int ordinal) {
     }
 }
 
+// The process format first, then the other separator: a file written under another locale
+// (desktop, shell, scheduled job) must not turn the user's coordinates into 0 on the next save.
 double ReadDouble(const TVemoMemIniFile& ini, const std::string& section, const std::string& key) {
-    return TryStrToFloat(ini.ReadString(section, key, "")).value_or(0);
+    double value = 0;
+    TryParseDecimal(ini.ReadString(section, key, ""), value);
+    return value;
 }
 
 void WriteDouble(TVemoMemIniFile& ini, const std::string& section, const std::string& key, double value) {

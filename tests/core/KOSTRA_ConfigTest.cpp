@@ -226,7 +226,40 @@ TEST_F(ConfigTest, NumbersThatDoNotConvertReadAsZero) {
     EXPECT_EQ(kld.dLat, 0);
     EXPECT_EQ(kld.iColTile, 0);
     EXPECT_EQ(kld.iRowTile, 12);
-    EXPECT_EQ(kld.dXCoord, 0) << "a point is no decimal separator in the German format";
+}
+
+// The desktop, a shell and a scheduled job may each run under another locale; a coordinate
+// written under one format must not come back as 0 under the other and be saved as 0.
+TEST_F(ConfigTest, CoordinatesSurviveAChangeOfTheNumberFormat) {
+    const struct {
+        const char* what;
+        TFormatSettings writer;
+        TFormatSettings reader;
+    } cases[] = {
+        {"English to German", TFormatSettings::EnglishUS(), TFormatSettings::German()},
+        {"German to English", TFormatSettings::German(), TFormatSettings::EnglishUS()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(ini);
+        {
+            const TScopedProcessFormat scope(c.writer);
+            TKConfigData config;
+            TKLocationData a = Named("Berlin");
+            a.SetCoords(392000.5, 5820000.25);
+            a.SetLongLat(13.4, 52.52);
+            config.AddLocation(a);
+            config.SaveToIni(ini);
+        }
+        const TScopedProcessFormat scope(c.reader);
+        TKConfigData loaded;
+        loaded.LoadFromIni(ini);
+        ASSERT_EQ(loaded.aLocations.size(), 1u);
+        EXPECT_EQ(loaded.aLocations[0].dLong, 13.4);
+        EXPECT_EQ(loaded.aLocations[0].dLat, 52.52);
+        EXPECT_EQ(loaded.aLocations[0].dXCoord, 392000.5);
+        EXPECT_EQ(loaded.aLocations[0].dYCoord, 5820000.25);
+    }
 }
 
 // ---- save and load -----------------------------------------------------------------------------
