@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <iostream>
+#include <string_view>
 #include <vector>
 
 #include "CliCommand.h"
@@ -20,10 +21,30 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The edition a DWD file name carries ("KOSTRA-DWD-2010R_..." or "KOSTRA_DWD_2020_..."), in
+// lower case; empty when the name carries none.
+std::string EditionInName(const std::string& sName)
+{
+    const std::string lower = AnsiLowerCase(sName);
+    for (const std::string_view marker : {"kostra-dwd-", "kostra_dwd_"}) {
+        const std::size_t at = lower.find(marker);
+        if (at == std::string::npos)
+            continue;
+        const std::size_t from = at + marker.size();
+        return lower.substr(from, lower.find_first_of("_.", from) - from);
+    }
+    return {};
+}
+
 // The files the store files under a known key for the edition: the workbook, the parameter
-// archive and the dataset archive of a duration. Anything else in the folder is left alone.
+// archive and the dataset archive of a duration. Anything else in the folder is left alone, and
+// so are the files of other editions: their names match the same keys (the workbook, the
+// parameter archive, "0060" in "D00060"), and registering one would make this edition read
+// another edition's tiles or depths.
 bool IsEditionFile(const std::string& sName, const std::string& sVersion)
 {
+    if (const std::string named = EditionInName(sName); !named.empty() && named != AnsiLowerCase(sVersion))
+        return false;
     if (Contains(sName, ".xlsx") || StartsWith(sName, "Parameter"))
         return true;
     if (!StartsWith(sName, "StatRR_KOSTRA"))

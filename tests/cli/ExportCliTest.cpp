@@ -95,6 +95,32 @@ TEST_F(CliExportTest, ImportCopiesAndRegistersTheEditionFilesWithTheirTimes)
     EXPECT_TRUE(Contains(ini, "location=M\xfcnsterbusch"));
 }
 
+TEST_F(CliExportTest, ImportLeavesTheFilesOfOtherEditionsAlone)
+{
+    // One download folder for all editions: every file of another edition would take the key of
+    // a 2010R file (its duration digits, the workbook, the parameter archive).
+    const std::string mixed = FDir.File("mixed");
+    fs::create_directories(mixed);
+    const std::vector<std::string> own{"KOSTRA-DWD-2010R_geog_Bezug.xlsx", "StatRR_KOSTRA-DWD-2010R_D0060.csv.zip"};
+    for (const std::string& name : own)
+        fs::copy_file(Data2010R(name), mixed + "/" + name);
+    const std::vector<std::string> others{"StatRR_KOSTRA-DWD-2010_D0060.csv.zip",
+                                          "StatRR_KOSTRA-DWD-2020_D00060_tab.csv.zip",
+                                          "KOSTRA-DWD-2020_geog_Bezug.xlsx", "KOSTRA_DWD_2020_Kachel.xlsx",
+                                          "Parameter_KOSTRA-DWD-2020.csv.zip"};
+    for (const std::string& name : others)
+        WriteFileBytes(mixed + "/" + name, "x");
+
+    const TProcessResult r = Cli({"import", mixed, "--version", "2010R"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(SplitLines(r.out), own);
+    const std::string ini = ReadFileBytes(FData + "/nimbora.ini");
+    for (const std::string& name : own)
+        EXPECT_TRUE(Contains(ini, name + "=")) << name;
+    for (const std::string& name : others)
+        EXPECT_FALSE(Contains(ini, name)) << name;
+}
+
 TEST_F(CliExportTest, TileOfAPointOrOutsideTheRaster)
 {
     Import2010R();
