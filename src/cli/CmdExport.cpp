@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <iostream>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <set>
@@ -58,14 +59,17 @@ TKClassFactor ParseClassFactor(const std::string& s)
     throw EUsageError("--class-factor needs dwd, din or min");
 }
 
-// "COL,ROW"
+// "COL,ROW". The tile number is column + 1000 x row, so a column outside 0 to 999 or a negative
+// row would name another tile (1011,48 is 11,49) and its depths would be printed for this one.
 void ParseTile(const std::string& s, TKLocationData& kld)
 {
+    constexpr std::int32_t kMaxRow = (std::numeric_limits<std::int32_t>::max() - 999) / 1000;
     const std::vector<std::string> parts = SplitString(s, ",");
     const auto col = parts.size() == 2 ? TryStrToInt(parts[0]) : std::nullopt;
     const auto row = parts.size() == 2 ? TryStrToInt(parts[1]) : std::nullopt;
-    if (!col || !row)
-        throw EUsageError("--tile needs COL,ROW, not \"" + s + "\"");
+    if (!col || !row || *col < 0 || *col > 999 || *row < 0 || *row > kMaxRow)
+        throw EUsageError("--tile needs COL,ROW with COL from 0 to 999 and ROW from 0 to " + std::to_string(kMaxRow) +
+                          ", not \"" + s + "\"");
     kld.SetTiles(*col, *row);
 }
 

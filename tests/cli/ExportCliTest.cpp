@@ -199,6 +199,19 @@ TEST_F(CliExportTest, PdfOfTile11Row49)
     EXPECT_TRUE(Contains(text.out, "51,0")) << text.out;
 }
 
+TEST_F(CliExportTest, TileThatNoTileNumberHoldsIsRefused)
+{
+    Import2010R();
+    // 1011,48 and -989,50 would both be read as tile 49011, the depths of column 11, row 49.
+    for (const std::string& tile : std::vector<std::string>{"1011,48", "-989,50", "11,-1", "11,2147483"}) {
+        const std::string out = FDir.File(tile + ".xml");
+        const TProcessResult r = Cli({"export", "--format", "xml", "--tile", tile, "--out", out});
+        EXPECT_EQ(r.exitCode, 1) << tile;
+        EXPECT_FALSE(fs::exists(out)) << tile;
+    }
+    EXPECT_EQ(Cli({"export", "--format", "xml", "--tile", "999,0", "--out", FDir.File("edge.xml")}).exitCode, 0);
+}
+
 TEST_F(CliExportTest, ExistingFileIsReplacedOnlyWithForce)
 {
     Import2010R();
