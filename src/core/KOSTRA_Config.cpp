@@ -6,7 +6,10 @@
 #include "frame/VemoMeminifiles.h"
 #include "geo/TransKoord.h"
 
+#include <algorithm>
 #include <fstream>
+#include <set>
+#include <string_view>
 
 namespace nimbora {
 
@@ -20,6 +23,27 @@ constexpr std::int32_t kFirstFillerKey = -100;
 
 std::string LocationSection(std::size_t i) {
     return "Location" + std::to_string(i);
+}
+
+// The indices below `count` whose section "Location%d" the file holds, in ascending order. They
+// are taken from the sections present rather than by probing every index, so that a damaged
+// "loccount" of two billion does not stall the start-up.
+std::vector<int> LocationIndices(const TVemoMemIniFile& ini, int count) {
+    constexpr std::string_view kPrefix = "Location";
+    std::set<int> indices;
+    for (const std::string& name : ini.ReadSections()) {
+        if (name.size() <= kPrefix.size() || !SameText(std::string_view(name).substr(0, kPrefix.size()), kPrefix))
+            continue;
+        const std::string digits = name.substr(kPrefix.size());
+        // Only the text "%d" gives: digits, no sign, no leading zero.
+        if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }) ||
+            (digits.size() > 1 && digits[0] == '0'))
+            continue;
+        const auto index = TryStrToInt(digits);
+        if (index && *index < count)
+            indices.insert(*index);
+    }
+    return {indices.begin(), indices.end()};
 }
 
 TKLocationPos LocationPosOf(int ordinal) {
@@ -261,11 +285,8 @@ void TKConfigData::AddFromIni(const TVemoMemIniFile& inifile) {
     UpdateDatasetTexts();
 
     const int count = inifile.ReadInteger(kGeneral, "loccount", 0);
-    for (int i = 0; i < count; ++i) {
-        const std::string section = LocationSection(static_cast<std::size_t>(i));
-        if (inifile.SectionExists(section))
-            aLocations.push_back(ReadLocation(inifile, section));
-    }
+    for (const int i : LocationIndices(inifile, count))
+        aLocations.push_back(ReadLocation(inifile, LocationSection(static_cast<std::size_t>(i))));
 
     iSelectedLocation = inifile.ReadInteger(kGeneral, "curlocpick", -1);
     if (iSelectedLocation < 0 || static_cast<std::size_t>(iSelectedLocation) >= aLocations.size())

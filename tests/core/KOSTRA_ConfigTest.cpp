@@ -183,6 +183,13 @@ TEST_F(ConfigTest, LoadingRepairsTheCurrentIndexAndSkipsMissingSections) {
         {"no index", "[General]\nloccount=2\n[Location0]\nlocation=a\n[Location1]\nlocation=b\n", {"a", "b"}, 0},
         {"missing section", "[General]\nloccount=3\ncurlocpick=1\n[Location0]\nlocation=a\n[Location2]\nlocation=c\n",
          {"a", "c"}, 1},
+        {"sections in another order and case, others named alike",
+         "[General]\nloccount=3\n[LOCATION2]\nlocation=c\n[Location01]\nlocation=x\n[Location+1]\nlocation=y\n"
+         "[location0]\nlocation=a\n[Location3]\nlocation=d\n[Location]\nlocation=z\n",
+         {"a", "c"}, 0},
+        // A damaged count must not make the start-up walk two billion section names.
+        {"count far beyond the file", "[General]\nloccount=2147483647\n[Location0]\nlocation=a\n[Location1]\nlocation=b\n",
+         {"a", "b"}, 0},
     };
     for (const auto& c : cases) {
         TKConfigData config;
