@@ -21,8 +21,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The edition a DWD file name carries ("KOSTRA-DWD-2010R_..." or "KOSTRA_DWD_2020_..."), in
-// lower case; empty when the name carries none.
+// The edition a DWD file name or download folder carries ("KOSTRA-DWD-2010R_...",
+// "KOSTRA_DWD_2020_...", ".../KOSTRA_DWD_2010R/asc/"), in lower case; empty when it carries none.
 std::string EditionInName(const std::string& sName)
 {
     const std::string lower = AnsiLowerCase(sName);
@@ -31,7 +31,7 @@ std::string EditionInName(const std::string& sName)
         if (at == std::string::npos)
             continue;
         const std::size_t from = at + marker.size();
-        return lower.substr(from, lower.find_first_of("_.", from) - from);
+        return lower.substr(from, lower.find_first_of("_./", from) - from);
     }
     return {};
 }
@@ -41,9 +41,10 @@ std::string EditionInName(const std::string& sName)
 // so are the files of other editions: their names match the same keys (the workbook, the
 // parameter archive, "0060" in "D00060"), and registering one would make this edition read
 // another edition's tiles or depths.
-bool IsEditionFile(const std::string& sName, const std::string& sVersion)
+// `sEdition` is the edition as its files name it (see ImportedEdition).
+bool IsEditionFile(const std::string& sName, const std::string& sVersion, const std::string& sEdition)
 {
-    if (const std::string named = EditionInName(sName); !named.empty() && named != AnsiLowerCase(sVersion))
+    if (const std::string named = EditionInName(sName); !named.empty() && named != sEdition)
         return false;
     if (Contains(sName, ".xlsx") || StartsWith(sName, "Parameter"))
         return true;
@@ -51,6 +52,14 @@ bool IsEditionFile(const std::string& sName, const std::string& sVersion)
         return false;
     return std::any_of(kDurations.begin(), kDurations.end(),
                        [&](std::int32_t d) { return Contains(sName, FormatDuration(sVersion, d)); });
+}
+
+// The files of a DWD download folder name the edition of that folder, which a user-defined
+// edition of the catalogue may call by a name of its own.
+std::string ImportedEdition(const std::string& sUrl, const std::string& sVersion)
+{
+    const std::string fromUrl = EditionInName(sUrl);
+    return fromUrl.empty() ? AnsiLowerCase(sVersion) : fromUrl;
 }
 
 TDateTime ModificationTime(const fs::path& path)
@@ -72,10 +81,11 @@ int RunImport(const TCliGlobals& globals, TCliArgs& args)
         session.SelectVersion(sVersion);
     const std::string sEdition = session.CurrentVersion();
     const fs::path dataDir = session.DataDir();
+    const std::string sNamedEdition = ImportedEdition(session.Config().sUrl, sEdition);
 
     std::vector<fs::path> files;
     for (const fs::directory_entry& entry : fs::directory_iterator(dir))
-        if (entry.is_regular_file() && IsEditionFile(entry.path().filename().string(), sEdition))
+        if (entry.is_regular_file() && IsEditionFile(entry.path().filename().string(), sEdition, sNamedEdition))
             files.push_back(entry.path());
     std::sort(files.begin(), files.end());
     if (files.empty())
