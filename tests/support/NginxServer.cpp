@@ -6,8 +6,8 @@
 #include <fcntl.h>
 #include <fstream>
 #include <netinet/in.h>
-#include <spawn.h>
 #include <stdexcept>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
@@ -203,15 +203,24 @@ bool TNginxServer::Start()
     for (const auto& a : argv)
         args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    const int rc = posix_spawn(&FPid, kNginx, &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) {
+    const pid_t parent = getpid();
+    FPid = fork();
+    if (FPid < 0) {
         FPid = -1;
         throw std::runtime_error("cannot start nginx");
+    }
+    if (FPid == 0) {
+        // nginx ends with the test process, also when that one crashes or is killed, instead of
+        // listening on as an orphan. Only async-signal-safe calls until exec.
+        if (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || getppid() != parent)
+            _exit(127);
+        const int devNull = open("/dev/null", O_RDWR);
+        if (devNull < 0 || dup2(devNull, STDIN_FILENO) < 0 || dup2(devNull, STDOUT_FILENO) < 0)
+            _exit(127);
+        if (devNull > STDOUT_FILENO)
+            close(devNull);
+        execve(kNginx, args.data(), environ);
+        _exit(127);
     }
     for (int i = 0; i < 1000; ++i) {
         int status = 0;

@@ -1,6 +1,14 @@
 // The libcurl wrapper against a real nginx: error texts, lengths, authentication, TLS.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
 #include "NginxServer.h"
 #include "frame/HttpClient.h"
 
@@ -212,6 +220,57 @@ TEST(HttpClientTls, TlsThirteenMinimumStillConnectsToAModernServer)
     THttpClient client(http);
     EXPECT_FALSE(client.GetString(server.HttpsUrl("/data/README.md")).empty());
     SetProcessCaFile({});
+}
+
+// A test process that dies (crash, time-out kill) must not leave its nginx listening behind.
+TEST(NginxHarness, NginxEndsWithTheProcessThatStartedIt)
+{
+    int fds[2];
+    ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);   // nginx must not hold the pipe open
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(fds[0]);
+        try {
+            const TNginxServer server(TNginxOptions{});
+            const std::string line = std::to_string(server.Port()) + "\n" + server.CaFile();
+            if (write(fds[1], line.data(), line.size()) == static_cast<ssize_t>(line.size())) {
+                close(fds[1]);
+                pause();
+            }
+        } catch (...) {
+        }
+        _exit(1);
+    }
+    close(fds[1]);
+    std::string line;
+    char buffer[512];
+    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;)
+        line.append(buffer, static_cast<size_t>(n));
+    close(fds[0]);
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    const auto newline = line.find('\n');
+    ASSERT_NE(newline, std::string::npos) << line;
+    const std::string url = "http://127.0.0.1:" + line.substr(0, newline) + "/data/";
+
+    const auto answers = [&url] {
+        try {
+            THttpClient().Head(url);
+            return true;
+        } catch (const EHttpError&) {
+            return false;
+        }
+    };
+    bool bAnswers = true;
+    for (int i = 0; i < 200 && bAnswers; ++i) {
+        bAnswers = answers();
+        if (bAnswers)
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(std::filesystem::path(line.substr(newline + 1)).parent_path(), ec);
+    EXPECT_FALSE(bAnswers) << url;
 }
 
 } // namespace
