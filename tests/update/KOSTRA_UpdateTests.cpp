@@ -77,8 +77,10 @@ TEST_F(UpdaterEditionTest, ListsEveryFileOnceAndNothingAfterTheDownload)
     EXPECT_EQ(std::count_if(found.begin(), found.end(),
                             [](const TKFile& f) { return StartsWith(f.sFileName, "StatRR_") && EndsWith(f.sFileName, ".csv.zip"); }),
               18);
+    // The listing's date and time and the file's seconds reach the same minute by different
+    // arithmetic; at some times of day the two doubles differ in the last bits.
     for (const TKFile& f : found)
-        EXPECT_EQ(f.dtLastModified, ListedTime(served.Path() / f.sFileName)) << f.sFileName;
+        EXPECT_NEAR(f.dtLastModified, ListedTime(served.Path() / f.sFileName), 1e-9) << f.sFileName;
 
     for (const TKFile& f : found) {
         ASSERT_TRUE(updater.UpdateFile(config, local.Path().string(), f.sFileName)) << f.sFileName;
