@@ -170,6 +170,8 @@ void TNginxServer::WriteConfig() const
     c += "  server {\n";
     c += "    listen 127.0.0.1:" + std::to_string(FiPort) + ";\n";
     c += "    listen 127.0.0.1:" + std::to_string(FiTlsPort) + " ssl;\n";
+    // A second loopback address the certificate does not name, for the host-name check.
+    c += "    listen 127.0.0.2:" + std::to_string(FiTlsPort) + " ssl;\n";
     c += "    server_name localhost 127.0.0.1;\n";
     c += "    ssl_certificate " + root + "server.pem;\n";
     c += "    ssl_certificate_key " + root + "server.key;\n";
