@@ -1,7 +1,6 @@
 #include "VemoMeminifiles.h"
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +8,7 @@
 #include <unistd.h>
 
 #include "Errors.h"
+#include "ReplacingFile.h"
 #include "TBStrings.h"
 #include "TB_Glob.h"
 #include "UserInterface.h"
@@ -115,68 +115,6 @@ std::string ParentDir(const std::string& fileName)
     return slash == 0 ? "/" : fileName.substr(0, slash);
 }
 
-// Closes and removes a temporary file unless it was handed over by rename.
-class TTempFile {
-public:
-    explicit TTempFile(const std::string& target)
-        : FPath(ParentDir(target) + "/." + fs::path(target).filename().string() + ".XXXXXX")
-    {
-        FFd = mkstemp(FPath.data());
-        if (FFd < 0)
-            throw EFileError("Die temporäre Datei zu " + target + " kann nicht angelegt werden: " +
-                             std::strerror(errno));
-    }
-    ~TTempFile()
-    {
-        if (FFd >= 0)
-            close(FFd);
-        if (!FCommitted)
-            unlink(FPath.c_str());
-    }
-    TTempFile(const TTempFile&) = delete;
-    TTempFile& operator=(const TTempFile&) = delete;
-
-    void Write(std::string_view bytes)
-    {
-        while (!bytes.empty()) {
-            const ssize_t n = ::write(FFd, bytes.data(), bytes.size());
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                Fail("geschrieben");
-            bytes.remove_prefix(static_cast<std::size_t>(n));
-        }
-    }
-    void Finish(mode_t mode, const std::string& target)
-    {
-        if (fchmod(FFd, mode) != 0 || fsync(FFd) != 0)
-            Fail("geschrieben");
-        const int fd = FFd;
-        FFd = -1;
-        if (close(fd) != 0)
-            Fail("geschrieben");
-        if (rename(FPath.c_str(), target.c_str()) != 0)
-            throw EFileError("Die Datei " + target + " kann nicht ersetzt werden: " + std::strerror(errno));
-        FCommitted = true;
-    }
-
-private:
-    [[noreturn]] void Fail(const char* what)
-    {
-        throw EFileError("Die Datei " + FPath + " konnte nicht " + what + " werden: " + std::strerror(errno));
-    }
-    std::string FPath;
-    int FFd = -1;
-    bool FCommitted = false;
-};
-
-mode_t DefaultFileMode()
-{
-    const mode_t mask = umask(0);
-    umask(mask);
-    return static_cast<mode_t>(0666 & ~mask);
-}
-
 // Writes the bytes beside the file and renames them over it, so that a failure never leaves a
 // truncated file behind. The file keeps its permissions.
 void WriteFileAtomically(const std::string& fileName, std::string_view bytes)
@@ -189,10 +127,9 @@ void WriteFileAtomically(const std::string& fileName, std::string_view bytes)
             target = resolved.string();
     }
     struct stat st {};
-    const mode_t mode = ::stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : DefaultFileMode();
-    TTempFile temp(target);
-    temp.Write(bytes);
-    temp.Finish(mode, target);
+    TReplacingFile file(target);
+    file.Write(bytes);
+    file.Commit(::stat(target.c_str(), &st) == 0 ? std::optional<mode_t>(st.st_mode & 07777) : std::nullopt);
 }
 
 enum class TWriteCheck { Writable, NoName, FileReadOnly, DirReadOnly };

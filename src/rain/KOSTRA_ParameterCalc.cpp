@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "frame/Errors.h"
+#include "frame/ReplacingFile.h"
 #include "frame/TBStrings.h"
 #include "frame/TB_Glob.h"
 #include "frame/UserInterface.h"
 #include "frame/ZipArchive.h"
 #include "geo/TransKoord.h"
-#include "rain/TextFileWriter.h"
 
 namespace nimbora {
 
@@ -180,7 +180,11 @@ void WriteComparison() {
                                    "Kachel: " + std::to_string(state.iComparisonTile)};
     lines.insert(lines.end(), state.comparisonLog.begin(), state.comparisonLog.end());
     const std::string path = ComparisonFilePath();
-    ReplaceTextFile(path, Utf8ToCp1252(JoinStrings(lines, "\r\n") + "\r\n"));
+    // Replaced rather than overwritten: a link planted under this name in a shared temporary
+    // folder is not followed.
+    TReplacingFile file(path);
+    file.Write(Utf8ToCp1252(JoinStrings(lines, "\r\n") + "\r\n"));
+    file.Commit();
     UI().OpenFile(path);
 }
 

@@ -1,13 +1,9 @@
 #include "WebFileUtils.h"
 
 #include <array>
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
 #include <filesystem>
-#include <random>
-#include <unistd.h>
 
+#include "frame/ReplacingFile.h"
 #include "frame/TBStrings.h"
 
 namespace nimbora {
@@ -15,69 +11,6 @@ namespace nimbora {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A file beside the target that receives the body and takes the target's place only when the
-// transfer completed; destroyed unfinished, it disappears.
-class TPartFile {
-public:
-    explicit TPartFile(std::string sTarget)
-        : FsTarget(std::move(sTarget))
-    {
-        std::random_device rd;
-        for (int attempt = 0; attempt < 20 && Fd < 0; ++attempt) {
-            FsPath = FsTarget + ".part" + std::to_string(rd());
-            Fd = ::open(FsPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (Fd < 0 && errno != EEXIST)
-                break;
-        }
-        if (Fd < 0)
-            Fail("kann nicht erstellt werden");
-    }
-    ~TPartFile()
-    {
-        if (Fd >= 0)
-            ::close(Fd);
-        if (!FbCommitted)
-            ::unlink(FsPath.c_str());
-    }
-    TPartFile(const TPartFile&) = delete;
-    TPartFile& operator=(const TPartFile&) = delete;
-
-    void Write(std::string_view chunk)
-    {
-        while (!chunk.empty()) {
-            const ssize_t n = ::write(Fd, chunk.data(), chunk.size());
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                Fail("kann nicht geschrieben werden");
-            chunk.remove_prefix(static_cast<size_t>(n));
-        }
-    }
-
-    void Commit()
-    {
-        const int fd = Fd;
-        Fd = -1;
-        if (::close(fd) != 0)
-            Fail("kann nicht geschrieben werden");
-        if (::rename(FsPath.c_str(), FsTarget.c_str()) != 0)
-            Fail("kann nicht ersetzt werden");
-        FbCommitted = true;
-    }
-
-private:
-    // The message names the target, so the failure record classifies it as a local-file error.
-    [[noreturn]] void Fail(const char* what) const
-    {
-        throw EFileError("Die Datei \"" + FsTarget + "\" " + what + ": " + std::strerror(errno));
-    }
-
-    std::string FsTarget;
-    std::string FsPath;
-    int Fd = -1;
-    bool FbCommitted = false;
-};
 
 // A list entry stays below the current directory: relative, without "..".
 bool IsInsideCurrentDir(const std::string& sEntry)
@@ -131,7 +64,7 @@ bool TWebFileTCP::DownloadToFile(const std::string& sURL, const std::string& sTa
 {
     const std::string url = UrlEncode(sURL);
     try {
-        TPartFile part(sTarget);
+        TReplacingFile part(sTarget);
         FConn->Get(url, [&part](std::string_view chunk) { part.Write(chunk); });
         part.Commit();
         return true;

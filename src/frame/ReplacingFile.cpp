@@ -1,0 +1,71 @@
+#include "ReplacingFile.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "Errors.h"
+
+namespace nimbora {
+
+namespace {
+
+mode_t NewFileMode()
+{
+    const mode_t mask = umask(0);
+    umask(mask);
+    return static_cast<mode_t>(0666 & ~mask);
+}
+
+} // namespace
+
+TReplacingFile::TReplacingFile(std::string target)
+    : FsTarget(std::move(target))
+    , FsPath(FsTarget + ".partXXXXXX")
+{
+    FFd = ::mkstemp(FsPath.data());
+    if (FFd < 0)
+        Fail("kann nicht erstellt werden");
+}
+
+TReplacingFile::~TReplacingFile()
+{
+    if (FFd >= 0)
+        ::close(FFd);
+    if (!FbCommitted)
+        ::unlink(FsPath.c_str());
+}
+
+void TReplacingFile::Write(std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(FFd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            Fail("kann nicht geschrieben werden");
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
+void TReplacingFile::Commit(std::optional<mode_t> mode)
+{
+    if (::fchmod(FFd, mode.value_or(NewFileMode())) != 0 || ::fsync(FFd) != 0)
+        Fail("kann nicht geschrieben werden");
+    const int fd = FFd;
+    FFd = -1;
+    if (::close(fd) != 0)
+        Fail("kann nicht geschrieben werden");
+    if (::rename(FsPath.c_str(), FsTarget.c_str()) != 0)
+        Fail("kann nicht ersetzt werden");
+    FbCommitted = true;
+}
+
+void TReplacingFile::Fail(const char* what) const
+{
+    throw EFileError("Die Datei \"" + FsTarget + "\" " + what + ": " + std::strerror(errno));
+}
+
+} // namespace nimbora
