@@ -8,6 +8,7 @@
 #include "CliCommand.h"
 #include "CliSession.h"
 #include "frame/Errors.h"
+#include "frame/TB_Glob.h"
 #include "frame/UserInterface.h"
 #include "update/KOSTRA_Update.h"
 

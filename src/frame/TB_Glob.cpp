@@ -417,6 +417,11 @@ void GetFileVersion(const std::string& path, int& major, int& minor, int& releas
     }
 }
 
+bool IsPlainFileName(const std::string& name)
+{
+    return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string::npos;
+}
+
 bool StrToBoolEx(const std::string& text)
 {
     const std::string upper = AnsiUpperCase(text);

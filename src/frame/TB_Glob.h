@@ -55,6 +55,9 @@ std::unique_ptr<TVemoMemIniFile> Create_ExistMemIniFile(const std::string& dir, 
 std::string SanitizeFileName(const std::string& path);
 
 std::string FileBaseName(const std::string& path);
+// A name that can only name a file in the folder it is put into: not empty, not "." or "..",
+// no "/" or "\". Names from a server or an ini file are used as local names only then.
+bool IsPlainFileName(const std::string& name);
 // The version the build stamped into the file; all four 0 when it carries none.
 void GetFileVersion(const std::string& path, int& major, int& minor, int& release, int& build);
 // The running executable's path.

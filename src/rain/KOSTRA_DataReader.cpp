@@ -7,6 +7,7 @@
 
 #include "frame/Errors.h"
 #include "frame/TBStrings.h"
+#include "frame/TB_Glob.h"
 #include "frame/ZipArchive.h"
 
 namespace nimbora {
@@ -65,11 +66,6 @@ std::string NarrowUtf16(std::string_view bytes) {
         text.push_back(unit < 0x80 ? static_cast<char>(unit) : '?');
     }
     return text;
-}
-
-// A registered name that would lead out of the data folder is not a dataset file.
-bool IsPlainFileName(const std::string& name) {
-    return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string::npos;
 }
 
 std::string EntryNameOf(std::string name) {

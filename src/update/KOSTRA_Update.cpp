@@ -1,6 +1,7 @@
 #include "KOSTRA_Update.h"
 
 #include "frame/TBStrings.h"
+#include "frame/TB_Glob.h"
 #include "update/Pcre2Regex.h"
 
 namespace nimbora {
@@ -58,11 +59,6 @@ TDateTime ListingDateTime(const std::string& sDate)
     if (const auto dt = TryStrToDateTime(sDate, months))
         result = *dt;
     return result;
-}
-
-bool IsPlainFileName(const std::string& sName)
-{
-    return !sName.empty() && sName != "." && sName != ".." && sName.find_first_of("/\\") == std::string::npos;
 }
 
 TKOSTRA_Updater::TKOSTRA_Updater(THttpOptions options)

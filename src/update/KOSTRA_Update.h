@@ -40,8 +40,5 @@ private:
 // The modification time of a listing entry ("12-Dec-2022 10:37"); 0 when no format fits.
 TDateTime ListingDateTime(const std::string& sDate);
 
-// A name that can only name a file in the folder it is put into: not empty, not "." or "..",
-// no "/" or "\".
-bool IsPlainFileName(const std::string& sName);
 
 } // namespace nimbora
