@@ -35,8 +35,8 @@ class CliUpdatesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        // Copied into a folder of our own: a copied folder would keep the shared data's read-only
-        // mode, into which nobody but root could copy the files.
+        // Copied into a folder of our own: a copied folder would keep the test data's mode, which
+        // is read-only in some checkouts, and nobody but root could copy files into it.
         fs::create_directories(served.Path() / "edition");
         fs::copy(test::Data2010R(), served.Path() / "edition", fs::copy_options::recursive);
         fs::create_directories(served.Path() / "odd");

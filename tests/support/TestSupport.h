@@ -53,7 +53,7 @@ private:
 
 std::string ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::string& bytes);
-// The real DWD 2010R files of the shared data folder.
+// The real DWD 2010R files in tests/data (with a trailing separator when `name` is empty).
 std::string Data2010R(const std::string& name = {});
 bool RunningAsRoot();
 

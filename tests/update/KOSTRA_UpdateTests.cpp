@@ -46,7 +46,7 @@ TDateTime ListedTime(const fs::path& file)
     return UnixToDateTime(secs - secs % 60);
 }
 
-// Serves a copy of the real edition folder (the shared one is never touched) under /data/.
+// Serves a copy of the real edition folder (the checked-in one is never touched) under /data/.
 class UpdaterEditionTest : public ::testing::Test {
 protected:
     void SetUp() override
