@@ -2,6 +2,7 @@
 # Installs what is missing (Debian 12), builds, and then starts the program or runs all tests.
 #   ./dev.sh run [ARGS...]   build and start nimbora-cli with ARGS
 #   ./dev.sh test            build and run the whole suite, then again built with ASan and UBSan
+#   ./dev.sh format          apply the house style (.clang-format) to every C++ file in git
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -12,9 +13,9 @@ packages=(
   nginx-light openssl poppler-utils locales
 )
 
-install_missing() {
+install_missing() { # install_missing PACKAGE...
   local missing=()
-  for p in "${packages[@]}"; do
+  for p in "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return
@@ -33,21 +34,27 @@ build() { # build DIR [cmake options...]
 
 mode=${1:-run}
 [ $# -gt 0 ] && shift
-install_missing
 case "$mode" in
   run)
+    install_missing "${packages[@]}"
     build build
     exec build/src/cli/nimbora-cli "${@:-versions}"
     ;;
   test)
+    install_missing "${packages[@]}"
     build build
     ctest --test-dir build --output-on-failure -j2
     build build-asan -DNIMBORA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
       ctest --test-dir build-asan --output-on-failure -j2
     ;;
+  format)
+    # Debian 12's clang-format (14): other versions lay out some constructs differently.
+    install_missing clang-format
+    git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format -i
+    ;;
   *)
-    echo "usage: $0 run [ARGS...] | test" >&2
+    echo "usage: $0 run [ARGS...] | test | format" >&2
     exit 1
     ;;
 esac
