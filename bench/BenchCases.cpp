@@ -31,7 +31,10 @@ constexpr const char* kStampName = "bench-tile.txt";
 // Answers the save dialog with a scratch file and every question with Yes; shows nothing.
 class TSilentUI final : public IUserInterface {
 public:
-    explicit TSilentUI(std::string target) : FsTarget(std::move(target)) {}
+    explicit TSilentUI(std::string target)
+        : FsTarget(std::move(target))
+    {
+    }
     void Message(const std::string&, TMessageKind) override {}
     bool Question(const std::string&) override { return true; }
     std::optional<std::string> SaveFileName(const std::string&) override { return FsTarget; }
@@ -137,16 +140,15 @@ TBenchEdition PrepareEdition(const std::string& dir)
 
 const std::vector<std::string>& CaseNames()
 {
-    static const std::vector<std::string> names{"floor-workbook", "floor-datasets", "floor-all",
-                                                "a-load-workbook", "b-find-tile", "c-export-cold",
-                                                "d-export-warm"};
+    static const std::vector<std::string> names{"floor-workbook", "floor-datasets", "floor-all",    "a-load-workbook",
+                                                "b-find-tile",    "c-export-cold",  "d-export-warm"};
     return names;
 }
 
 TCaseTime RunCase(const std::string& name, const TBenchEdition& e, int repeats)
 {
     ResetVersions();
-    SetDataDir(e.sDir);  // the parameter archive lies beside the datasets
+    SetDataDir(e.sDir); // the parameter archive lies beside the datasets
     const TKConfigData config = EditionStore(e);
     TSilentUI ui(e.sDir + "bench-out.xml");
     const TScopedUserInterface scope(ui);

@@ -8,8 +8,8 @@
 namespace nimbora::bench {
 
 struct TBenchEdition {
-    std::string sDir;       // with a trailing separator
-    std::int32_t iCol = 0;  // the exported tile, given to the export as its centre point
+    std::string sDir;      // with a trailing separator
+    std::int32_t iCol = 0; // the exported tile, given to the export as its centre point
     std::int32_t iRow = 0;
     double dLong = 0;
     double dLat = 0;

@@ -74,8 +74,9 @@ void PrintTable(const std::map<std::string, TResult>& r)
         {"c-export-cold", "(c) XML export of a lat/lon location, workbook not loaded", "floor-all"},
         {"d-export-warm", "(d) the same, workbook and parameter table loaded", "floor-datasets"},
     };
-    std::printf("| case | wall [ms] | CPU [ms] | floor | floor wall / CPU [ms] | ratio wall | ratio CPU | peak [MiB] |\n"
-                "|---|---:|---:|---|---:|---:|---:|---:|\n");
+    std::printf(
+        "| case | wall [ms] | CPU [ms] | floor | floor wall / CPU [ms] | ratio wall | ratio CPU | peak [MiB] |\n"
+        "|---|---:|---:|---|---:|---:|---:|---:|\n");
     for (const TRow& row : rows) {
         const TResult& res = r.at(row.name);
         const TCaseTime& fl = r.at(row.floorName).time;

@@ -63,7 +63,8 @@ constexpr const char* kSheetTail = R"(</sheetData></worksheet>)";
 constexpr const char* kHeaderNames[] = {"ID",     "COL",    "ROW",    "INDEX_RC", "NW_LON", "NW_LAT",
                                         "SW_LON", "SW_LAT", "SE_LON", "SE_LAT",   "NE_LON", "NE_LAT"};
 
-void AppendHeaderRow(std::string& xml) {
+void AppendHeaderRow(std::string& xml)
+{
     xml += R"(<row r="1" x14ac:dyDescent="0.25">)";
     char column = 'A';
     for (const char* name : kHeaderNames) {
@@ -76,15 +77,16 @@ void AppendHeaderRow(std::string& xml) {
     xml += "</row>";
 }
 
-void AppendTileRow(std::string& xml, std::int32_t iGridSize, std::int32_t iCol, std::int32_t iRow, long sheetRow) {
+void AppendTileRow(std::string& xml, std::int32_t iGridSize, std::int32_t iCol, std::int32_t iRow, long sheetRow)
+{
     const TCADVec2 corners[] = {GenGridPoint(iGridSize, iCol, iRow), GenGridPoint(iGridSize, iCol, iRow + 1),
                                 GenGridPoint(iGridSize, iCol + 1, iRow + 1), GenGridPoint(iGridSize, iCol + 1, iRow)};
     char buf[160];
-    int n = std::snprintf(buf, sizeof buf,
-                          R"(<row r="%ld" x14ac:dyDescent="0.25"><c r="A%ld"><v>%ld</v></c><c r="B%ld"><v>%d</v></c>)"
-                          R"(<c r="C%ld"><v>%d</v></c><c r="D%ld"><v>%d</v></c>)",
-                          sheetRow, sheetRow, sheetRow - 1, sheetRow, iCol, sheetRow, iRow, sheetRow,
-                          iCol + 1000 * iRow);
+    int n =
+        std::snprintf(buf, sizeof buf,
+                      R"(<row r="%ld" x14ac:dyDescent="0.25"><c r="A%ld"><v>%ld</v></c><c r="B%ld"><v>%d</v></c>)"
+                      R"(<c r="C%ld"><v>%d</v></c><c r="D%ld"><v>%d</v></c>)",
+                      sheetRow, sheetRow, sheetRow - 1, sheetRow, iCol, sheetRow, iRow, sheetRow, iCol + 1000 * iRow);
     xml.append(buf, static_cast<std::size_t>(n));
     char column = 'E';
     for (const TCADVec2& corner : corners) {
@@ -98,13 +100,15 @@ void AppendTileRow(std::string& xml, std::int32_t iGridSize, std::int32_t iCol, 
 
 } // namespace
 
-void WriteGenWorkbook(const std::string& path, std::int32_t iGridSize) {
+void WriteGenWorkbook(const std::string& path, std::int32_t iGridSize)
+{
     std::string sheet = kSheetHead;
     sheet.reserve(static_cast<std::size_t>(iGridSize) * static_cast<std::size_t>(iGridSize) * 420 + 1024);
     AppendHeaderRow(sheet);
     long sheetRow = 2;
     for (std::int32_t row = 0; row < iGridSize; ++row)
-        for (std::int32_t col = 0; col < iGridSize; ++col) AppendTileRow(sheet, iGridSize, col, row, sheetRow++);
+        for (std::int32_t col = 0; col < iGridSize; ++col)
+            AppendTileRow(sheet, iGridSize, col, row, sheetRow++);
     sheet += kSheetTail;
     WriteZipArchive(path, {{"[Content_Types].xml", kContentTypes},
                            {"_rels/.rels", kRootRels},

@@ -29,7 +29,10 @@ struct TGenTile {
 // gives the same edition everywhere.
 class TUniform {
 public:
-    explicit TUniform(std::uint32_t seed) : FGen(seed) {}
+    explicit TUniform(std::uint32_t seed)
+        : FGen(seed)
+    {
+    }
     double Next() { return static_cast<double>(FGen()) / 4294967296.0; }
 
 private:
@@ -38,9 +41,13 @@ private:
 
 // Parameters carry four decimals, exactly as written into the parameter file, so the depths
 // follow from the very numbers a reader of that file gets back.
-double Draw(TUniform& u, double lo, double width) { return std::round((lo + width * u.Next()) * 1e4) / 1e4; }
+double Draw(TUniform& u, double lo, double width)
+{
+    return std::round((lo + width * u.Next()) * 1e4) / 1e4;
+}
 
-bool IsValidTile(std::int32_t n, std::int32_t col, std::int32_t row) {
+bool IsValidTile(std::int32_t n, std::int32_t col, std::int32_t row)
+{
     // A disc of about 17.8 % of the grid: about 16,000 valid tiles at 300 x 300.
     const double dx = col + 0.5 - n / 2.0;
     const double dy = row + 0.5 - n / 2.0;
@@ -48,12 +55,14 @@ bool IsValidTile(std::int32_t n, std::int32_t col, std::int32_t row) {
     return dx * dx + dy * dy <= r * r;
 }
 
-std::vector<TGenTile> DrawTiles(const TKostraGenOptions& opt) {
+std::vector<TGenTile> DrawTiles(const TKostraGenOptions& opt)
+{
     TUniform u(opt.iSeed);
     std::vector<TGenTile> tiles;
     for (std::int32_t row = 0; row < opt.iGridSize; ++row)
         for (std::int32_t col = 0; col < opt.iGridSize; ++col) {
-            if (!IsValidTile(opt.iGridSize, col, row)) continue;
+            if (!IsValidTile(opt.iGridSize, col, row))
+                continue;
             TParamTuple p;
             p.dXi = Draw(u, 8, 6);
             p.dAlpha = Draw(u, 2, 2);
@@ -65,17 +74,21 @@ std::vector<TGenTile> DrawTiles(const TKostraGenOptions& opt) {
     return tiles;
 }
 
-std::size_t PeriodIndex(double dAnnual) {
+std::size_t PeriodIndex(double dAnnual)
+{
     return static_cast<std::size_t>(std::find(kReturnPeriods.begin(), kReturnPeriods.end(), dAnnual) -
                                     kReturnPeriods.begin());
 }
 
 // The first, the central and the last valid tile each get one depth that is off.
-std::vector<TKostraGenOffValue> ChooseOffValues(const std::vector<TGenTile>& tiles, std::int32_t n) {
+std::vector<TKostraGenOffValue> ChooseOffValues(const std::vector<TGenTile>& tiles, std::int32_t n)
+{
     std::vector<TKostraGenOffValue> offs;
-    if (tiles.empty()) return offs;
+    if (tiles.empty())
+        return offs;
     const std::int32_t centre = n / 2 + 1000 * (n / 2);
-    const auto centreTile = std::find_if(tiles.begin(), tiles.end(), [&](const TGenTile& t) { return t.iTile == centre; });
+    const auto centreTile =
+        std::find_if(tiles.begin(), tiles.end(), [&](const TGenTile& t) { return t.iTile == centre; });
     const std::tuple<const TGenTile*, std::int32_t, double, double> picks[] = {
         {&tiles.front(), 5, 1.0, 0.1},
         {centreTile == tiles.end() ? nullptr : &*centreTile, 60, 100.0, 0.5},
@@ -90,19 +103,22 @@ std::vector<TKostraGenOffValue> ChooseOffValues(const std::vector<TGenTile>& til
     return offs;
 }
 
-void AppendNumber(std::string& out, const char* format, double value) {
+void AppendNumber(std::string& out, const char* format, double value)
+{
     char buf[32];
     const int n = std::snprintf(buf, sizeof buf, format, value);
     out.append(buf, static_cast<std::size_t>(n));
 }
 
-std::string TileText(std::int32_t iTile) {
+std::string TileText(std::int32_t iTile)
+{
     char buf[16];
     std::snprintf(buf, sizeof buf, "%06d", iTile);
     return buf;
 }
 
-std::string DatasetHeader() {
+std::string DatasetHeader()
+{
     std::string header = "INDEX_RC";
     for (const char* kind : {"HN", "RN", "UC"})
         for (const double t : kReturnPeriods) {
@@ -115,27 +131,33 @@ std::string DatasetHeader() {
 
 // Depths, then rain yields and uncertainty percentages, which readers of the depths skip.
 void AppendValidLine(std::string& out, const TGenTile& tile, std::int32_t iDuration,
-                     const std::map<std::pair<std::int32_t, std::size_t>, double>& offDepths) {
+                     const std::map<std::pair<std::int32_t, std::size_t>, double>& offDepths)
+{
     std::array<double, kPeriodCount> depths{};
     for (std::size_t k = 0; k < kPeriodCount; ++k) {
         const auto off = offDepths.find({tile.iTile, k});
         depths[k] = off != offDepths.end() ? off->second : CalcHNFromTuple(tile.p, iDuration, kReturnPeriods[k]);
     }
     out += TileText(tile.iTile);
-    for (const double d : depths) AppendNumber(out, ";%.1f", d);
-    for (const double d : depths) AppendNumber(out, ";%.1f", d * 166.66666666666666 / iDuration);
+    for (const double d : depths)
+        AppendNumber(out, ";%.1f", d);
+    for (const double d : depths)
+        AppendNumber(out, ";%.1f", d * 166.66666666666666 / iDuration);
     for (std::size_t k = 0; k < kPeriodCount; ++k)
         AppendNumber(out, ";%.0f", 12.0 + 2.0 * static_cast<double>(k) + tile.iTile % 7);
     out += kCrLf;
 }
 
 std::string DatasetText(std::int32_t n, const std::vector<TGenTile>& tiles, std::int32_t iDuration,
-                        const std::vector<TKostraGenOffValue>& offs) {
+                        const std::vector<TKostraGenOffValue>& offs)
+{
     std::map<std::pair<std::int32_t, std::size_t>, double> offDepths;
     for (const TKostraGenOffValue& o : offs)
-        if (o.iDuration == iDuration) offDepths[{o.iTile, PeriodIndex(o.dAnnual)}] = o.dCatalogue;
+        if (o.iDuration == iDuration)
+            offDepths[{o.iTile, PeriodIndex(o.dAnnual)}] = o.dCatalogue;
     std::string missing;
-    for (std::size_t k = 0; k < 3 * kPeriodCount; ++k) missing += ";-99.9";
+    for (std::size_t k = 0; k < 3 * kPeriodCount; ++k)
+        missing += ";-99.9";
     missing += kCrLf;
 
     std::string text = DatasetHeader();
@@ -155,7 +177,8 @@ std::string DatasetText(std::int32_t n, const std::vector<TGenTile>& tiles, std:
 }
 
 // Semicolons and decimal commas, as the DWD writes its parameter table.
-std::string ParameterText(std::int32_t n, const std::vector<TGenTile>& tiles) {
+std::string ParameterText(std::int32_t n, const std::vector<TGenTile>& tiles)
+{
     std::string text = std::string("INDEX_RC;LOC;SCALE;SHAPE;DUR_OFFSET;DUR_EXPONENT") + kCrLf;
     auto next = tiles.begin();
     for (std::int32_t row = 0; row < n; ++row)
@@ -178,19 +201,22 @@ std::string ParameterText(std::int32_t n, const std::vector<TGenTile>& tiles) {
     return text;
 }
 
-std::string InFolder(const std::string& dir, const std::string& name) {
+std::string InFolder(const std::string& dir, const std::string& name)
+{
     return dir.empty() || dir.back() == '/' ? dir + name : dir + "/" + name;
 }
 
 } // namespace
 
-std::string GenDatasetArchiveName(std::int32_t iDuration) {
+std::string GenDatasetArchiveName(std::int32_t iDuration)
+{
     char buf[64];
     std::snprintf(buf, sizeof buf, "StatRR_KOSTRA-DWD-2020_D%05d_tab.csv.zip", iDuration);
     return buf;
 }
 
-TCADVec2 GenGridPoint(std::int32_t iGridSize, std::int32_t i, std::int32_t j) {
+TCADVec2 GenGridPoint(std::int32_t iGridSize, std::int32_t i, std::int32_t j)
+{
     // Germany's extent, slightly sheared so that the tiles are quadrilaterals, not rectangles.
     const double n = iGridSize;
     const double lon = 5.6 + i * (10.0 / n) + j * (0.3 / n) / n;
@@ -199,19 +225,22 @@ TCADVec2 GenGridPoint(std::int32_t iGridSize, std::int32_t i, std::int32_t j) {
     return {std::round(lon * 1e6) / 1e6, std::round(lat * 1e6) / 1e6};
 }
 
-TCADVec2 GenTileCentre(std::int32_t iGridSize, std::int32_t iCol, std::int32_t iRow) {
+TCADVec2 GenTileCentre(std::int32_t iGridSize, std::int32_t iCol, std::int32_t iRow)
+{
     const TCADVec2 nw = GenGridPoint(iGridSize, iCol, iRow);
     const TCADVec2 se = GenGridPoint(iGridSize, iCol + 1, iRow + 1);
     return {(nw.X + se.X) / 2, (nw.Y + se.Y) / 2};
 }
 
-TKostraGenEdition GenerateEdition(const TKostraGenOptions& opt) {
+TKostraGenEdition GenerateEdition(const TKostraGenOptions& opt)
+{
     const std::int32_t n = opt.iGridSize;
     const std::vector<TGenTile> tiles = DrawTiles(opt);
     TKostraGenEdition edition;
     edition.iGridSize = n;
     edition.aOffValues = ChooseOffValues(tiles, n);
-    for (const TGenTile& t : tiles) edition.aValidTiles.push_back(t.iTile);
+    for (const TGenTile& t : tiles)
+        edition.aValidTiles.push_back(t.iTile);
 
     for (const std::int32_t duration : kDurations) {
         std::string name = GenDatasetArchiveName(duration);

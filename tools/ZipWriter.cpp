@@ -16,13 +16,15 @@ struct TZipDiscard {
     void operator()(zip_t* za) const { zip_discard(za); }
 };
 
-[[noreturn]] void Fail(const std::string& path, const std::string& what) {
+[[noreturn]] void Fail(const std::string& path, const std::string& what)
+{
     throw EFileError("Das Archiv \"" + path + "\" kann nicht geschrieben werden: " + what);
 }
 
 } // namespace
 
-void WriteZipArchive(const std::string& path, const TZipEntries& entries) {
+void WriteZipArchive(const std::string& path, const TZipEntries& entries)
+{
     int error = 0;
     std::unique_ptr<zip_t, TZipDiscard> za(zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error));
     if (!za) {
@@ -34,7 +36,8 @@ void WriteZipArchive(const std::string& path, const TZipEntries& entries) {
     }
     for (const auto& [name, content] : entries) {
         zip_source_t* src = zip_source_buffer(za.get(), content.data(), content.size(), 0);
-        if (src == nullptr) Fail(path, zip_strerror(za.get()));
+        if (src == nullptr)
+            Fail(path, zip_strerror(za.get()));
         const zip_int64_t index = zip_file_add(za.get(), name.c_str(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
         if (index < 0) {
             zip_source_free(src);
@@ -43,7 +46,8 @@ void WriteZipArchive(const std::string& path, const TZipEntries& entries) {
         if (zip_file_set_mtime(za.get(), static_cast<zip_uint64_t>(index), kFixedEntryTime, 0) != 0)
             Fail(path, zip_strerror(za.get()));
     }
-    if (zip_close(za.get()) != 0) Fail(path, zip_strerror(za.get()));
+    if (zip_close(za.get()) != 0)
+        Fail(path, zip_strerror(za.get()));
     static_cast<void>(za.release());
 }
 

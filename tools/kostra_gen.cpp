@@ -24,7 +24,8 @@ struct TArgs {
     bool bHelp = false;
 };
 
-std::optional<TArgs> ParseArgs(int argc, char** argv) {
+std::optional<TArgs> ParseArgs(int argc, char** argv)
+{
     TArgs args;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
@@ -32,29 +33,34 @@ std::optional<TArgs> ParseArgs(int argc, char** argv) {
             args.bHelp = true;
             continue;
         }
-        if (i + 1 >= argc) return std::nullopt;
+        if (i + 1 >= argc)
+            return std::nullopt;
         const std::string_view value = argv[++i];
         if (arg == "--out") {
             args.opt.sOutDir = value;
         } else if (arg == "--size") {
             const auto n = nimbora::TryStrToInt(value);
-            if (!n || *n < 1 || *n > 999) return std::nullopt;
+            if (!n || *n < 1 || *n > 999)
+                return std::nullopt;
             args.opt.iGridSize = *n;
         } else if (arg == "--seed") {
             const auto s = nimbora::TryStrToInt(value);
-            if (!s || *s < 0) return std::nullopt;
+            if (!s || *s < 0)
+                return std::nullopt;
             args.opt.iSeed = static_cast<std::uint32_t>(*s);
         } else {
             return std::nullopt;
         }
     }
-    if (!args.bHelp && args.opt.sOutDir.empty()) return std::nullopt;
+    if (!args.bHelp && args.opt.sOutDir.empty())
+        return std::nullopt;
     return args;
 }
 
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     const std::optional<TArgs> args = ParseArgs(argc, argv);
     if (!args || args->bHelp) {
         std::fputs(kUsage, args ? stdout : stderr);
@@ -63,8 +69,8 @@ int main(int argc, char** argv) {
     try {
         std::filesystem::create_directories(args->opt.sOutDir);
         const nimbora::TKostraGenEdition edition = nimbora::GenerateEdition(args->opt);
-        std::cout << "grid " << edition.iGridSize << " x " << edition.iGridSize << ", "
-                  << edition.aValidTiles.size() << " valid tiles, written to " << args->opt.sOutDir << "\n";
+        std::cout << "grid " << edition.iGridSize << " x " << edition.iGridSize << ", " << edition.aValidTiles.size()
+                  << " valid tiles, written to " << args->opt.sOutDir << "\n";
         for (const nimbora::TKostraGenOffValue& o : edition.aOffValues)
             std::cout << "off: tile " << o.iTile << " (column " << o.iTile % 1000 << ", row " << o.iTile / 1000
                       << "), D = " << o.iDuration << " min, T = " << o.dAnnual << " a: catalogue " << o.dCatalogue

@@ -40,8 +40,8 @@ std::string TCliArgs::Option(const std::string& name)
 
 std::string TCliArgs::Positional(const std::string& what)
 {
-    const auto it = std::find_if(FArgs.begin(), FArgs.end(),
-                                 [](const std::string& a) { return a.rfind("--", 0) != 0; });
+    const auto it =
+        std::find_if(FArgs.begin(), FArgs.end(), [](const std::string& a) { return a.rfind("--", 0) != 0; });
     if (it == FArgs.end())
         throw EUsageError("missing " + what);
     std::string value = *it;

@@ -10,8 +10,8 @@ namespace nimbora::cli {
 
 // Options before the command name, shared by every command.
 struct TCliGlobals {
-    std::string sIniFile;   // empty: the program's start-up rules decide
-    std::string sDataDir;   // empty: the program's data folder
+    std::string sIniFile; // empty: the program's start-up rules decide
+    std::string sDataDir; // empty: the program's data folder
 };
 
 // Wrong use of the tool: exit code 1 with the usage text.
@@ -39,7 +39,7 @@ private:
 
 struct TCliCommand {
     std::string sName;
-    std::string sUsage;   // one line: "versions [--json]"
+    std::string sUsage; // one line: "versions [--json]"
     // Returns the exit code; raises EUsageError for wrong use, anything else for errors.
     std::function<int(const TCliGlobals&, TCliArgs&)> run;
 };

@@ -35,8 +35,7 @@ TCliSession::TCliSession(const TCliGlobals& globals)
     } else {
         // A first run reads the template beside the program; everything is saved to the data folder.
         FsIniFile = FsDataDir + kIniName;
-        FsIniToRead = FileExistsReconnect(FsIniFile) ? FsIniFile
-                                                    : ApplGetMainPath() + kIniName + kIniTemplateSuffix;
+        FsIniToRead = FileExistsReconnect(FsIniFile) ? FsIniFile : ApplGetMainPath() + kIniName + kIniTemplateSuffix;
         if (!FileExistsReconnect(FsIniToRead))
             throw Exception("Konfigurationsdatei konnte nicht gefunden werden!");
     }

@@ -42,8 +42,8 @@ void TCliUserInterface::Progress(std::int64_t iCur, std::int64_t iTotal)
     FiLastPercent = percent;
     constexpr int kWidth = 40;
     const int filled = percent * kWidth / 100;
-    std::fprintf(stderr, "\r[%s%s] %3d %%", std::string(filled, '#').c_str(),
-                 std::string(kWidth - filled, ' ').c_str(), percent);
+    std::fprintf(stderr, "\r[%s%s] %3d %%", std::string(filled, '#').c_str(), std::string(kWidth - filled, ' ').c_str(),
+                 percent);
     if (iCur >= iTotal) {
         std::fputc('\n', stderr);
         FiLastPercent = -1;

@@ -174,8 +174,8 @@ TExportOptions ParseOptions(TCliArgs& args)
     if (sFormat.empty())
         throw EUsageError("export needs --format pdf|xml");
     o.format = ParseFormat(sFormat);
-    const int nChoices = (!o.sLocation.empty() ? 1 : 0) + (!o.sTile.empty() ? 1 : 0) +
-                         (!o.sLat.empty() || !o.sLon.empty() ? 1 : 0);
+    const int nChoices =
+        (!o.sLocation.empty() ? 1 : 0) + (!o.sTile.empty() ? 1 : 0) + (!o.sLat.empty() || !o.sLon.empty() ? 1 : 0);
     if (o.bAll) {
         if (o.sOutDir.empty() || !o.sOut.empty() || nChoices != 0 || !o.sClassFactor.empty())
             throw EUsageError("export --all-locations takes --out-dir DIR and no single location");
@@ -225,8 +225,8 @@ void RefuseExisting(const std::vector<std::string>& targets)
 // A location given as a tile needs no workbook; any other is searched in it.
 void PrepareTileGrid(const std::vector<TKLocationData>& locations, const TCliSession& session, TKCoordData& coord)
 {
-    const bool bNeeded = std::any_of(locations.begin(), locations.end(),
-                                     [](const TKLocationData& l) { return l.klp != klpTile; });
+    const bool bNeeded =
+        std::any_of(locations.begin(), locations.end(), [](const TKLocationData& l) { return l.klp != klpTile; });
     if (bNeeded && !LoadTileGrid(session, coord))
         std::cerr << "Für diese Version ist keine Koordinatendatei registriert; ein Ort mit Koordinaten liegt "
                      "daher in keiner Kachel.\n";

@@ -10,8 +10,8 @@
 #include "CliCommand.h"
 #include "frame/Errors.h"
 #include "frame/TBStrings.h"
-#include "geocoding/GlobalSearchData.h"
 #include "geocoding/Geocoding.h"
+#include "geocoding/GlobalSearchData.h"
 
 namespace nimbora::cli {
 

@@ -25,10 +25,8 @@ const char* KindName(TKLocationPos klp)
 std::string Position(const TKLocationData& loc)
 {
     switch (loc.klp) {
-    case klpTile:
-        return "Spalte " + std::to_string(loc.iColTile) + ", Zeile " + std::to_string(loc.iRowTile);
-    case klpCoord:
-        return "X " + FloatToStr(loc.dXCoord) + ", Y " + FloatToStr(loc.dYCoord);
+    case klpTile: return "Spalte " + std::to_string(loc.iColTile) + ", Zeile " + std::to_string(loc.iRowTile);
+    case klpCoord: return "X " + FloatToStr(loc.dXCoord) + ", Y " + FloatToStr(loc.dYCoord);
     case klpLongLat: break;
     }
     return FloatToStr(loc.dLat) + " N, " + FloatToStr(loc.dLong) + " O";

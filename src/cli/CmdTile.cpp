@@ -49,8 +49,7 @@ int RunTile(const TCliGlobals& globals, TCliArgs& args)
     return 0;
 }
 
-const TCliRegistration kRegistration(
-    {"tile", "tile --version NAME (--lat LAT --lon LON | --x X --y Y)", RunTile});
+const TCliRegistration kRegistration({"tile", "tile --version NAME (--lat LAT --lon LON | --x X --y Y)", RunTile});
 
 } // namespace
 

@@ -70,7 +70,7 @@ std::string FailureReason(const std::string& sFile, const TKOSTRA_Updater& updat
     for (const TDownloadError& e : updater.DownloadErrors()) {
         if (!reason.empty())
             reason += "; ";
-        reason += e.ds == 900 ? "Datei nicht schreibbar"
+        reason += e.ds == 900   ? "Datei nicht schreibbar"
                   : e.ds == 999 ? "Übertragungsfehler"
                                 : "HTTP " + std::to_string(e.ds);
         reason += " (" + e.sURL + ")";
@@ -110,8 +110,7 @@ int RunUpdate(const TCliGlobals& globals, TCliArgs& args)
     }
     session.Save();
 
-    std::cout << found.size() - failures.size() << " von " << found.size()
-              << " Datei(en) heruntergeladen.\n";
+    std::cout << found.size() - failures.size() << " von " << found.size() << " Datei(en) heruntergeladen.\n";
     for (const auto& [name, reason] : failures)
         std::cout << "fehlgeschlagen: " << name << ": " << reason << '\n';
     return failures.empty() ? 0 : 3;

@@ -23,9 +23,17 @@ const char* TransformName(TKOSTRA_Transform kv)
 
 nlohmann::json SheetJson(const TKOSTRA_SheetData& sd)
 {
-    return {{"worksheet", sd.sWorkSheet}, {"col", sd.sCol},   {"row", sd.sRow},   {"nwx", sd.sNW_x},
-            {"nwy", sd.sNW_y},            {"swx", sd.sSW_x},  {"swy", sd.sSW_y},  {"sex", sd.sSE_x},
-            {"sey", sd.sSE_y},            {"nex", sd.sNE_x},  {"ney", sd.sNE_y}};
+    return {{"worksheet", sd.sWorkSheet},
+            {"col", sd.sCol},
+            {"row", sd.sRow},
+            {"nwx", sd.sNW_x},
+            {"nwy", sd.sNW_y},
+            {"swx", sd.sSW_x},
+            {"swy", sd.sSW_y},
+            {"sex", sd.sSE_x},
+            {"sey", sd.sSE_y},
+            {"nex", sd.sNE_x},
+            {"ney", sd.sNE_y}};
 }
 
 int RunVersions(const TCliGlobals& globals, TCliArgs& args)
@@ -43,8 +51,8 @@ int RunVersions(const TCliGlobals& globals, TCliArgs& args)
                       << " maxdur=" << ld.iFilterDurMax << " transform=" << TransformName(ld.kvTrans)
                       << " filltile=" << ld.iFillTile << " withgrund=" << (ld.bWithGrunddaten ? 1 : 0)
                       << " worksheet=" << sd.sWorkSheet << " col=" << sd.sCol << " row=" << sd.sRow
-                      << " corners=" << sd.sNW_x << sd.sNW_y << ',' << sd.sSW_x << sd.sSW_y << ','
-                      << sd.sSE_x << sd.sSE_y << ',' << sd.sNE_x << sd.sNE_y << '\n';
+                      << " corners=" << sd.sNW_x << sd.sNW_y << ',' << sd.sSW_x << sd.sSW_y << ',' << sd.sSE_x
+                      << sd.sSE_y << ',' << sd.sNE_x << sd.sNE_y << '\n';
             continue;
         }
         list.push_back({{"name", ld.sVersNr},

@@ -21,14 +21,16 @@ constexpr const char* kFilePrefixParameter = "Parameter";
 // The key of the first file of no known kind read from a file section.
 constexpr std::int32_t kFirstFillerKey = -100;
 
-std::string LocationSection(std::size_t i) {
+std::string LocationSection(std::size_t i)
+{
     return "Location" + std::to_string(i);
 }
 
 // The indices below `count` whose section "Location%d" the file holds, in ascending order. They
 // are taken from the sections present rather than by probing every index, so that a damaged
 // "loccount" of two billion does not stall the start-up.
-std::vector<int> LocationIndices(const TVemoMemIniFile& ini, int count) {
+std::vector<int> LocationIndices(const TVemoMemIniFile& ini, int count)
+{
     constexpr std::string_view kPrefix = "Location";
     std::set<int> indices;
     for (const std::string& name : ini.ReadSections()) {
@@ -46,41 +48,40 @@ std::vector<int> LocationIndices(const TVemoMemIniFile& ini, int count) {
     return {indices.begin(), indices.end()};
 }
 
-TKLocationPos LocationPosOf(int ordinal) {
+TKLocationPos LocationPosOf(int ordinal)
+{
     switch (ordinal) {
-    case klpTile:
-        return klpTile;
-    case klpCoord:
-        return bCoordInputEnabled ? klpCoord : klpLongLat;
-    default:
-        return klpLongLat;
+    case klpTile: return klpTile;
+    case klpCoord: return bCoordInputEnabled ? klpCoord : klpLongLat;
+    default: return klpLongLat;
     }
 }
 
-TKClassFactor ClassFactorOf(int ordinal) {
+TKClassFactor ClassFactorOf(int ordinal)
+{
     switch (ordinal) {
-    case cfDIN1986_100:
-        return cfDIN1986_100;
-    case cfMinimum:
-        return cfMinimum;
-    default:
-        return cfDWD;
+    case cfDIN1986_100: return cfDIN1986_100;
+    case cfMinimum: return cfMinimum;
+    default: return cfDWD;
     }
 }
 
 // The process format first, then the other separator: a file written under another locale
 // (desktop, shell, scheduled job) must not turn the user's coordinates into 0 on the next save.
-double ReadDouble(const TVemoMemIniFile& ini, const std::string& section, const std::string& key) {
+double ReadDouble(const TVemoMemIniFile& ini, const std::string& section, const std::string& key)
+{
     double value = 0;
     TryParseDecimal(ini.ReadString(section, key, ""), value);
     return value;
 }
 
-void WriteDouble(TVemoMemIniFile& ini, const std::string& section, const std::string& key, double value) {
+void WriteDouble(TVemoMemIniFile& ini, const std::string& section, const std::string& key, double value)
+{
     ini.WriteString(section, key, FloatToStr(value));
 }
 
-TKLocationData ReadLocation(const TVemoMemIniFile& ini, const std::string& section) {
+TKLocationData ReadLocation(const TVemoMemIniFile& ini, const std::string& section)
+{
     TKLocationData kld;
     kld.klp = LocationPosOf(ini.ReadInteger(section, "locationuserpick", klpLongLat));
     kld.iColTile = ini.ReadInteger(section, "column", 0);
@@ -95,7 +96,8 @@ TKLocationData ReadLocation(const TVemoMemIniFile& ini, const std::string& secti
     return kld;
 }
 
-void WriteLocation(TVemoMemIniFile& ini, const std::string& section, const TKLocationData& kld) {
+void WriteLocation(TVemoMemIniFile& ini, const std::string& section, const TKLocationData& kld)
+{
     ini.WriteInteger(section, "locationuserpick", kld.klp);
     ini.WriteInteger(section, "column", kld.iColTile);
     ini.WriteInteger(section, "row", kld.iRowTile);
@@ -115,7 +117,8 @@ struct TProgramIdentity {
 
 // The version is read from the executable file as a whole; the file does not change while it
 // runs, and the controller creates short-lived stores, so it is read once.
-const TProgramIdentity& ProgramIdentity() {
+const TProgramIdentity& ProgramIdentity()
+{
     static const TProgramIdentity identity = [] {
         const std::string exe = ApplExeName();
         int major = 0;
@@ -123,9 +126,8 @@ const TProgramIdentity& ProgramIdentity() {
         int release = 0;
         int build = 0;
         GetFileVersion(exe, major, minor, release, build);
-        return TProgramIdentity{FileBaseName(exe), FormatIntDigits(major, 2) + "." + FormatIntDigits(minor, 2) +
-                                                        "." + FormatIntDigits(release, 2) + "." +
-                                                        FormatIntDigits(build, 2)};
+        return TProgramIdentity{FileBaseName(exe), FormatIntDigits(major, 2) + "." + FormatIntDigits(minor, 2) + "." +
+                                                       FormatIntDigits(release, 2) + "." + FormatIntDigits(build, 2)};
     }();
     return identity;
 }
@@ -134,23 +136,27 @@ const TProgramIdentity& ProgramIdentity() {
 
 // ---- locations --------------------------------------------------------------------------------
 
-void TKLocationData::Init() {
+void TKLocationData::Init()
+{
     *this = TKLocationData{};
 }
 
-void TKLocationData::SetTiles(std::int32_t iCol, std::int32_t iRow) {
+void TKLocationData::SetTiles(std::int32_t iCol, std::int32_t iRow)
+{
     iColTile = iCol;
     iRowTile = iRow;
     klp = klpTile;
 }
 
-void TKLocationData::SetLongLat(double dLongitude, double dLatitude) {
+void TKLocationData::SetLongLat(double dLongitude, double dLatitude)
+{
     dLong = dLongitude;
     dLat = dLatitude;
     klp = klpLongLat;
 }
 
-void TKLocationData::SetCoords(double dX, double dY) {
+void TKLocationData::SetCoords(double dX, double dY)
+{
     dXCoord = dX;
     dYCoord = dY;
     klp = klpCoord;
@@ -158,48 +164,56 @@ void TKLocationData::SetCoords(double dX, double dY) {
 
 // ---- the parameter archive --------------------------------------------------------------------
 
-std::string GetParameterFilePath() {
+std::string GetParameterFilePath()
+{
     return GetDataDir() + kParameterFileName;
 }
 
-bool ParameterFileExists() {
+bool ParameterFileExists()
+{
     return FileExistsReconnect(GetParameterFilePath());
 }
 
 // ---- the store --------------------------------------------------------------------------------
 
-TKConfigData::TKConfigData() {
+TKConfigData::TKConfigData()
+{
     const TProgramIdentity& program = ProgramIdentity();
     sProgramName = program.sName;
     sProgramVersion = program.sVersion;
     sTimeSpan = "Januar - Dezember";
 }
 
-void TKConfigData::UpdateDatasetTexts() {
+void TKConfigData::UpdateDatasetTexts()
+{
     const std::string name = VersionOfUrl(sUrl);
     sDatenbasis = "1951-" + name;
     sDataSource = "KOSTRA-DWD " + name;
 }
 
-bool TKConfigData::GetCurrentLocation(TKLocationData& kld) const {
+bool TKConfigData::GetCurrentLocation(TKLocationData& kld) const
+{
     if (iSelectedLocation < 0 || static_cast<std::size_t>(iSelectedLocation) >= aLocations.size())
         return false;
     kld = aLocations[static_cast<std::size_t>(iSelectedLocation)];
     return true;
 }
 
-void TKConfigData::SetCurrentLocation(const TKLocationData& kld) {
+void TKConfigData::SetCurrentLocation(const TKLocationData& kld)
+{
     if (iSelectedLocation < 0 || static_cast<std::size_t>(iSelectedLocation) >= aLocations.size())
         return;
     aLocations[static_cast<std::size_t>(iSelectedLocation)] = kld;
 }
 
-void TKConfigData::AddLocation(const TKLocationData& kld) {
+void TKConfigData::AddLocation(const TKLocationData& kld)
+{
     aLocations.push_back(kld);
     iSelectedLocation = static_cast<std::int32_t>(aLocations.size()) - 1;
 }
 
-void TKConfigData::DeleteLocation(std::int32_t iLocation) {
+void TKConfigData::DeleteLocation(std::int32_t iLocation)
+{
     if (iLocation < 0 || static_cast<std::size_t>(iLocation) >= aLocations.size())
         return;
     aLocations.erase(aLocations.begin() + iLocation);
@@ -211,18 +225,21 @@ void TKConfigData::DeleteLocation(std::int32_t iLocation) {
         iSelectedLocation = -1;
 }
 
-bool TKConfigData::HasLocation() const {
+bool TKConfigData::HasLocation() const
+{
     return iSelectedLocation >= 0 && !aLocations.empty();
 }
 
-bool TKConfigData::RequiresBezugFile() const {
+bool TKConfigData::RequiresBezugFile() const
+{
     TKLocationData kld;
     return GetCurrentLocation(kld) && kld.klp != klpTile;
 }
 
 // ---- known files ------------------------------------------------------------------------------
 
-void TKConfigData::AddNewFile(const TKFile& kf) {
+void TKConfigData::AddNewFile(const TKFile& kf)
+{
     const std::string& name = kf.sFileName;
     if (Contains(name, ".xlsx")) {
         dcFiles[kKeyBezugFile] = kf;
@@ -245,7 +262,8 @@ void TKConfigData::AddNewFile(const TKFile& kf) {
     }
 }
 
-void TKConfigData::RemoveDeletedFiles(const std::string& sDir) {
+void TKConfigData::RemoveDeletedFiles(const std::string& sDir)
+{
     std::vector<std::int32_t> keys(kDurations.begin(), kDurations.end());
     keys.push_back(kKeyBezugFile);
     keys.push_back(kKeyParamFile);
@@ -256,11 +274,13 @@ void TKConfigData::RemoveDeletedFiles(const std::string& sDir) {
     }
 }
 
-bool TKConfigData::HasLocalFiles() const {
+bool TKConfigData::HasLocalFiles() const
+{
     return !dcFiles.empty();
 }
 
-bool TKConfigData::HasFileUpdate(const TKFile& kf) const {
+bool TKConfigData::HasFileUpdate(const TKFile& kf) const
+{
     for (const auto& [key, known] : dcFiles) {
         if (known.sFileName == kf.sFileName)
             return !IsSameValue(known.dtLastModified, kf.dtLastModified);
@@ -268,19 +288,22 @@ bool TKConfigData::HasFileUpdate(const TKFile& kf) const {
     return true;
 }
 
-bool TKConfigData::HasParamFile() const {
+bool TKConfigData::HasParamFile() const
+{
     const auto found = dcFiles.find(kKeyParamFile);
     return found != dcFiles.end() && Contains(found->second.sFileName, "2020.") && ParameterFileExists();
 }
 
 // ---- loading ----------------------------------------------------------------------------------
 
-void TKConfigData::LoadFromIni(const std::string& sInifile) {
+void TKConfigData::LoadFromIni(const std::string& sInifile)
+{
     const TVemoMemIniFile ini(sInifile);
     AddFromIni(ini);
 }
 
-void TKConfigData::AddFromIni(const TVemoMemIniFile& inifile) {
+void TKConfigData::AddFromIni(const TVemoMemIniFile& inifile)
+{
     sUrl = inifile.ReadString(kGeneral, "path", LastVersionUrl());
     UpdateDatasetTexts();
 
@@ -296,7 +319,8 @@ void TKConfigData::AddFromIni(const TVemoMemIniFile& inifile) {
         ReadFileSection(inifile);
 }
 
-void TKConfigData::ReadFileSection(const TVemoMemIniFile& inifile) {
+void TKConfigData::ReadFileSection(const TVemoMemIniFile& inifile)
+{
     dcFiles.clear();
     if (!inifile.SectionExists(sUrl))
         return;
@@ -315,13 +339,15 @@ void TKConfigData::ReadFileSection(const TVemoMemIniFile& inifile) {
     }
 }
 
-void TKConfigData::ChangeSection(const std::string& s_Url, const std::string& sIniFile) {
+void TKConfigData::ChangeSection(const std::string& s_Url, const std::string& sIniFile)
+{
     sUrl = s_Url;
     UpdateDatasetTexts();
     ReloadFiles(sIniFile);
 }
 
-void TKConfigData::ReloadFiles(const std::string& sIniFile) {
+void TKConfigData::ReloadFiles(const std::string& sIniFile)
+{
     TVemoMemIniFile ini(sIniFile);
     ReadFileSection(ini);
     ini.UpdateFile();
@@ -333,7 +359,8 @@ void TKConfigData::ReloadFiles(const std::string& sIniFile) {
 
 // ---- saving -----------------------------------------------------------------------------------
 
-void TKConfigData::SaveToIni(const std::string& sInifile) {
+void TKConfigData::SaveToIni(const std::string& sInifile)
+{
     try {
         TVemoMemIniFile ini(sInifile);
         AddToIni(ini);
@@ -344,7 +371,8 @@ void TKConfigData::SaveToIni(const std::string& sInifile) {
     }
 }
 
-void TKConfigData::AddToIni(TVemoMemIniFile& inifile) const {
+void TKConfigData::AddToIni(TVemoMemIniFile& inifile) const
+{
     inifile.WriteString(kGeneral, "path", sUrl);
     inifile.WriteInteger(kGeneral, "loccount", static_cast<int>(aLocations.size()));
     inifile.WriteInteger(kGeneral, "curlocpick", iSelectedLocation);

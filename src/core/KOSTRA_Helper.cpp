@@ -11,7 +11,7 @@ namespace {
 
 // Each region holds the depths above iLower up to and including iUpper.
 constexpr TKRegion kRegions[] = {
-    {12, 0, 0.5}, {20, 12, 1}, {28, 20, 2}, {40, 28, 4}, {60, 40, 5},
+    {12, 0, 0.5},  {20, 12, 1},    {28, 20, 2},    {40, 28, 4},    {60, 40, 5},
     {100, 60, 10}, {200, 100, 20}, {400, 200, 40}, {500, 400, 50},
 };
 
@@ -20,7 +20,8 @@ constexpr double kYieldFactor = 166.66666666666666;
 
 } // namespace
 
-void GetClassBounds(double x, double& upper, double& lower) {
+void GetClassBounds(double x, double& upper, double& lower)
+{
     upper = x;
     lower = x;
     for (const TKRegion& region : kRegions) {
@@ -34,7 +35,8 @@ void GetClassBounds(double x, double& upper, double& lower) {
     }
 }
 
-std::string FormatRainYield(double dDuration, double d_hN) {
+std::string FormatRainYield(double dDuration, double d_hN)
+{
     if (IsNearZero(dDuration))
         return {};
     const double rn = d_hN * kYieldFactor / dDuration;

@@ -15,24 +15,29 @@ constexpr const char* kVersionsKey = "versions";
 constexpr const char* kVersionSeparator = "#";
 constexpr const char* kTemplateName = "2020";
 
-std::string DwdUrl(const char* path) {
+std::string DwdUrl(const char* path)
+{
     return std::string("https://") + kDwdOpenDataHost + path;
 }
 
-const std::vector<TKOSTRA_LinkData>& BuiltInLinkData() {
+const std::vector<TKOSTRA_LinkData>& BuiltInLinkData()
+{
     static const std::vector<TKOSTRA_LinkData> links{
-        {"2010", DwdUrl("/climate_environment/CDC/grids_germany/return_periods/precipitation/KOSTRA/KOSTRA_DWD_2010/asc/"),
-         "4", 18, ktLambert, -1, true},
+        {"2010",
+         DwdUrl("/climate_environment/CDC/grids_germany/return_periods/precipitation/KOSTRA/KOSTRA_DWD_2010/asc/"), "4",
+         18, ktLambert, -1, true},
         {"2010R",
          DwdUrl("/climate_environment/CDC/grids_germany/return_periods/precipitation/KOSTRA/KOSTRA_DWD_2010R/asc/"),
          "4", 18, ktLambert, -1, true},
-        {"2020", DwdUrl("/climate_environment/CDC/grids_germany/return_periods/precipitation/KOSTRA/KOSTRA_DWD_2020/tab/"),
-         "5", 22, ktWGS84, 6, false},
+        {"2020",
+         DwdUrl("/climate_environment/CDC/grids_germany/return_periods/precipitation/KOSTRA/KOSTRA_DWD_2020/tab/"), "5",
+         22, ktWGS84, 6, false},
     };
     return links;
 }
 
-const std::vector<TKOSTRA_SheetData>& BuiltInSheetData() {
+const std::vector<TKOSTRA_SheetData>& BuiltInSheetData()
+{
     static const std::vector<TKOSTRA_SheetData> sheets{
         {"2010", "sheet3.xml", "B", "C", "G", "H", "I", "J", "K", "L", "M", "N"},
         {"2010R", "sheet3.xml", "B", "C", "G", "H", "I", "J", "K", "L", "M", "N"},
@@ -42,9 +47,9 @@ const std::vector<TKOSTRA_SheetData>& BuiltInSheetData() {
 }
 
 template <typename T>
-const T& TemplateEntry(const std::vector<T>& entries) {
-    return *std::find_if(entries.begin(), entries.end(),
-                         [](const T& e) { return e.sVersNr == kTemplateName; });
+const T& TemplateEntry(const std::vector<T>& entries)
+{
+    return *std::find_if(entries.begin(), entries.end(), [](const T& e) { return e.sVersNr == kTemplateName; });
 }
 
 struct TCatalogue {
@@ -52,7 +57,8 @@ struct TCatalogue {
     std::vector<TKOSTRA_SheetData> aSheetData;
 };
 
-TCatalogue& Catalogue() {
+TCatalogue& Catalogue()
+{
     static TCatalogue catalogue;
     return catalogue;
 }
@@ -60,16 +66,18 @@ TCatalogue& Catalogue() {
 // The later of two entries with the same name wins, and an unknown name falls back to the
 // last entry, so the search runs backwards.
 template <typename T, typename Field>
-T FindBackwards(const std::vector<T>& entries, const std::string& text, Field field) {
+T FindBackwards(const std::vector<T>& entries, const std::string& text, Field field)
+{
     if (entries.empty())
         return T{};
-    const auto found = std::find_if(entries.rbegin(), entries.rend(),
-                                    [&](const T& e) { return SameText(e.*field, text); });
+    const auto found =
+        std::find_if(entries.rbegin(), entries.rend(), [&](const T& e) { return SameText(e.*field, text); });
     return found != entries.rend() ? *found : entries.back();
 }
 
 template <typename T>
-void StoreExact(std::vector<T>& entries, const T& record) {
+void StoreExact(std::vector<T>& entries, const T& record)
+{
     bool stored = false;
     for (T& e : entries) {
         if (e.sVersNr == record.sVersNr) {
@@ -82,26 +90,25 @@ void StoreExact(std::vector<T>& entries, const T& record) {
 }
 
 template <typename T>
-void DeleteFirstExact(std::vector<T>& entries, const std::string& name) {
-    const auto found =
-        std::find_if(entries.begin(), entries.end(), [&](const T& e) { return e.sVersNr == name; });
+void DeleteFirstExact(std::vector<T>& entries, const std::string& name)
+{
+    const auto found = std::find_if(entries.begin(), entries.end(), [&](const T& e) { return e.sVersNr == name; });
     if (found != entries.end())
         entries.erase(found);
 }
 
-std::string TransformName(TKOSTRA_Transform kv) {
+std::string TransformName(TKOSTRA_Transform kv)
+{
     switch (kv) {
-    case ktLambert:
-        return "lambert";
-    case ktWGS84:
-        return "wgs84";
-    case ktNone:
-        break;
+    case ktLambert: return "lambert";
+    case ktWGS84: return "wgs84";
+    case ktNone: break;
     }
     return {};
 }
 
-TKOSTRA_Transform TransformOfName(const std::string& name) {
+TKOSTRA_Transform TransformOfName(const std::string& name)
+{
     if (name == "lambert")
         return ktLambert;
     if (name == "wgs84")
@@ -109,7 +116,8 @@ TKOSTRA_Transform TransformOfName(const std::string& name) {
     return ktNone;
 }
 
-bool NamesExistingFile(const std::string& sIni) {
+bool NamesExistingFile(const std::string& sIni)
+{
     return !sIni.empty() && FileExistsReconnect(sIni);
 }
 
@@ -129,7 +137,8 @@ constexpr TSheetKey kSheetKeys[] = {
 
 // ---- link data and sheet data in an open ini ------------------------------------------------
 
-void WriteLinkData(const TKOSTRA_LinkData& ld, TVemoMemIniFile& ini) {
+void WriteLinkData(const TKOSTRA_LinkData& ld, TVemoMemIniFile& ini)
+{
     const std::string& section = ld.sVersNr;
     ini.WriteString(section, "versnr", ld.sVersNr);
     ini.WriteString(section, "url", ld.sUrl);
@@ -140,7 +149,8 @@ void WriteLinkData(const TKOSTRA_LinkData& ld, TVemoMemIniFile& ini) {
     ini.WriteString(section, "transformmethod", TransformName(ld.kvTrans));
 }
 
-void ReadLinkData(TKOSTRA_LinkData& ld, const TVemoMemIniFile& ini, const std::string& sSection) {
+void ReadLinkData(TKOSTRA_LinkData& ld, const TVemoMemIniFile& ini, const std::string& sSection)
+{
     if (sSection.empty())
         return;
     const TKOSTRA_LinkData& def = TemplateEntry(BuiltInLinkData());
@@ -153,12 +163,14 @@ void ReadLinkData(TKOSTRA_LinkData& ld, const TVemoMemIniFile& ini, const std::s
     ld.kvTrans = TransformOfName(ini.ReadString(sSection, "transformmethod", ""));
 }
 
-void WriteSheetData(const TKOSTRA_SheetData& sd, TVemoMemIniFile& ini) {
+void WriteSheetData(const TKOSTRA_SheetData& sd, TVemoMemIniFile& ini)
+{
     for (const TSheetKey& k : kSheetKeys)
         ini.WriteString(sd.sVersNr, k.key, sd.*k.field);
 }
 
-void ReadSheetData(TKOSTRA_SheetData& sd, const TVemoMemIniFile& ini, const std::string& sSection) {
+void ReadSheetData(TKOSTRA_SheetData& sd, const TVemoMemIniFile& ini, const std::string& sSection)
+{
     if (sSection.empty())
         return;
     for (const TSheetKey& k : kSheetKeys)
@@ -169,12 +181,14 @@ void ReadSheetData(TKOSTRA_SheetData& sd, const TVemoMemIniFile& ini, const std:
 
 // ---- record operations ------------------------------------------------------------------------
 
-std::string TKOSTRA_LinkData::PadTile(std::int32_t iTile) const {
+std::string TKOSTRA_LinkData::PadTile(std::int32_t iTile) const
+{
     // A negative precision means "no precision" to printf as well.
     return iFillTile < 0 ? std::to_string(iTile) : FormatIntDigits(iTile, iFillTile);
 }
 
-void TKOSTRA_LinkData::WriteToFile(const std::string& sIni) const {
+void TKOSTRA_LinkData::WriteToFile(const std::string& sIni) const
+{
     if (!NamesExistingFile(sIni))
         return;
     TVemoMemIniFile ini(sIni);
@@ -182,14 +196,16 @@ void TKOSTRA_LinkData::WriteToFile(const std::string& sIni) const {
     ini.UpdateFile();
 }
 
-void TKOSTRA_LinkData::ReadFromFile(const std::string& sIni, const std::string& sSection) {
+void TKOSTRA_LinkData::ReadFromFile(const std::string& sIni, const std::string& sSection)
+{
     if (!NamesExistingFile(sIni) || sSection.empty())
         return;
     const TVemoMemIniFile ini(sIni);
     ReadLinkData(*this, ini, sSection);
 }
 
-void WriteSheetDataToFile(const TKOSTRA_SheetData& sd, const std::string& sIni) {
+void WriteSheetDataToFile(const TKOSTRA_SheetData& sd, const std::string& sIni)
+{
     if (!NamesExistingFile(sIni))
         return;
     TVemoMemIniFile ini(sIni);
@@ -197,7 +213,8 @@ void WriteSheetDataToFile(const TKOSTRA_SheetData& sd, const std::string& sIni) 
     ini.UpdateFile();
 }
 
-void ReadSheetDataFromFile(TKOSTRA_SheetData& sd, const std::string& sIni, const std::string& sSection) {
+void ReadSheetDataFromFile(TKOSTRA_SheetData& sd, const std::string& sIni, const std::string& sSection)
+{
     if (!NamesExistingFile(sIni) || sSection.empty())
         return;
     const TVemoMemIniFile ini(sIni);
@@ -206,7 +223,8 @@ void ReadSheetDataFromFile(TKOSTRA_SheetData& sd, const std::string& sIni, const
 
 // ---- class factors ----------------------------------------------------------------------------
 
-const std::vector<TKCFac>& ClassFactorList() {
+const std::vector<TKCFac>& ClassFactorList()
+{
     static const std::vector<TKCFac> list{
         {cfDWD, "DWD-Vorgabe (genaue Werte)"},
         {cfDIN1986_100, "DIN 1986-100 (obere Grenzen)"},
@@ -215,7 +233,8 @@ const std::vector<TKCFac>& ClassFactorList() {
     return list;
 }
 
-std::string ClassFactorText(TKClassFactor cf) {
+std::string ClassFactorText(TKClassFactor cf)
+{
     const auto& list = ClassFactorList();
     const auto found = std::find_if(list.begin(), list.end(), [cf](const TKCFac& f) { return f.cf == cf; });
     return found != list.end() ? found->s : std::string{};
@@ -223,7 +242,8 @@ std::string ClassFactorText(TKClassFactor cf) {
 
 // ---- the catalogue ----------------------------------------------------------------------------
 
-void LoadVersions(const std::string& sIni) {
+void LoadVersions(const std::string& sIni)
+{
     const TVemoMemIniFile ini(sIni);
     const std::string versions = ini.ReadString(kGeneral, kVersionsKey, "");
     if (versions.empty()) {
@@ -242,7 +262,8 @@ void LoadVersions(const std::string& sIni) {
 
 // All sections and the version list go into one ini object and one write, so that a file that
 // does not exist yet receives the sections together with the list that names them.
-void SaveVersions(const std::string& sIni) {
+void SaveVersions(const std::string& sIni)
+{
     TVemoMemIniFile ini(sIni);
     const std::vector<std::string> names = GetVersionNames();
     for (const std::string& name : names) {
@@ -253,82 +274,98 @@ void SaveVersions(const std::string& sIni) {
     ini.UpdateFile();
 }
 
-void ResetVersions() {
+void ResetVersions()
+{
     TCatalogue& c = Catalogue();
     c.aLinkData = BuiltInLinkData();
     c.aSheetData = BuiltInSheetData();
 }
 
-void ClearVersions() {
+void ClearVersions()
+{
     TCatalogue& c = Catalogue();
     c.aLinkData.clear();
     c.aSheetData.clear();
 }
 
-std::vector<std::string> GetVersionNames() {
+std::vector<std::string> GetVersionNames()
+{
     std::vector<std::string> names;
     for (const TKOSTRA_LinkData& ld : Catalogue().aLinkData)
         names.push_back(ld.sVersNr);
     return names;
 }
 
-TKOSTRA_LinkData FindVersion(const std::string& name) {
+TKOSTRA_LinkData FindVersion(const std::string& name)
+{
     return FindBackwards(Catalogue().aLinkData, name, &TKOSTRA_LinkData::sVersNr);
 }
 
-TKOSTRA_LinkData FindVersionByUrl(const std::string& url) {
+TKOSTRA_LinkData FindVersionByUrl(const std::string& url)
+{
     return FindBackwards(Catalogue().aLinkData, url, &TKOSTRA_LinkData::sUrl);
 }
 
-TKOSTRA_SheetData FindSheetData(const std::string& name) {
+TKOSTRA_SheetData FindSheetData(const std::string& name)
+{
     return FindBackwards(Catalogue().aSheetData, name, &TKOSTRA_SheetData::sVersNr);
 }
 
-std::string VersionOfUrl(const std::string& url) {
+std::string VersionOfUrl(const std::string& url)
+{
     return FindVersionByUrl(url).sVersNr;
 }
 
-std::string LastVersionName() {
+std::string LastVersionName()
+{
     const auto& links = Catalogue().aLinkData;
     return links.empty() ? std::string{} : links.back().sVersNr;
 }
 
-std::string LastVersionUrl() {
+std::string LastVersionUrl()
+{
     const auto& links = Catalogue().aLinkData;
     return links.empty() ? std::string{} : links.back().sUrl;
 }
 
-bool VersionExists(const std::string& name) {
+bool VersionExists(const std::string& name)
+{
     const auto names = GetVersionNames();
     return std::any_of(names.begin(), names.end(), [&](const std::string& n) { return SameText(n, name); });
 }
 
-bool IsVersionNameFree(const std::string& oldName, const std::string& newName) {
+bool IsVersionNameFree(const std::string& oldName, const std::string& newName)
+{
     return oldName == newName || !VersionExists(newName);
 }
 
-TKOSTRA_LinkData NewVersion(const std::string& name, const std::string& url) {
+TKOSTRA_LinkData NewVersion(const std::string& name, const std::string& url)
+{
     TKOSTRA_LinkData ld = TemplateEntry(BuiltInLinkData());
     ld.sVersNr = name;
     ld.sUrl = url;
     return ld;
 }
 
-TKOSTRA_SheetData NewSheetData(const std::string& name) {
+TKOSTRA_SheetData NewSheetData(const std::string& name)
+{
     TKOSTRA_SheetData sd = TemplateEntry(BuiltInSheetData());
     sd.sVersNr = name;
     return sd;
 }
 
-void StoreVersion(const TKOSTRA_LinkData& ld) {
+void StoreVersion(const TKOSTRA_LinkData& ld)
+{
     StoreExact(Catalogue().aLinkData, ld);
 }
 
-void StoreSheetData(const TKOSTRA_SheetData& sd) {
+void StoreSheetData(const TKOSTRA_SheetData& sd)
+{
     StoreExact(Catalogue().aSheetData, sd);
 }
 
-void RenameVersion(const std::string& oldName, const std::string& newName, const std::string& newUrl) {
+void RenameVersion(const std::string& oldName, const std::string& newName, const std::string& newUrl)
+{
     for (TKOSTRA_LinkData& ld : Catalogue().aLinkData) {
         if (ld.sVersNr == oldName) {
             ld.sVersNr = newName;
@@ -337,35 +374,41 @@ void RenameVersion(const std::string& oldName, const std::string& newName, const
     }
 }
 
-void RenameSheetData(const std::string& oldName, const std::string& newName) {
+void RenameSheetData(const std::string& oldName, const std::string& newName)
+{
     for (TKOSTRA_SheetData& sd : Catalogue().aSheetData) {
         if (sd.sVersNr == oldName)
             sd.sVersNr = newName;
     }
 }
 
-void DeleteVersion(const std::string& name) {
+void DeleteVersion(const std::string& name)
+{
     TCatalogue& c = Catalogue();
     DeleteFirstExact(c.aLinkData, name);
     DeleteFirstExact(c.aSheetData, name);
 }
 
-TKOSTRA_Transform GetVersionTransform(const std::string& name) {
+TKOSTRA_Transform GetVersionTransform(const std::string& name)
+{
     return FindVersion(name).kvTrans;
 }
 
-std::string DurationFormat(const std::string& name) {
+std::string DurationFormat(const std::string& name)
+{
     return "%." + FindVersion(name).sFileNums + "d";
 }
 
 // The digit count comes from the ini file, so it is read as a number and never handed to printf
 // as part of a format; a count that is no number pads nothing.
-std::string FormatDuration(const std::string& name, std::int32_t minutes) {
+std::string FormatDuration(const std::string& name, std::int32_t minutes)
+{
     const auto digits = TryStrToInt(FindVersion(name).sFileNums);
     return digits && *digits >= 0 ? FormatIntDigits(minutes, *digits) : std::to_string(minutes);
 }
 
-bool UsesDurationIndex(const std::string& name, int index) {
+bool UsesDurationIndex(const std::string& name, int index)
+{
     return index < FindVersion(name).iFilterDurMax;
 }
 

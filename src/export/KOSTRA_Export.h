@@ -41,8 +41,8 @@ protected:
     // shown afterwards, also when `write` fails.
     void WithComparison(const std::function<void()>& write) const;
 
-    std::string FsExportExtensionFilter;  // save dialog filter, e.g. "XML-Datei|*.xml"
-    std::string FsExtension;              // with the dot; appended when the chosen name lacks it
+    std::string FsExportExtensionFilter; // save dialog filter, e.g. "XML-Datei|*.xml"
+    std::string FsExtension;             // with the dot; appended when the chosen name lacks it
     const TKConfigData& FConfig;
     const TKCoordData& FCoord;
     std::int32_t FiTile = -1;

@@ -28,15 +28,18 @@ constexpr double kTableLeft = 40;
 constexpr double kColumnWidth = 65;
 constexpr double kRowHeight = 20;
 
-double ColumnLeft(std::size_t k) {
+double ColumnLeft(std::size_t k)
+{
     return kTableLeft + kColumnWidth * static_cast<double>(k + 1);
 }
 
-std::string ReturnPeriodText(double dAnnual) {
+std::string ReturnPeriodText(double dAnnual)
+{
     return FormatFixed(dAnnual, 1);
 }
 
-double PrintedDepth(double d_hN, TKClassFactor cf) {
+double PrintedDepth(double d_hN, TKClassFactor cf)
+{
     double upper = 0;
     double lower = 0;
     GetClassBounds(d_hN, upper, lower);
@@ -51,28 +54,27 @@ struct TCoordinateTexts {
     std::string sSecondLabel, sSecondValue, sFirstLabel, sFirstValue;
 };
 
-TCoordinateTexts CoordinateTexts(const TKLocationData& kld) {
+TCoordinateTexts CoordinateTexts(const TKLocationData& kld)
+{
     switch (kld.klp) {
-    case klpTile:
-        return {"Zeile: ", FormatPointDecimal(kld.iRowTile), "Spalte: ", FormatPointDecimal(kld.iColTile)};
-    case klpLongLat:
-        return {"", FormatPointDecimal(kld.dLat) + " N", "", FormatPointDecimal(kld.dLong) + " O"};
-    case klpCoord:
-        break;
+    case klpTile: return {"Zeile: ", FormatPointDecimal(kld.iRowTile), "Spalte: ", FormatPointDecimal(kld.iColTile)};
+    case klpLongLat: return {"", FormatPointDecimal(kld.dLat) + " N", "", FormatPointDecimal(kld.dLong) + " O"};
+    case klpCoord: break;
     }
     return {"Y: ", FormatPointDecimal(kld.dYCoord), "X: ", FormatPointDecimal(kld.dXCoord)};
 }
 
 TReportTextView& AddText(TReportBand& band, double top, double left, double width, double height,
-                         const std::string& text, double fontSize = 7) {
+                         const std::string& text, double fontSize = 7)
+{
     TReportTextView& view = band.AddText(left, top, width, height);
     view.Text = text;
     view.FontSize = fontSize;
     return view;
 }
 
-void AddTitleBar(TReportBand& band, const std::string& text, THAlign align, unsigned frame, double left,
-                 double width) {
+void AddTitleBar(TReportBand& band, const std::string& text, THAlign align, unsigned frame, double left, double width)
+{
     TReportTextView& view = AddText(band, 0, left, width, 24, text, 10);
     view.HAlign = align;
     view.VAlign = TVAlign::Center;
@@ -84,12 +86,14 @@ void AddTitleBar(TReportBand& band, const std::string& text, THAlign align, unsi
 } // namespace
 
 TKOSTRA_ExportPDF::TKOSTRA_ExportPDF(const TKConfigData& config, const TKCoordData& coord)
-    : TKOSTRA_ExportBase(config, coord) {
+    : TKOSTRA_ExportBase(config, coord)
+{
     FsExportExtensionFilter = "PDF-Datei|*.pdf";
     FsExtension = ".pdf";
 }
 
-void TKOSTRA_ExportPDF::WriteExport(const std::string& sFileName) {
+void TKOSTRA_ExportPDF::WriteExport(const std::string& sFileName)
+{
     TKLocationData kld;
     if (!FConfig.GetCurrentLocation(kld))
         return;
@@ -98,7 +102,8 @@ void TKOSTRA_ExportPDF::WriteExport(const std::string& sFileName) {
     WithComparison([&] { WriteReport(sFileName, kld); });
 }
 
-void TKOSTRA_ExportPDF::WriteReport(const std::string& sFileName, const TKLocationData& kld) {
+void TKOSTRA_ExportPDF::WriteReport(const std::string& sFileName, const TKLocationData& kld)
+{
     TReportDataSource ds;
     ds.First = [this] { FiDSCurArray = 0; };
     ds.Next = [this] { ++FiDSCurArray; };
@@ -112,8 +117,8 @@ void TKOSTRA_ExportPDF::WriteReport(const std::string& sFileName, const TKLocati
     UI().OpenFile(sFileName);
 }
 
-void TKOSTRA_ExportPDF::BuildReport(TReport& report, const TReportDataSource& ds,
-                                    const TKLocationData& kld) const {
+void TKOSTRA_ExportPDF::BuildReport(TReport& report, const TReportDataSource& ds, const TKLocationData& kld) const
+{
     TReportBand& title = report.AddBand(TBandKind::ReportTitle, 150);
     AddTitleBar(title, FConfig.sProgramName + "    (v" + FConfig.sProgramVersion + ")", THAlign::Left,
                 fsLeft | fsTop | fsBottom, 40, 650);
@@ -160,12 +165,14 @@ void TKOSTRA_ExportPDF::BuildReport(TReport& report, const TReportDataSource& ds
     AddText(footer, 0, 40, 500, 20, "Quelle: Deutscher Wetterdienst");
 }
 
-std::int32_t TKOSTRA_ExportPDF::DurationCount() const {
+std::int32_t TKOSTRA_ExportPDF::DurationCount() const
+{
     return std::clamp<std::int32_t>(FindVersionByUrl(FConfig.sUrl).iFilterDurMax, 0,
                                     static_cast<std::int32_t>(kDurations.size()));
 }
 
-std::string TKOSTRA_ExportPDF::FieldValue(const std::string& sField) const {
+std::string TKOSTRA_ExportPDF::FieldValue(const std::string& sField) const
+{
     TKLocationData kld;
     if (!FConfig.GetCurrentLocation(kld) || FiDSCurArray >= DurationCount())
         return {};

@@ -47,12 +47,9 @@ double PrintedDepth(double d_hN, TKClassFactor cf)
     double lower = 0;
     GetClassBounds(d_hN, upper, lower);
     switch (cf) {
-    case cfDIN1986_100:
-        return upper;
-    case cfMinimum:
-        return lower;
-    case cfDWD:
-        break;
+    case cfDIN1986_100: return upper;
+    case cfMinimum: return lower;
+    case cfDWD: break;
     }
     return d_hN;
 }
@@ -81,8 +78,8 @@ std::vector<TKOSTRA_Values> SelectValues(const std::vector<TKOSTRA_Values>& valu
 // The durations of an edition; a damaged catalogue entry cannot reach beyond the table.
 std::span<const std::int32_t> EditionDurations(const TKOSTRA_LinkData& version)
 {
-    const auto count = static_cast<std::size_t>(std::clamp<std::int32_t>(version.iFilterDurMax, 0,
-                                                                          static_cast<std::int32_t>(kDurations.size())));
+    const auto count = static_cast<std::size_t>(
+        std::clamp<std::int32_t>(version.iFilterDurMax, 0, static_cast<std::int32_t>(kDurations.size())));
     return std::span<const std::int32_t>(kDurations.data(), count);
 }
 
@@ -117,8 +114,7 @@ void TKOSTRA_ExportXML::WriteExport(const std::string& sFileName)
     WithComparison([&] { WriteDocument(sFileName, kld, bHasParamFile); });
 }
 
-void TKOSTRA_ExportXML::WriteDocument(const std::string& sFileName, const TKLocationData& kld,
-                                      bool bHasParamFile) const
+void TKOSTRA_ExportXML::WriteDocument(const std::string& sFileName, const TKLocationData& kld, bool bHasParamFile) const
 {
     pugi::xml_document doc;
     pugi::xml_node decl = doc.append_child(pugi::node_declaration);

@@ -6,9 +6,14 @@
 namespace nimbora {
 
 TReportBand::TReportBand(TBandKind kind, double height, const TReportDataSource* dataSource)
-    : FKind(kind), FHeight(height), FDataSource(dataSource) {}
+    : FKind(kind)
+    , FHeight(height)
+    , FDataSource(dataSource)
+{
+}
 
-TReportTextView& TReportBand::AddText(double left, double top, double width, double height) {
+TReportTextView& TReportBand::AddText(double left, double top, double width, double height)
+{
     TReportTextView& view = FViews.emplace_back();
     view.Left = left;
     view.Top = top;
@@ -17,7 +22,8 @@ TReportTextView& TReportBand::AddText(double left, double top, double width, dou
     return view;
 }
 
-TReportBand& TReport::AddBand(TBandKind kind, double height, const TReportDataSource* dataSource) {
+TReportBand& TReport::AddBand(TBandKind kind, double height, const TReportDataSource* dataSource)
+{
     if (kind == TBandKind::MasterData && dataSource == nullptr)
         throw Exception("Ein Datenband braucht eine Datenquelle.");
     FBands.push_back(std::make_unique<TReportBand>(kind, height, dataSource));
@@ -31,7 +37,8 @@ namespace {
 class TPageLayout {
 public:
     TPageLayout(const TReportPageSettings& page, std::vector<const TReportBand*> footers)
-        : FFooters(std::move(footers)) {
+        : FFooters(std::move(footers))
+    {
         FResult.Page = page;
         FLeft = page.LeftMargin * kUnitsPerMm;
         FBodyTop = page.TopMargin * kUnitsPerMm;
@@ -42,7 +49,8 @@ public:
         NewPage();
     }
 
-    void Place(const TReportBand& band) {
+    void Place(const TReportBand& band)
+    {
         if (FCursor + band.Height() > FBodyBottom) {
             if (FCursor == FBodyTop)
                 throw Exception("Ein Band der Höhe " + FloatToStr(band.Height()) +
@@ -56,7 +64,8 @@ public:
     TPreparedReport Take() { return std::move(FResult); }
 
 private:
-    void NewPage() {
+    void NewPage()
+    {
         FResult.Pages.emplace_back();
         double y = FBodyBottom;
         for (const TReportBand* band : FFooters) {
@@ -66,7 +75,8 @@ private:
         FCursor = FBodyTop;
     }
 
-    void Put(const TReportBand& band, double top) {
+    void Put(const TReportBand& band, double top)
+    {
         const TReportDataSource* ds = band.DataSource();
         for (const TReportTextView& view : band.Views()) {
             TReportTextView& placed = FResult.Pages.back().Views.emplace_back(view);
@@ -84,7 +94,8 @@ private:
 
 } // namespace
 
-TPreparedReport TReport::Prepare() const {
+TPreparedReport TReport::Prepare() const
+{
     std::vector<const TReportBand*> footers;
     for (const auto& band : FBands)
         if (band->Kind() == TBandKind::PageFooter)

@@ -41,7 +41,7 @@ struct TReportTextView {
     TVAlign VAlign = TVAlign::Top;
     // The width follows the text (plus the inner gaps); Width is then ignored.
     bool AutoWidth = false;
-    double FontSize = 10;  // points
+    double FontSize = 10; // points
     TReportColor FontColor = kReportBlack;
     std::optional<TReportColor> FillColor;
     unsigned Frame = fsNone;
@@ -73,7 +73,7 @@ public:
 private:
     TBandKind FKind;
     double FHeight;
-    const TReportDataSource* FDataSource;  // not owned; master data bands only
+    const TReportDataSource* FDataSource; // not owned; master data bands only
     std::deque<TReportTextView> FViews;
 };
 

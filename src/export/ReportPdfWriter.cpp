@@ -26,7 +26,8 @@ struct THpdfErrorState {
     HPDF_STATUS Detail = HPDF_OK;
 };
 
-void RecordHpdfError(HPDF_STATUS error, HPDF_STATUS detail, void* userData) {
+void RecordHpdfError(HPDF_STATUS error, HPDF_STATUS detail, void* userData)
+{
     auto* state = static_cast<THpdfErrorState*>(userData);
     if (state->Error == HPDF_OK) {
         state->Error = error;
@@ -41,7 +42,9 @@ using THpdfDocPtr = std::unique_ptr<std::remove_pointer_t<HPDF_Doc>, THpdfDocDel
 
 class TPdfRenderer {
 public:
-    explicit TPdfRenderer(std::string fileName) : FFileName(std::move(fileName)) {
+    explicit TPdfRenderer(std::string fileName)
+        : FFileName(std::move(fileName))
+    {
         FDoc.reset(HPDF_New(&RecordHpdfError, &FErrors));
         if (!FDoc)
             throw Exception("Die PDF-Bibliothek konnte kein Dokument anlegen.");
@@ -50,7 +53,8 @@ public:
         Check();
     }
 
-    void AddPage(const TReportPageSettings& settings, const TPreparedPage& prepared) {
+    void AddPage(const TReportPageSettings& settings, const TPreparedPage& prepared)
+    {
         FPage = HPDF_AddPage(FDoc.get());
         Check();
         HPDF_Page_SetWidth(FPage, static_cast<HPDF_REAL>(settings.PaperWidth * kPointsPerMm));
@@ -61,17 +65,19 @@ public:
         Check();
     }
 
-    void Save() {
+    void Save()
+    {
         HPDF_SaveToFile(FDoc.get(), FFileName.c_str());
         Check();
     }
 
 private:
     struct TRect {
-        double X, Y, W, H;  // points, lower left corner
+        double X, Y, W, H; // points, lower left corner
     };
 
-    void Check() const {
+    void Check() const
+    {
         if (FErrors.Error == HPDF_OK)
             return;
         if (FErrors.Error == HPDF_FILE_OPEN_ERROR || FErrors.Error == HPDF_FILE_IO_ERROR)
@@ -85,11 +91,13 @@ private:
 
     static HPDF_REAL Pt(double d) { return static_cast<HPDF_REAL>(d); }
 
-    void SetFill(const TReportColor& c) {
+    void SetFill(const TReportColor& c)
+    {
         HPDF_Page_SetRGBFill(FPage, Pt(c.R / 255.0), Pt(c.G / 255.0), Pt(c.B / 255.0));
     }
 
-    void DrawView(const TReportTextView& view) {
+    void DrawView(const TReportTextView& view)
+    {
         const std::string text = Utf8ToCp1252(view.Text);
         HPDF_Page_SetFontAndSize(FPage, FFont, Pt(view.FontSize));
         const double textWidth = HPDF_Page_TextWidth(FPage, text.c_str());
@@ -108,7 +116,8 @@ private:
             DrawFrame(view.Frame, r);
     }
 
-    void DrawText(const TReportTextView& view, const std::string& text, double textWidth, const TRect& r) {
+    void DrawText(const TReportTextView& view, const std::string& text, double textWidth, const TRect& r)
+    {
         const double gapX = kGapX * kPointsPerUnit;
         const double gapY = kGapY * kPointsPerUnit;
         double x = r.X + gapX;
@@ -117,7 +126,7 @@ private:
         else if (view.HAlign == THAlign::Center)
             x = r.X + (r.W - textWidth) / 2;
         const double ascent = HPDF_Font_GetAscent(FFont) * view.FontSize / 1000.0;
-        const double descent = HPDF_Font_GetDescent(FFont) * view.FontSize / 1000.0;  // below 0
+        const double descent = HPDF_Font_GetDescent(FFont) * view.FontSize / 1000.0; // below 0
         double baseline = r.Y + r.H - gapY - ascent;
         if (view.VAlign == TVAlign::Bottom)
             baseline = r.Y + gapY - descent;
@@ -137,7 +146,8 @@ private:
         HPDF_Page_GRestore(FPage);
     }
 
-    void DrawFrame(unsigned sides, const TRect& r) {
+    void DrawFrame(unsigned sides, const TRect& r)
+    {
         HPDF_Page_SetRGBStroke(FPage, 0, 0, 0);
         HPDF_Page_SetLineWidth(FPage, Pt(kFrameWidth * kPointsPerUnit));
         const auto line = [this](double x1, double y1, double x2, double y2) {
@@ -166,7 +176,8 @@ private:
 
 } // namespace
 
-void SaveReportAsPdf(const TPreparedReport& report, const std::string& fileName) {
+void SaveReportAsPdf(const TPreparedReport& report, const std::string& fileName)
+{
     TPdfRenderer renderer(fileName);
     for (const TPreparedPage& page : report.Pages)
         renderer.AddPage(report.Page, page);

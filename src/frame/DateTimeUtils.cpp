@@ -270,7 +270,9 @@ bool ScanDate(TScanner& sc, const TFormatSettings& fs, int& y, int& m, int& d)
 bool ScanAmPm(TScanner& sc, const TFormatSettings& fs, bool& pm)
 {
     for (const auto& [text, isPm] : {std::pair<std::string_view, bool>{fs.TimeAMString, false},
-                                     {fs.TimePMString, true}, {"AM", false}, {"PM", true}}) {
+                                     {fs.TimePMString, true},
+                                     {"AM", false},
+                                     {"PM", true}}) {
         if (sc.Word(text)) {
             pm = isPm;
             return true;
@@ -351,9 +353,9 @@ TDateTime Now()
 
 TDateTime NowUtc()
 {
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                        std::chrono::system_clock::now().time_since_epoch())
-                        .count();
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
     return static_cast<double>(kUnixDateDelta) + static_cast<double>(ms) / static_cast<double>(kMSecsPerDay);
 }
 
@@ -430,15 +432,9 @@ std::string FormatDateTime(std::string_view pattern, TDateTime dt, const TFormat
             used = std::min<std::size_t>(run, 3);
             out += used == 3 ? FormatIntDigits(p.Millisecond, 3) : std::to_string(p.Millisecond);
             break;
-        case '/':
-            out += fs.DateSeparator;
-            break;
-        case ':':
-            out += fs.TimeSeparator;
-            break;
-        default:
-            out += c;
-            break;
+        case '/': out += fs.DateSeparator; break;
+        case ':': out += fs.TimeSeparator; break;
+        default: out += c; break;
         }
         i += used;
     }

@@ -21,7 +21,7 @@ struct TDateTimeParts {
 // Raises EConvertError for a value outside the years 1 to 9999 (or not a number).
 TDateTimeParts DecodeDateTime(TDateTime dt);
 
-TDateTime Now();          // local time
+TDateTime Now(); // local time
 TDateTime NowUtc();
 TDateTime UnixToDateTime(std::int64_t secondsSinceEpoch);
 std::int64_t DateTimeToUnix(TDateTime dt);

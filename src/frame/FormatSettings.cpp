@@ -68,7 +68,7 @@ const char* TokenOf(char c, bool unpadded)
     case 'n':
     case 't': return " ";
     case '%': return "%";
-    default: return "";  // weekday names and the like have no token; they are left out
+    default: return ""; // weekday names and the like have no token; they are left out
     }
 }
 
@@ -110,8 +110,7 @@ std::string LangInfoUtf8(nl_item item, locale_t loc)
 {
     const std::string raw = nl_langinfo_l(item, loc);
     const std::string codeset = nl_langinfo_l(CODESET, loc);
-    const bool ascii =
-        std::all_of(raw.begin(), raw.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    const bool ascii = std::all_of(raw.begin(), raw.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     if (ascii || codeset == "UTF-8")
         return SanitizeUtf8(raw);
     const iconv_t cd = iconv_open("UTF-8", codeset.c_str());

@@ -7,8 +7,8 @@
 namespace nimbora {
 
 struct TFormatSettings {
-    std::string DecimalSeparator = ",";   // UTF-8, usually one character
-    std::string ThousandSeparator = ".";  // UTF-8, may be empty
+    std::string DecimalSeparator = ",";  // UTF-8, usually one character
+    std::string ThousandSeparator = "."; // UTF-8, may be empty
     std::string DateSeparator = ".";
     std::string TimeSeparator = ":";
     // Date and time patterns use the tokens d, dd, m, mm, mmm, yy, yyyy, h, hh, n, nn, s, ss and
@@ -16,13 +16,12 @@ struct TFormatSettings {
     std::string ShortDateFormat = "dd/mm/yyyy";
     std::string LongTimeFormat = "hh:nn:ss";
     std::string ShortTimeFormat = "hh:nn";
-    std::string TimeAMString;             // empty: 24-hour clock
+    std::string TimeAMString; // empty: 24-hour clock
     std::string TimePMString;
     std::array<std::string, 12> ShortMonthNames{"Jan", "Feb", "Mrz", "Apr", "Mai", "Jun",
                                                 "Jul", "Aug", "Sep", "Okt", "Nov", "Dez"};
-    std::array<std::string, 12> LongMonthNames{"Januar",  "Februar",   "März",    "April",
-                                               "Mai",     "Juni",      "Juli",    "August",
-                                               "September", "Oktober", "November", "Dezember"};
+    std::array<std::string, 12> LongMonthNames{"Januar", "Februar", "März",      "April",   "Mai",      "Juni",
+                                               "Juli",   "August",  "September", "Oktober", "November", "Dezember"};
     // Two-digit years fall into the 100 years ending this many years after the current one;
     // 0 takes the century of the current year as it stands.
     int TwoDigitYearCenturyWindow = 50;

@@ -95,7 +95,7 @@ struct THttpClient::TTransfer {
     CURL* handle;
     const TSink* sink;
     long iStatus = 0;
-    std::exception_ptr error;   // raised by the sink or the progress callback
+    std::exception_ptr error; // raised by the sink or the progress callback
 
     bool Successful() const { return iStatus >= 200 && iStatus < 300; }
 
@@ -182,8 +182,7 @@ void THttpClient::Perform(const std::string& sUrl, bool bHead, const TSink* sink
 
     // Only TLS 1.2 and newer; certificate and host name are always checked.
     curl_easy_setopt(h, CURLOPT_SSLVERSION,
-                     FOptions.tlsMinimum == TTlsMinimum::Tls13 ? CURL_SSLVERSION_TLSv1_3
-                                                               : CURL_SSLVERSION_TLSv1_2);
+                     FOptions.tlsMinimum == TTlsMinimum::Tls13 ? CURL_SSLVERSION_TLSv1_3 : CURL_SSLVERSION_TLSv1_2);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
     const std::string caFile = CurrentCaFile();
@@ -224,8 +223,7 @@ void THttpClient::Perform(const std::string& sUrl, bool bHead, const TSink* sink
         throw EHttpError(HideCredentials(text), transfer.iStatus);
     }
     if (!transfer.Successful()) {
-        const std::string line =
-            FsStatusLine.empty() ? "HTTP " + std::to_string(transfer.iStatus) : FsStatusLine;
+        const std::string line = FsStatusLine.empty() ? "HTTP " + std::to_string(transfer.iStatus) : FsStatusLine;
         throw EHttpError(line, transfer.iStatus);
     }
     if (bHead) {
@@ -263,7 +261,7 @@ void SetProcessCaFile(const std::string& sPath)
 namespace {
 
 struct TUrlParts {
-    std::string_view prefix;   // scheme "://" user info, host and port
+    std::string_view prefix; // scheme "://" user info, host and port
     std::string_view path;
     std::string_view query;    // without "?"
     std::string_view fragment; // without "#"

@@ -20,8 +20,8 @@ struct THttpOptions {
     std::string sPassword;
     bool bFollowRedirects = false;
     long iMaxRedirects = 15;
-    std::string sUserAgent;   // empty: no User-Agent header
-    std::string sReferer;     // empty: no Referer header
+    std::string sUserAgent; // empty: no User-Agent header
+    std::string sReferer;   // empty: no Referer header
     TTlsMinimum tlsMinimum = TTlsMinimum::Tls12;
     // An unreachable or black-holed server must not block the program for minutes.
     long iConnectTimeoutSec = 10;

@@ -19,7 +19,7 @@ namespace {
 // A finite double as up to 15 significant decimal digits: value = 0.Digits * 10^Exponent.
 struct TDecimalDigits {
     bool Negative = false;
-    std::string Digits;  // no trailing zeros; empty for zero
+    std::string Digits; // no trailing zeros; empty for zero
     int Exponent = 0;
 };
 
@@ -53,10 +53,10 @@ std::string NonFiniteText(double d)
 
 // Code points of the bytes 0x80..0x9F; the five bytes the code page leaves undefined keep
 // their own value, as Windows converts them.
-constexpr std::array<char32_t, 32> kCp1252High = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+constexpr std::array<char32_t, 32> kCp1252High = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                                  0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                                  0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                                  0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 char32_t Cp1252CodePoint(unsigned char b)
 {
@@ -201,7 +201,8 @@ std::optional<std::string> NormalizeDecimal(std::string_view s, std::string_view
         if (IsDigit(s[i])) {
             out += s[i++];
             ++mantissaDigits;
-        } else if (!seenSeparator && !decimalSeparator.empty() && s.substr(i, decimalSeparator.size()) == decimalSeparator) {
+        } else if (!seenSeparator && !decimalSeparator.empty() &&
+                   s.substr(i, decimalSeparator.size()) == decimalSeparator) {
             out += '.';
             i += decimalSeparator.size();
             seenSeparator = true;

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <vector>
 #include <system_error>
+#include <vector>
 
 #include "Errors.h"
 #include "TBStrings.h"
@@ -264,8 +264,8 @@ std::string Set_PatternPath(const std::string& dir, bool create)
         if (create && !folder.empty() && !fs::is_directory(ToPath(folder), ec)) {
             fs::create_directories(ToPath(folder), ec);
             if (ec)
-                throw Exception("Fehler beim Anlegen des Verzeichnisses <" + folder + "> !\r\nFehlercode: " +
-                                std::to_string(ec.value()) + "\r\n" + ec.message());
+                throw Exception("Fehler beim Anlegen des Verzeichnisses <" + folder +
+                                "> !\r\nFehlercode: " + std::to_string(ec.value()) + "\r\n" + ec.message());
         }
         return result;
     } catch (const std::exception& e) {
@@ -330,9 +330,8 @@ void Get_ExistUserFile(std::string& path, const std::string& dir, const std::str
 }
 
 std::unique_ptr<TVemoMemIniFile> Create_ExistMemIniFile(const std::string& dir, const std::string& name,
-                                                        const std::string& ext, bool reportMissing,
-                                                        int minVersion, const TOnOldVersion& onOld,
-                                                        bool notifyTemplate)
+                                                        const std::string& ext, bool reportMissing, int minVersion,
+                                                        const TOnOldVersion& onOld, bool notifyTemplate)
 {
     try {
         if (name.empty())
@@ -401,7 +400,7 @@ void GetFileVersion(const std::string& path, int& major, int& minor, int& releas
         std::size_t keepFrom = window.size() > kMarker.size() ? window.size() - kMarker.size() : 0;
         for (auto pos = window.find(kMarker); pos != std::string::npos; pos = window.find(kMarker, pos + 1)) {
             if (!atEnd && window.size() - pos < kMarker.size() + kVersionRoom) {
-                keepFrom = pos;  // its numbers may continue in the next piece
+                keepFrom = pos; // its numbers may continue in the next piece
                 break;
             }
             std::array<int, 4> parts{};

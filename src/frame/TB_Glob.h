@@ -47,9 +47,8 @@ bool Is_VersOK(const std::string& path, int minVersion, const TOnOldVersion& onO
 void Get_ExistUserFile(std::string& path, const std::string& dir, const std::string& name, const std::string& ext,
                        bool reportMissing, int minVersion, const TOnOldVersion& onOld);
 std::unique_ptr<TVemoMemIniFile> Create_ExistMemIniFile(const std::string& dir, const std::string& name,
-                                                        const std::string& ext, bool reportMissing,
-                                                        int minVersion, const TOnOldVersion& onOld,
-                                                        bool notifyTemplate);
+                                                        const std::string& ext, bool reportMissing, int minVersion,
+                                                        const TOnOldVersion& onOld, bool notifyTemplate);
 
 // Cleans the part of a path behind its longest existing folder into a safe file name.
 std::string SanitizeFileName(const std::string& path);

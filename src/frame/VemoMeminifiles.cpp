@@ -31,13 +31,13 @@ enum class TLineKind { Other, Section, Key };
 
 // One line of the file as it stands, with what it means.
 struct TIniLine {
-    std::string sText;     // without its line end
-    std::string sEnd;      // "\r\n", "\n", "\r", or empty for a last line without one
+    std::string sText; // without its line end
+    std::string sEnd;  // "\r\n", "\n", "\r", or empty for a last line without one
     TLineKind kind = TLineKind::Other;
-    std::string sName;     // section or key name, trimmed
-    std::string sUpper;    // sName upper-cased for comparison
-    std::string sValue;    // trimmed value of a key
-    std::size_t iValuePos = 0;  // where the value starts in sText
+    std::string sName;         // section or key name, trimmed
+    std::string sUpper;        // sName upper-cased for comparison
+    std::string sValue;        // trimmed value of a key
+    std::size_t iValuePos = 0; // where the value starts in sText
 };
 
 void Classify(TIniLine& line)
@@ -270,9 +270,9 @@ struct TVemoMemIniFile::TImpl {
     std::string sFileName;
     std::vector<TIniLine> lines;
     std::string sLineEnd = std::string(kNativeLineEnd);
-    bool bUtf8 = false;      // the file had a byte-order mark
-    std::string sOrig;       // Text right after loading
-    bool bTemplate = false;  // write even when unchanged
+    bool bUtf8 = false;     // the file had a byte-order mark
+    std::string sOrig;      // Text right after loading
+    bool bTemplate = false; // write even when unchanged
 
     void SetContent(std::string_view text)
     {
@@ -365,7 +365,8 @@ struct TVemoMemIniFile::TImpl {
     {
         const bool atEnd = last == lines.size();
         const bool noFinalEnd = atEnd && lines[last - 1].sEnd.empty();
-        lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(first), lines.begin() + static_cast<std::ptrdiff_t>(last));
+        lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(first),
+                    lines.begin() + static_cast<std::ptrdiff_t>(last));
         if (noFinalEnd && !lines.empty())
             lines.back().sEnd.clear();
     }
@@ -457,8 +458,8 @@ std::string TVemoMemIniFile::ReadStringQuoted(const std::string& section, const 
     return DequotedStr(text, quote);
 }
 
-void TVemoMemIniFile::WriteStringQuoted(const std::string& section, const std::string& key,
-                                        const std::string& value, char quote)
+void TVemoMemIniFile::WriteStringQuoted(const std::string& section, const std::string& key, const std::string& value,
+                                        char quote)
 {
     const std::string q(1, quote);
     WriteString(section, key, q + ReplaceAll(value, q, q + q) + q);
@@ -568,8 +569,7 @@ bool TVemoMemIniFile::UpdateFile()
         const TReadOnlyRestorer restorer(name);
         return FImpl->Save(name);
     }
-    case TWriteCheck::Writable:
-        break;
+    case TWriteCheck::Writable: break;
     }
     return FImpl->Save(name);
 }

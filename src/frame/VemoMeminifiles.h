@@ -29,15 +29,14 @@ public:
     void WriteInteger(const std::string& section, const std::string& key, int value);
     // Empty value: the default; otherwise StrToBoolEx of the text.
     bool ReadBool(const std::string& section, const std::string& key, bool def) const;
-    void WriteBool(const std::string& section, const std::string& key, bool value);  // "1" / "0"
+    void WriteBool(const std::string& section, const std::string& key, bool value); // "1" / "0"
     // Floats are read and written with a decimal comma (and "." as thousands separator).
     double ReadFloat(const std::string& section, const std::string& key, double def) const;
     void WriteFloat(const std::string& section, const std::string& key, double value);
     // A text quoted with `quote`: two quotes alone give empty; one level of quoting is removed.
     std::string ReadStringQuoted(const std::string& section, const std::string& key, const std::string& def,
                                  char quote) const;
-    void WriteStringQuoted(const std::string& section, const std::string& key, const std::string& value,
-                           char quote);
+    void WriteStringQuoted(const std::string& section, const std::string& key, const std::string& value, char quote);
 
     bool SectionExists(const std::string& section) const;
     bool ValueExists(const std::string& section, const std::string& key) const;

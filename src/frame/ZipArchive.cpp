@@ -142,7 +142,8 @@ std::string TZipArchive::ReadEntry(std::size_t index) const
         if (got == data.size()) {
             if (data.size() >= cap)
                 FImpl->Fail(label, tooLarge);
-            data.resize(static_cast<std::size_t>(std::min<std::uint64_t>(cap, std::max<std::uint64_t>(kMinChunk, std::uint64_t{data.size()} * 2))));
+            data.resize(static_cast<std::size_t>(
+                std::min<std::uint64_t>(cap, std::max<std::uint64_t>(kMinChunk, std::uint64_t{data.size()} * 2))));
         }
         const zip_int64_t n = zip_fread(file.get(), data.data() + got, data.size() - got);
         if (n < 0)
@@ -154,8 +155,8 @@ std::string TZipArchive::ReadEntry(std::size_t index) const
     if (got > limit)
         FImpl->Fail(label, tooLarge);
     if ((st.valid & ZIP_STAT_SIZE) != 0 && got != st.size)
-        FImpl->Fail(label, "beschädigt (entpackt " + std::to_string(got) + " statt " + std::to_string(st.size)
-                               + " Bytes)");
+        FImpl->Fail(label,
+                    "beschädigt (entpackt " + std::to_string(got) + " statt " + std::to_string(st.size) + " Bytes)");
     data.resize(got);
     return data;
 }

@@ -58,8 +58,8 @@ void TRowCells::End(std::vector<TTileEntry>& tiles) const
     const std::int32_t row = StrToInt(FValues[1]);
     const std::int64_t tile = std::int64_t{col} + 1000 * std::int64_t{row};
     if (tile < std::numeric_limits<std::int32_t>::min() || tile > std::numeric_limits<std::int32_t>::max())
-        throw EConvertError("Spalte " + std::to_string(col) + " und Zeile " + std::to_string(row)
-                            + " ergeben keine gültige Kachelnummer");
+        throw EConvertError("Spalte " + std::to_string(col) + " und Zeile " + std::to_string(row) +
+                            " ergeben keine gültige Kachelnummer");
     const auto corner = [&](std::size_t x, std::size_t y) {
         return TCADVec2{ParseCornerValue(FValues[x], FFormat), ParseCornerValue(FValues[y], FFormat)};
     };

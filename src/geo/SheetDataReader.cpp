@@ -67,9 +67,10 @@ double ParseCornerValue(std::string_view text, const TFormatSettings& fs)
 {
     // Under either separator the tolerant parser ends up reading such a text as it stands,
     // unless a thousands separator of a point locale occurs in it.
-    const bool plainReading = fs.DecimalSeparator == ","
-                              || (fs.DecimalSeparator == "."
-                                  && (fs.ThousandSeparator.empty() || text.find(fs.ThousandSeparator) == std::string_view::npos));
+    const bool plainReading =
+        fs.DecimalSeparator == "," ||
+        (fs.DecimalSeparator == "." &&
+         (fs.ThousandSeparator.empty() || text.find(fs.ThousandSeparator) == std::string_view::npos));
     if (plainReading && IsPlainDecimal(text)) {
         double d = 0;
         const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), d);
@@ -129,9 +130,9 @@ bool ReadSheetRows(std::string& worksheet, const TKOSTRA_SheetData& layout, cons
                 --i;
                 continue;
             }
-            throw EFileError(where + ": XML-Fehler bei Byte "
-                             + std::to_string(contentBegin + span.begin + static_cast<std::size_t>(result.offset)) + ": "
-                             + result.description());
+            throw EFileError(where + ": XML-Fehler bei Byte " +
+                             std::to_string(contentBegin + span.begin + static_cast<std::size_t>(result.offset)) +
+                             ": " + result.description());
         }
         const pugi::xml_node row = doc.document_element();
         cells.Begin(row.attribute("r").value());

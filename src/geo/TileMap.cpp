@@ -165,8 +165,7 @@ void TTileMap::BuildGrid()
             forCells(*boxes[i], [&](std::size_t c) { FCellTiles[fill[c]++] = static_cast<std::uint32_t>(i); });
 }
 
-std::int32_t TTileMap::Find(const TCADVec2& q,
-                            const std::function<void(std::int64_t, std::int64_t)>& onTest) const
+std::int32_t TTileMap::Find(const TCADVec2& q, const std::function<void(std::int64_t, std::int64_t)>& onTest) const
 {
     const auto total = static_cast<std::int64_t>(FTiles.size());
     if (total == 0)
@@ -174,8 +173,8 @@ std::int32_t TTileMap::Find(const TCADVec2& q,
     const std::uint32_t* cell = nullptr;
     const std::uint32_t* cellEnd = nullptr;
     if (FNx > 0 && q.X >= FBounds.x0 && q.X <= FBounds.x1 && q.Y >= FBounds.y0 && q.Y <= FBounds.y1) {
-        const std::size_t c = static_cast<std::size_t>(CellY(q.Y)) * static_cast<std::size_t>(FNx)
-                              + static_cast<std::size_t>(CellX(q.X));
+        const std::size_t c =
+            static_cast<std::size_t>(CellY(q.Y)) * static_cast<std::size_t>(FNx) + static_cast<std::size_t>(CellX(q.X));
         cell = FCellTiles.data() + FCellStart[c];
         cellEnd = FCellTiles.data() + FCellStart[c + 1];
     }

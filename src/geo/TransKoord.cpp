@@ -18,20 +18,20 @@ struct TAxes {
 
 // Semi-minor axes are stored as published, not derived from a flattening.
 constexpr std::array<TAxes, 14> kEllipsoids{{
-    {6378137, 6356752.3142},    // WGS84
-    {6378137, 6356752.3142},    // NAD83
-    {6378137, 6356752.3141},    // GRS80
-    {6378135, 6356750.5},       // WGS72
-    {6378160, 6356774.7},       // Australian1965
-    {6378245, 6356863.0},       // Krasovsky1940
-    {6378206.4, 6356583.8},     // NorthAmerican1927
-    {6378388, 6356911.9},       // International1924
-    {6378388, 6356911.9},       // Hayford1909
-    {6378249.1, 6356514.9},     // Clarke1880
-    {6378206.4, 6356583.8},     // Clarke1866
-    {6377563.4, 6356256.9},     // Airy1830
-    {6377397.2, 6356079.0},     // Bessel1841
-    {6377276.3, 6356075.4},     // Everest1830
+    {6378137, 6356752.3142}, // WGS84
+    {6378137, 6356752.3142}, // NAD83
+    {6378137, 6356752.3141}, // GRS80
+    {6378135, 6356750.5},    // WGS72
+    {6378160, 6356774.7},    // Australian1965
+    {6378245, 6356863.0},    // Krasovsky1940
+    {6378206.4, 6356583.8},  // NorthAmerican1927
+    {6378388, 6356911.9},    // International1924
+    {6378388, 6356911.9},    // Hayford1909
+    {6378249.1, 6356514.9},  // Clarke1880
+    {6378206.4, 6356583.8},  // Clarke1866
+    {6377563.4, 6356256.9},  // Airy1830
+    {6377397.2, 6356079.0},  // Bessel1841
+    {6377276.3, 6356075.4},  // Everest1830
 }};
 
 TAxes Axes(TUTMDatum datum)
@@ -104,8 +104,8 @@ TUTMPoint Project(double lat, double lon, TUTMDatum datum)
     const double C0 = (15 * a * std::pow(n, 2) / 16) * (1 - n + (3 * std::pow(n, 2) / 4) * (1 - n));
     const double D0 = (35 * a * std::pow(n, 3) / 48) * (1 - n + 11 * std::pow(n, 2) / 16);
     const double E0 = (315 * a * std::pow(n, 4) / 512) * (1 - n);
-    const double S = A0 * phi - B0 * std::sin(2 * phi) + C0 * std::sin(4 * phi) - D0 * std::sin(6 * phi)
-                     + E0 * std::sin(8 * phi);
+    const double S =
+        A0 * phi - B0 * std::sin(2 * phi) + C0 * std::sin(4 * phi) - D0 * std::sin(6 * phi) + E0 * std::sin(8 * phi);
 
     // Longitude difference in units of 10 000 arc-seconds; the factors below undo that unit.
     const double p = (lon - UTMCentralMeridian(lon)) * 3600 / 10000;
@@ -113,11 +113,12 @@ TUTMPoint Project(double lat, double lon, TUTMDatum datum)
 
     const double K1 = S * 0.9996;
     const double K2 = nu * sinPhi * cosPhi * std::pow(s, 2) * 99960000 / 2;
-    const double K3 = (std::pow(s, 4) * nu * sinPhi * std::pow(cosPhi, 3) / 24)
-                      * (5 - std::pow(tanPhi, 2) + 9 * e2 * std::pow(cosPhi, 2) + 4 * std::pow(e2, 2) * std::pow(cosPhi, 4))
-                      * 9.996e15;
+    const double K3 =
+        (std::pow(s, 4) * nu * sinPhi * std::pow(cosPhi, 3) / 24) *
+        (5 - std::pow(tanPhi, 2) + 9 * e2 * std::pow(cosPhi, 2) + 4 * std::pow(e2, 2) * std::pow(cosPhi, 4)) * 9.996e15;
     const double K4 = nu * cosPhi * s * 9996;
-    const double K5 = std::pow(s * cosPhi, 3) * (nu / 6) * (1 - std::pow(tanPhi, 2) + e2 * std::pow(cosPhi, 2)) * 9.996e11;
+    const double K5 =
+        std::pow(s * cosPhi, 3) * (nu / 6) * (1 - std::pow(tanPhi, 2) + e2 * std::pow(cosPhi, 2)) * 9.996e11;
 
     TUTMPoint result{K4 * p + K5 * std::pow(p, 3) + 500000, K1 + K2 * std::pow(p, 2) + K3 * std::pow(p, 4)};
     if (lat < 0)

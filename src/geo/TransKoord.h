@@ -21,14 +21,26 @@ struct TCADVec3 {
 };
 
 enum TUTMDatum : int {
-    WGS84 = 0, NAD83, GRS80, WGS72, Australian1965, Krasovsky1940, NorthAmerican1927,
-    International1924, Hayford1909, Clarke1880, Clarke1866, Airy1830, Bessel1841, Everest1830
+    WGS84 = 0,
+    NAD83,
+    GRS80,
+    WGS72,
+    Australian1965,
+    Krasovsky1940,
+    NorthAmerican1927,
+    International1924,
+    Hayford1909,
+    Clarke1880,
+    Clarke1866,
+    Airy1830,
+    Bessel1841,
+    Everest1830
 };
 
 // The grid transform an edition names.
 enum TKOSTRA_Transform : int { ktNone = 0, ktLambert = 1, ktWGS84 = 2 };
 
-double SemiMajorAxis(TUTMDatum datum);  // 0 outside the table
+double SemiMajorAxis(TUTMDatum datum); // 0 outside the table
 double SemiMinorAxis(TUTMDatum datum);
 // Longitudes are not normalised; one whose zone or meridian no int holds (NaN, +-1e300)
 // raises EConvertError, here and in UTMZoneDesignator and LatLongToUTM.

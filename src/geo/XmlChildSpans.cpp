@@ -114,8 +114,8 @@ std::size_t TXmlChildSpans::ExactEnd(std::size_t begin) const
 std::size_t TXmlChildSpans::QuickEnd(std::size_t begin, std::size_t afterStartTag) const
 {
     std::size_t nameEnd = begin + 1;
-    while (nameEnd < afterStartTag && !IsXmlSpace(FContent[nameEnd]) && FContent[nameEnd] != '/'
-           && FContent[nameEnd] != '>')
+    while (nameEnd < afterStartTag && !IsXmlSpace(FContent[nameEnd]) && FContent[nameEnd] != '/' &&
+           FContent[nameEnd] != '>')
         ++nameEnd;
     const std::string endTag = "</" + std::string(FContent.substr(begin + 1, nameEnd - begin - 1));
     std::size_t from = afterStartTag;

@@ -22,8 +22,8 @@ constexpr const char* kNodeError = "Nominatim-Fehler: angegebene Knoten nicht in
 
 bool StaysAsIs(unsigned char c)
 {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')
-        || std::string_view("!$'()*-.@_").find(static_cast<char>(c)) != std::string_view::npos;
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+           std::string_view("!$'()*-.@_").find(static_cast<char>(c)) != std::string_view::npos;
 }
 
 pugi::xml_node ResultNode(const TNominatimAnswer* answer, int i)
@@ -164,8 +164,8 @@ bool TGeoCoding::Retrieve(const std::string& adresse, TUTMDatum datumIn)
     auto answer = std::make_unique<TNominatimAnswer>();
     const pugi::xml_parse_result parsed = answer->doc.load_buffer(buffer.data(), buffer.size());
     if (!parsed)
-        throw Exception(std::string("Die Antwort des Servers ist kein gültiges XML: ") + parsed.description()
-                        + " (Position " + std::to_string(parsed.offset) + ")");
+        throw Exception(std::string("Die Antwort des Servers ist kein gültiges XML: ") + parsed.description() +
+                        " (Position " + std::to_string(parsed.offset) + ")");
     for (const auto& node : answer->doc.document_element().children())
         answer->results.push_back(node);
     xmlDoc = std::move(answer);

@@ -4,8 +4,8 @@
 namespace nimbora {
 
 struct TGlobalSearchData {
-    int iLimit = 0;        // the most results a user interface lists
-    double dRadius = 0;    // search radius
+    int iLimit = 0;     // the most results a user interface lists
+    double dRadius = 0; // search radius
 };
 
 } // namespace nimbora

@@ -30,8 +30,7 @@ std::int32_t GetLocationTile(const TKLocationData& kld, const TKCoordData& coord
 // in table order; durations without a readable file or line add nothing. `onExport` is told
 // (i + 1, number of durations) before each duration. A depth that is not a number raises
 // EConvertError; a damaged archive entry raises EFileError.
-std::vector<TKOSTRA_Values> ReadTileValues(const TKConfigData& config, std::int32_t iTile,
-                                           const std::string& sDataDir,
+std::vector<TKOSTRA_Values> ReadTileValues(const TKConfigData& config, std::int32_t iTile, const std::string& sDataDir,
                                            const TKOSTRAExportCallbackFunc& onExport);
 
 // Appends the depths of the lines of `text` (a whole dataset file, header first) that start with

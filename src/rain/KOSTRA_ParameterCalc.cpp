@@ -31,23 +31,28 @@ struct TParameterState {
     std::vector<std::string> comparisonLog;
 };
 
-TParameterState& State() {
+TParameterState& State()
+{
     static TParameterState state;
     return state;
 }
 
 // Rounds the number as its 15-digit decimal text reads, halves away from zero, so that 2.25
 // becomes 2.3 although the double lies a little below it.
-double RoundDecimalHalfAway(double x, int decimals) {
-    if (!std::isfinite(x)) return x;
+double RoundDecimalHalfAway(double x, int decimals)
+{
+    if (!std::isfinite(x))
+        return x;
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.14e", std::fabs(x));
     std::string digits(1, buf[0]);
     digits.append(buf + 2, 14);
     const int exponent = std::atoi(buf + 17);
     const int keep = exponent + 1 + decimals;
-    if (keep >= static_cast<int>(digits.size())) return x;
-    if (keep < 0) return 0.0;
+    if (keep >= static_cast<int>(digits.size()))
+        return x;
+    if (keep < 0)
+        return 0.0;
     const long long kept = keep == 0 ? 0 : std::stoll(digits.substr(0, static_cast<std::size_t>(keep)));
     const long long rounded = kept + (digits[static_cast<std::size_t>(keep)] >= '5' ? 1 : 0);
     const double magnitude = static_cast<double>(rounded) / std::pow(10.0, decimals);
@@ -55,12 +60,14 @@ double RoundDecimalHalfAway(double x, int decimals) {
 }
 
 // Each line holds: tile number; xi; alpha; kappa; theta; eta (further fields ignored).
-void ParseParameterLine(std::string_view line, std::size_t lineNo, TParameterState& state) {
+void ParseParameterLine(std::string_view line, std::size_t lineNo, TParameterState& state)
+{
     std::vector<std::string_view> fields;
     for (std::size_t from = 0;;) {
         const std::size_t sep = line.find(';', from);
         fields.push_back(line.substr(from, sep == std::string_view::npos ? std::string_view::npos : sep - from));
-        if (sep == std::string_view::npos) break;
+        if (sep == std::string_view::npos)
+            break;
         from = sep + 1;
     }
     const std::int32_t iTile = StrToInt(fields[0]);
@@ -69,43 +76,53 @@ void ParseParameterLine(std::string_view line, std::size_t lineNo, TParameterSta
     TParamTuple p;
     double* const targets[] = {&p.dXi, &p.dAlpha, &p.dKappa, &p.dTheta, &p.dEta};
     bool ok = true;
-    for (std::size_t k = 0; k < 5; ++k) ok = TryParseDecimal(fields[k + 1], *targets[k]) && ok;
+    for (std::size_t k = 0; k < 5; ++k)
+        ok = TryParseDecimal(fields[k + 1], *targets[k]) && ok;
     state.table[iTile] = ok ? p : kInvalidParamTuple;
 }
 
-void ParseParameterText(std::string_view text, TParameterState& state) {
+void ParseParameterText(std::string_view text, TParameterState& state)
+{
     std::size_t lineNo = 0;
     for (std::size_t from = 0; from < text.size();) {
         std::size_t end = text.find_first_of("\r\n", from);
-        if (end == std::string_view::npos) end = text.size();
-        if (++lineNo > 1) ParseParameterLine(text.substr(from, end - from), lineNo, state);
+        if (end == std::string_view::npos)
+            end = text.size();
+        if (++lineNo > 1)
+            ParseParameterLine(text.substr(from, end - from), lineNo, state);
         from = end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? end + 2
-                                                                                                         : end + 1;
+                                                                                                        : end + 1;
     }
 }
 
 } // namespace
 
-bool IsInvalidTuple(const TParamTuple& p) {
+bool IsInvalidTuple(const TParamTuple& p)
+{
     return IsSameValue(p.dXi, kMissing) && IsSameValue(p.dAlpha, kMissing) && IsSameValue(p.dKappa, kMissing) &&
            IsSameValue(p.dTheta, kMissing) && IsSameValue(p.dEta, kMissing);
 }
 
-void LoadParameterFile() {
+void LoadParameterFile()
+{
     TParameterState& state = State();
     const std::string path = GetParameterFilePath();
-    if (state.bLoaded && path == state.sLoadedPath) return;
+    if (state.bLoaded && path == state.sLoadedPath)
+        return;
     state.table.clear();
     state.sLoadedPath.clear();
     state.bLoaded = false;
-    if (!FileExistsReconnect(path) || !TZipArchive::IsZipFile(path)) return;
+    if (!FileExistsReconnect(path) || !TZipArchive::IsZipFile(path))
+        return;
 
     const TZipArchive zip(path);
     const std::vector<std::string> names = zip.EntryNames();
     for (std::size_t i = 0; i < names.size(); ++i) {
-        if (!Contains(names[i], ".csv")) continue;
+        if (!Contains(names[i], ".csv"))
+            continue;
         const std::string text = zip.ReadEntry(i);
-        if (text.empty()) return;
+        if (text.empty())
+            return;
         ParseParameterText(text, state);
         state.sLoadedPath = path;
         state.bLoaded = true;
@@ -113,63 +130,80 @@ void LoadParameterFile() {
     }
 }
 
-bool SelectTileParameters(std::int32_t iTile) {
+bool SelectTileParameters(std::int32_t iTile)
+{
     TParameterState& state = State();
-    if (!state.bLoaded) LoadParameterFile();
+    if (!state.bLoaded)
+        LoadParameterFile();
     const auto found = state.table.find(iTile);
     state.current = found == state.table.end() ? kInvalidParamTuple : found->second;
     return found != state.table.end();
 }
 
-const TParamTuple& CurrentTileParameters() { return State().current; }
+const TParamTuple& CurrentTileParameters()
+{
+    return State().current;
+}
 
-double CalcHNFromTuple(const TParamTuple& p, double dDuration, double dAnnual) {
-    if (IsInvalidTuple(p)) return kMissing;
+double CalcHNFromTuple(const TParamTuple& p, double dDuration, double dAnnual)
+{
+    if (IsInvalidTuple(p))
+        return kMissing;
     // Return periods of the partial-duration series become those of the annual series.
     double dTa = dAnnual;
     if (dAnnual < 10 || IsSameValue(dAnnual, 10)) {
         const double e = std::exp(1.0 / dAnnual);
         dTa = RoundDecimalHalfAway(e / (e - 1.0), 2);
     }
-    if (IsNearZero(dTa)) return kMissing;
+    if (IsNearZero(dTa))
+        return kMissing;
     const double dF = 1.0 - 1.0 / dTa;
-    if (IsNearZero(dF)) return kMissing;
+    if (IsNearZero(dF))
+        return kMissing;
     const double dX = p.dXi + (p.dAlpha / p.dKappa) * (1.0 - std::pow(-std::log(dF), p.dKappa));
-    if (IsNearZero(dDuration)) return kMissing;
+    if (IsNearZero(dDuration))
+        return kMissing;
     const double dIntensity = dX / std::pow(dDuration / 60.0 + p.dTheta, p.dEta);
     return RoundDecimalHalfAway(dIntensity * dDuration / 60.0, 1);
 }
 
-double CalcHN(std::int32_t iTile, double dDuration, double dAnnual) {
+double CalcHN(std::int32_t iTile, double dDuration, double dAnnual)
+{
     SelectTileParameters(iTile);
     return CalcHNFromTuple(State().current, dDuration, dAnnual);
 }
 
-void StartComparison(std::int32_t iTile) {
+void StartComparison(std::int32_t iTile)
+{
     TParameterState& state = State();
     state.comparisonLog.clear();
     state.iComparisonTile = iTile;
 }
 
-double CompareWithCatalogue(double dDuration, double dAnnual, double dCatalogue) {
+double CompareWithCatalogue(double dDuration, double dAnnual, double dCatalogue)
+{
     LoadParameterFile();
     TParameterState& state = State();
     const double dComputed = CalcHN(state.iComparisonTile, dDuration, dAnnual);
     if (!IsSameValue(dComputed, dCatalogue))
-        state.comparisonLog.push_back("Katalog: " + FloatToStr(dCatalogue) + " | Parameterberechnung: " +
-                                      FloatToStr(dComputed));
+        state.comparisonLog.push_back("Katalog: " + FloatToStr(dCatalogue) +
+                                      " | Parameterberechnung: " + FloatToStr(dComputed));
     return dComputed;
 }
 
-std::string ComparisonFilePath() {
+std::string ComparisonFilePath()
+{
     std::string dir = GetTempDir();
-    if (!EndsWith(dir, "/")) dir += '/';
+    if (!EndsWith(dir, "/"))
+        dir += '/';
     return dir + kComparisonFileName;
 }
 
-void WriteComparison() {
+void WriteComparison()
+{
     const TParameterState& state = State();
-    if (state.comparisonLog.empty()) return;
+    if (state.comparisonLog.empty())
+        return;
     const TParamTuple& p = state.current;
     std::vector<std::string> lines{"Die Werte der Niederschlagshöhen unterscheiden sich:",
                                    "Xi = " + FloatToStr(p.dXi),
@@ -188,7 +222,8 @@ void WriteComparison() {
     UI().OpenFile(path);
 }
 
-void ResetParameterTable() {
+void ResetParameterTable()
+{
     State() = TParameterState{};
 }
 

@@ -89,9 +89,8 @@ void TKOSTRA_Updater::FindUpdates(const TKConfigData& config, std::vector<TKFile
         return;
     retList.clear();
     ReadFileList(config.sUrl, retList);
-    std::erase_if(retList, [&config](const TKFile& kf) {
-        return !config.HasFileUpdate(kf) || Contains(kf.sFileName, "_KOG.");
-    });
+    std::erase_if(retList,
+                  [&config](const TKFile& kf) { return !config.HasFileUpdate(kf) || Contains(kf.sFileName, "_KOG."); });
 }
 
 bool TKOSTRA_Updater::UpdateFile(const TKConfigData& config, const std::string& sPath, const std::string& sFile)

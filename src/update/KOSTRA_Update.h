@@ -40,5 +40,4 @@ private:
 // The modification time of a listing entry ("12-Dec-2022 10:37"); 0 when no format fits.
 TDateTime ListingDateTime(const std::string& sDate);
 
-
 } // namespace nimbora

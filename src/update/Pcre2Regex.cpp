@@ -35,8 +35,8 @@ TPcre2Regex::TPcre2Regex(const std::string& sPattern)
 {
     int error = 0;
     PCRE2_SIZE offset = 0;
-    FImpl->code.reset(pcre2_compile(reinterpret_cast<PCRE2_SPTR>(sPattern.c_str()), sPattern.size(), 0, &error,
-                                    &offset, nullptr));
+    FImpl->code.reset(
+        pcre2_compile(reinterpret_cast<PCRE2_SPTR>(sPattern.c_str()), sPattern.size(), 0, &error, &offset, nullptr));
     if (!FImpl->code)
         throw Exception(ErrorText(error) + " at offset " + std::to_string(offset));
 }
@@ -55,8 +55,8 @@ std::string TPcre2Regex::FirstMatchGroup(std::string_view subject, const std::st
         throw Exception(ErrorText(rc));
     PCRE2_UCHAR* text = nullptr;
     PCRE2_SIZE length = 0;
-    const int grc = pcre2_substring_get_byname(match.get(), reinterpret_cast<PCRE2_SPTR>(sGroup.c_str()), &text,
-                                               &length);
+    const int grc =
+        pcre2_substring_get_byname(match.get(), reinterpret_cast<PCRE2_SPTR>(sGroup.c_str()), &text, &length);
     if (grc < 0)
         throw Exception(ErrorText(grc));
     std::string result(reinterpret_cast<const char*>(text), length);

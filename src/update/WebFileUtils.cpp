@@ -15,8 +15,7 @@ namespace fs = std::filesystem;
 // A list entry stays below the current directory: relative, without "..".
 bool IsInsideCurrentDir(const std::string& sEntry)
 {
-    if (sEntry.empty() || sEntry.front() == '/' || sEntry.front() == '\\' ||
-        (sEntry.size() > 1 && sEntry[1] == ':'))
+    if (sEntry.empty() || sEntry.front() == '/' || sEntry.front() == '\\' || (sEntry.size() > 1 && sEntry[1] == ':'))
         return false;
     for (const std::string& part : SplitString(ReplaceAll(sEntry, "\\", "/"), "/"))
         if (part == "..")
@@ -80,7 +79,7 @@ bool TWebFileTCP::DownloadFile(const std::string& sURL, const std::string& sSave
     const fs::path folder = fs::path(sSaveFile).parent_path();
     if (!folder.empty()) {
         std::error_code ec;
-        fs::create_directories(folder, ec);   // a failure shows when the file is created
+        fs::create_directories(folder, ec); // a failure shows when the file is created
     }
     return DownloadToFile(sURL, sSaveFile);
 }

@@ -17,8 +17,8 @@ namespace nimbora {
 // file is named in it, 999 otherwise.
 struct TDownloadError {
     std::uint16_t ds = 999;
-    std::string sURL;    // as requested, URL-encoded, without credentials
-    std::string sFile;   // the local target
+    std::string sURL;  // as requested, URL-encoded, without credentials
+    std::string sFile; // the local target
 };
 using TDownloadErrorArray = std::vector<TDownloadError>;
 

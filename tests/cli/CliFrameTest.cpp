@@ -38,7 +38,8 @@ const std::string kTwoLocations =
 TEST(CliVersions, IniWithoutVersionListGivesTheBuiltInEditionsInOrder)
 {
     TTempDir dir;
-    for (const std::string& content : {std::string("[General]\r\nloccount=0\r\n"), std::string("[General]\r\nversions=\r\n")}) {
+    for (const std::string& content :
+         {std::string("[General]\r\nloccount=0\r\n"), std::string("[General]\r\nversions=\r\n")}) {
         WriteFileBytes(dir.File("n.ini"), content);
         const auto r = Cli({"--ini", dir.File("n.ini"), "--data-dir", dir.File("data"), "versions", "--json"});
         ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -60,8 +61,9 @@ TEST(CliVersions, IniWithoutVersionListGivesTheBuiltInEditionsInOrder)
 TEST(CliVersions, UserEditionTakesTheTemplateFieldsButNoTransform)
 {
     TTempDir dir;
-    WriteFileBytes(dir.File("n.ini"), "[General]\r\nversions=2020#Test\r\n\r\n[Test]\r\nurl=https://example.invalid/k/\r\n"
-                                      "versnr=Test\r\n");
+    WriteFileBytes(dir.File("n.ini"),
+                   "[General]\r\nversions=2020#Test\r\n\r\n[Test]\r\nurl=https://example.invalid/k/\r\n"
+                   "versnr=Test\r\n");
     const auto r = Cli({"--ini", dir.File("n.ini"), "--data-dir", dir.File("data"), "versions", "--json"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const json list = json::parse(r.out);

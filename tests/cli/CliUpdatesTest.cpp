@@ -83,7 +83,7 @@ TEST_F(CliUpdatesTest, UpdatesListsTheEditionThenNothingAfterUpdateThenTheChange
     for (const auto& e : fs::directory_iterator(served.Path() / "edition"))
         expected.push_back(e.path().filename().string());
     std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(ListedNames(listed), expected);   // 18 archives, the workbook and the README
+    EXPECT_EQ(ListedNames(listed), expected); // 18 archives, the workbook and the README
 
     const TProcessResult update = Cli(url, {"update"});
     ASSERT_EQ(update.exitCode, 0) << update.out << update.err;

@@ -40,12 +40,9 @@ protected:
     {
         fs::create_directories(FData);
         const std::vector<std::string> locations{
-            Location(0, 0, 11, 49, "0", "0", "Kachel 11/49"),
-            Location(1, 1, 0, 0, "6,09", "50,46", "M\xfcnsterbusch"),
-            Location(2, 0, 11, 49, "0", "0", "A:B"),
-            Location(3, 0, 11, 49, "0", "0", "a/b"),
-            Location(4, 0, 11, 49, "0", "0", ".."),
-            Location(5, 0, 11, 49, "0", "0", "con"),
+            Location(0, 0, 11, 49, "0", "0", "Kachel 11/49"), Location(1, 1, 0, 0, "6,09", "50,46", "M\xfcnsterbusch"),
+            Location(2, 0, 11, 49, "0", "0", "A:B"),          Location(3, 0, 11, 49, "0", "0", "a/b"),
+            Location(4, 0, 11, 49, "0", "0", ".."),           Location(5, 0, 11, 49, "0", "0", "con"),
         };
         std::string ini = "[General]\r\npath=" + k2010RPath + "\r\nloccount=" + std::to_string(locations.size()) +
                           "\r\ncurlocpick=0\r\n\r\n";
@@ -81,7 +78,7 @@ TEST_F(CliExportTest, ImportCopiesAndRegistersTheEditionFilesWithTheirTimes)
     const TProcessResult r = Cli({"import", Data2010R(), "--version", "2010R"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const std::vector<std::string> listed = SplitLines(r.out);
-    EXPECT_EQ(listed.size(), 19u);  // 18 durations and the workbook, not the README
+    EXPECT_EQ(listed.size(), 19u); // 18 durations and the workbook, not the README
     EXPECT_TRUE(std::find(listed.begin(), listed.end(), "README.md") == listed.end());
     for (const std::string& name : listed) {
         SCOPED_TRACE(name);
@@ -104,10 +101,9 @@ TEST_F(CliExportTest, ImportLeavesTheFilesOfOtherEditionsAlone)
     const std::vector<std::string> own{"KOSTRA-DWD-2010R_geog_Bezug.xlsx", "StatRR_KOSTRA-DWD-2010R_D0060.csv.zip"};
     for (const std::string& name : own)
         fs::copy_file(Data2010R(name), mixed + "/" + name);
-    const std::vector<std::string> others{"StatRR_KOSTRA-DWD-2010_D0060.csv.zip",
-                                          "StatRR_KOSTRA-DWD-2020_D00060_tab.csv.zip",
-                                          "KOSTRA-DWD-2020_geog_Bezug.xlsx", "KOSTRA_DWD_2020_Kachel.xlsx",
-                                          "Parameter_KOSTRA-DWD-2020.csv.zip"};
+    const std::vector<std::string> others{
+        "StatRR_KOSTRA-DWD-2010_D0060.csv.zip", "StatRR_KOSTRA-DWD-2020_D00060_tab.csv.zip",
+        "KOSTRA-DWD-2020_geog_Bezug.xlsx", "KOSTRA_DWD_2020_Kachel.xlsx", "Parameter_KOSTRA-DWD-2020.csv.zip"};
     for (const std::string& name : others)
         WriteFileBytes(mixed + "/" + name, "x");
 
@@ -170,8 +166,8 @@ TEST_F(CliExportTest, ClassFactorAndStoredLocationByName)
 {
     Import2010R();
     const std::string out = FDir.File("k.xml");
-    TProcessResult r = Cli({"export", "--format", "xml", "--location", "Kachel 11/49", "--class-factor", "min",
-                            "--out", out});
+    TProcessResult r =
+        Cli({"export", "--format", "xml", "--location", "Kachel 11/49", "--class-factor", "min", "--out", out});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     pugi::xml_document doc;
     ASSERT_TRUE(doc.load_file(out.c_str()));
@@ -311,8 +307,8 @@ TEST_F(CliExportTest, ComparisonFileIsNamedOnlyWhenTheDepthsDiffer)
     EXPECT_EQ(Trim(r.out), tmp.File("KOSTRA_hN_cmp.txt"));
     EXPECT_TRUE(Contains(ReadFileBytes(Trim(r.out)), "Kachel: " + std::to_string(off)));
 
-    r = Cli({"export", "--format", "xml", "--version", "2020", "--tile", tileArg(*agreeing), "--out",
-             FDir.File("ok.xml")});
+    r = Cli(
+        {"export", "--format", "xml", "--version", "2020", "--tile", tileArg(*agreeing), "--out", FDir.File("ok.xml")});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out, "");
 }

@@ -1,9 +1,9 @@
 #include "core/KOSTRA_Config.h"
 
+#include "TestSupport.h"
 #include "frame/DateTimeUtils.h"
 #include "frame/TB_Glob.h"
 #include "frame/VemoMeminifiles.h"
-#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -16,25 +16,29 @@ namespace {
 
 using test::TTempDir;
 
-auto Fields(const TKLocationData& l) {
+auto Fields(const TKLocationData& l)
+{
     return std::tie(l.klp, l.iColTile, l.iRowTile, l.dLong, l.dLat, l.dXCoord, l.dYCoord, l.sLocation, l.sRemark,
                     l.ClassFactorType);
 }
 
-TKLocationData Named(const std::string& name) {
+TKLocationData Named(const std::string& name)
+{
     TKLocationData kld;
     kld.sLocation = name;
     return kld;
 }
 
-std::vector<std::string> LocationNames(const TKConfigData& config) {
+std::vector<std::string> LocationNames(const TKConfigData& config)
+{
     std::vector<std::string> names;
     for (const auto& l : config.aLocations)
         names.push_back(l.sLocation);
     return names;
 }
 
-std::map<std::int32_t, std::string> FileKeys(const TKConfigData& config) {
+std::map<std::int32_t, std::string> FileKeys(const TKConfigData& config)
+{
     std::map<std::int32_t, std::string> keys;
     for (const auto& [key, kf] : config.dcFiles)
         keys[key] = kf.sFileName;
@@ -43,13 +47,15 @@ std::map<std::int32_t, std::string> FileKeys(const TKConfigData& config) {
 
 class ConfigTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ClearVersions();
         ResetVersions();
     }
     void TearDown() override { ClearVersions(); }
 
-    std::string WriteIni(const std::string& text) {
+    std::string WriteIni(const std::string& text)
+    {
         test::WriteFileBytes(ini, text);
         return ini;
     }
@@ -66,7 +72,8 @@ protected:
 
 // ---- creation and texts ------------------------------------------------------------------------
 
-TEST_F(ConfigTest, CreationNamesTheProgramAndItsVersion) {
+TEST_F(ConfigTest, CreationNamesTheProgramAndItsVersion)
+{
     const TKConfigData config;
     EXPECT_EQ(config.sProgramName, "core_tests");
     const int numbers[] = {NIMBORA_VERSION_NUMBERS};
@@ -78,7 +85,8 @@ TEST_F(ConfigTest, CreationNamesTheProgramAndItsVersion) {
     EXPECT_FALSE(config.HasLocalFiles());
 }
 
-TEST_F(ConfigTest, LoadingWithoutPathTakesTheLastVersionAndItsTexts) {
+TEST_F(ConfigTest, LoadingWithoutPathTakesTheLastVersionAndItsTexts)
+{
     TKConfigData config;
     config.LoadFromIni(dir.File("missing.ini"));
     EXPECT_EQ(config.sUrl, Url("2020"));
@@ -90,7 +98,8 @@ TEST_F(ConfigTest, LoadingWithoutPathTakesTheLastVersionAndItsTexts) {
 
 // ---- locations ---------------------------------------------------------------------------------
 
-TEST_F(ConfigTest, LocationRecordOperations) {
+TEST_F(ConfigTest, LocationRecordOperations)
+{
     TKLocationData kld;
     kld.SetTiles(3, 4);
     EXPECT_EQ(kld.klp, klpTile);
@@ -99,7 +108,8 @@ TEST_F(ConfigTest, LocationRecordOperations) {
     kld.SetLongLat(7.5, 50.5);
     EXPECT_EQ(kld.klp, klpLongLat);
     EXPECT_EQ(std::tie(kld.iColTile, kld.iRowTile, kld.dXCoord, kld.dYCoord, kld.dLong, kld.dLat),
-              std::make_tuple(3, 4, 5.5, 6.5, 7.5, 50.5)) << "all three descriptions are kept";
+              std::make_tuple(3, 4, 5.5, 6.5, 7.5, 50.5))
+        << "all three descriptions are kept";
     kld.sRemark = "r";
     kld.ClassFactorType = cfMinimum;
     kld.SetTiles(1, 1);
@@ -107,12 +117,13 @@ TEST_F(ConfigTest, LocationRecordOperations) {
     EXPECT_EQ(Fields(kld), Fields(TKLocationData{}));
 }
 
-TEST_F(ConfigTest, DeleteLocationMovesTheCurrentIndex) {
+TEST_F(ConfigTest, DeleteLocationMovesTheCurrentIndex)
+{
     const struct {
         int count, selected, deleted, expectedSelected, expectedCount;
     } cases[] = {
-        {3, 1, 1, 0, 2},  {3, 2, 1, 1, 2},  {3, 2, 0, 1, 2},  {3, 0, 2, 0, 2},
-        {1, 0, 0, -1, 0}, {2, 1, 5, 1, 2},  {2, 1, -1, 1, 2}, {3, 2, 2, 0, 2},
+        {3, 1, 1, 0, 2},  {3, 2, 1, 1, 2}, {3, 2, 0, 1, 2},  {3, 0, 2, 0, 2},
+        {1, 0, 0, -1, 0}, {2, 1, 5, 1, 2}, {2, 1, -1, 1, 2}, {3, 2, 2, 0, 2},
     };
     for (const auto& c : cases) {
         TKConfigData config;
@@ -125,7 +136,8 @@ TEST_F(ConfigTest, DeleteLocationMovesTheCurrentIndex) {
     }
 }
 
-TEST_F(ConfigTest, CurrentLocationAccess) {
+TEST_F(ConfigTest, CurrentLocationAccess)
+{
     TKConfigData config;
     TKLocationData kld = Named("untouched");
     EXPECT_FALSE(config.GetCurrentLocation(kld));
@@ -154,7 +166,8 @@ TEST_F(ConfigTest, CurrentLocationAccess) {
     EXPECT_EQ(LocationNames(config), (std::vector<std::string>{"a2", "b"}));
 }
 
-TEST_F(ConfigTest, StaleLocationSectionsAreNotReadBack) {
+TEST_F(ConfigTest, StaleLocationSectionsAreNotReadBack)
+{
     TKConfigData config;
     for (const char* name : {"first", "second", "third"})
         config.AddLocation(Named(name));
@@ -169,27 +182,35 @@ TEST_F(ConfigTest, StaleLocationSectionsAreNotReadBack) {
     EXPECT_EQ(loaded.iSelectedLocation, 1);
 }
 
-TEST_F(ConfigTest, LoadingRepairsTheCurrentIndexAndSkipsMissingSections) {
+TEST_F(ConfigTest, LoadingRepairsTheCurrentIndexAndSkipsMissingSections)
+{
     const struct {
         const char* what;
         std::string text;
         std::vector<std::string> names;
         int selected;
     } cases[] = {
-        {"index beyond the list", "[General]\nloccount=2\ncurlocpick=5\n[Location0]\nlocation=a\n[Location1]\nlocation=b\n",
-         {"a", "b"}, 0},
+        {"index beyond the list",
+         "[General]\nloccount=2\ncurlocpick=5\n[Location0]\nlocation=a\n[Location1]\nlocation=b\n",
+         {"a", "b"},
+         0},
         {"index beyond an empty list", "[General]\nloccount=0\ncurlocpick=5\n", {}, -1},
         {"negative index", "[General]\nloccount=1\ncurlocpick=-3\n[Location0]\nlocation=a\n", {"a"}, 0},
         {"no index", "[General]\nloccount=2\n[Location0]\nlocation=a\n[Location1]\nlocation=b\n", {"a", "b"}, 0},
-        {"missing section", "[General]\nloccount=3\ncurlocpick=1\n[Location0]\nlocation=a\n[Location2]\nlocation=c\n",
-         {"a", "c"}, 1},
+        {"missing section",
+         "[General]\nloccount=3\ncurlocpick=1\n[Location0]\nlocation=a\n[Location2]\nlocation=c\n",
+         {"a", "c"},
+         1},
         {"sections in another order and case, others named alike",
          "[General]\nloccount=3\n[LOCATION2]\nlocation=c\n[Location01]\nlocation=x\n[Location+1]\nlocation=y\n"
          "[location0]\nlocation=a\n[Location3]\nlocation=d\n[Location]\nlocation=z\n",
-         {"a", "c"}, 0},
+         {"a", "c"},
+         0},
         // A damaged count must not make the start-up walk two billion section names.
-        {"count far beyond the file", "[General]\nloccount=2147483647\n[Location0]\nlocation=a\n[Location1]\nlocation=b\n",
-         {"a", "b"}, 0},
+        {"count far beyond the file",
+         "[General]\nloccount=2147483647\n[Location0]\nlocation=a\n[Location1]\nlocation=b\n",
+         {"a", "b"},
+         0},
     };
     for (const auto& c : cases) {
         TKConfigData config;
@@ -199,16 +220,16 @@ TEST_F(ConfigTest, LoadingRepairsTheCurrentIndexAndSkipsMissingSections) {
     }
 }
 
-TEST_F(ConfigTest, OrdinalsOutsideTheEnumerationsTakeTheDefaults) {
+TEST_F(ConfigTest, OrdinalsOutsideTheEnumerationsTakeTheDefaults)
+{
     const struct {
         const char* pick;
         const char* factor;
         TKLocationPos klp;
         TKClassFactor cf;
     } cases[] = {
-        {"0", "1", klpTile, cfDIN1986_100}, {"1", "2", klpLongLat, cfMinimum},
-        {"2", "0", klpLongLat, cfDWD},      {"7", "9", klpLongLat, cfDWD},
-        {"-1", "-1", klpLongLat, cfDWD},    {"x", "y", klpLongLat, cfDWD},
+        {"0", "1", klpTile, cfDIN1986_100}, {"1", "2", klpLongLat, cfMinimum}, {"2", "0", klpLongLat, cfDWD},
+        {"7", "9", klpLongLat, cfDWD},      {"-1", "-1", klpLongLat, cfDWD},   {"x", "y", klpLongLat, cfDWD},
     };
     for (const auto& c : cases) {
         TKConfigData config;
@@ -223,10 +244,12 @@ TEST_F(ConfigTest, OrdinalsOutsideTheEnumerationsTakeTheDefaults) {
     }
 }
 
-TEST_F(ConfigTest, NumbersThatDoNotConvertReadAsZero) {
+TEST_F(ConfigTest, NumbersThatDoNotConvertReadAsZero)
+{
     TKConfigData config;
-    config.LoadFromIni(WriteIni("[General]\nloccount=1\n[Location0]\nlongitude=abc\nlatitude=\ncolumn=x\n"
-                                "row=12\nxcoord=1.5\n"));
+    config.LoadFromIni(
+        WriteIni("[General]\nloccount=1\n[Location0]\nlongitude=abc\nlatitude=\ncolumn=x\n"
+                 "row=12\nxcoord=1.5\n"));
     ASSERT_EQ(config.aLocations.size(), 1u);
     const TKLocationData& kld = config.aLocations[0];
     EXPECT_EQ(kld.dLong, 0);
@@ -237,7 +260,8 @@ TEST_F(ConfigTest, NumbersThatDoNotConvertReadAsZero) {
 
 // The desktop, a shell and a scheduled job may each run under another locale; a coordinate
 // written under one format must not come back as 0 under the other and be saved as 0.
-TEST_F(ConfigTest, CoordinatesSurviveAChangeOfTheNumberFormat) {
+TEST_F(ConfigTest, CoordinatesSurviveAChangeOfTheNumberFormat)
+{
     const struct {
         const char* what;
         TFormatSettings writer;
@@ -271,7 +295,8 @@ TEST_F(ConfigTest, CoordinatesSurviveAChangeOfTheNumberFormat) {
 
 // ---- save and load -----------------------------------------------------------------------------
 
-TEST_F(ConfigTest, RoundTripUnderGermanAndEnglishFormats) {
+TEST_F(ConfigTest, RoundTripUnderGermanAndEnglishFormats)
+{
     const struct {
         const char* what;
         TFormatSettings fs;
@@ -316,9 +341,10 @@ TEST_F(ConfigTest, RoundTripUnderGermanAndEnglishFormats) {
         ASSERT_EQ(loaded.aLocations.size(), 2u);
         for (std::size_t i = 0; i < 2; ++i)
             EXPECT_EQ(Fields(loaded.aLocations[i]), Fields(config.aLocations[i])) << i;
-        ASSERT_EQ(FileKeys(loaded), (std::map<std::int32_t, std::string>{{-100, "readme.txt"},
-                                                                         {-99, "KOSTRA-DWD-2020_Kachel.xlsx"},
-                                                                         {60, "StatRR_KOSTRA-DWD-2020_D00060_tab.csv.zip"}}));
+        ASSERT_EQ(FileKeys(loaded),
+                  (std::map<std::int32_t, std::string>{{-100, "readme.txt"},
+                                                       {-99, "KOSTRA-DWD-2020_Kachel.xlsx"},
+                                                       {60, "StatRR_KOSTRA-DWD-2020_D00060_tab.csv.zip"}}));
         for (const auto& [key, kf] : config.dcFiles) {
             const TKFile& back = loaded.dcFiles.at(key == 0 ? -100 : key);
             EXPECT_FALSE(loaded.HasFileUpdate(kf)) << kf.sFileName;
@@ -328,24 +354,31 @@ TEST_F(ConfigTest, RoundTripUnderGermanAndEnglishFormats) {
 }
 
 // The whole program state saved back into a file the Windows program wrote: nothing may move.
-TEST_F(ConfigTest, GermanWindowsIniSurvivesLoadAndSave) {
+TEST_F(ConfigTest, GermanWindowsIniSurvivesLoadAndSave)
+{
     const std::string url2010R = Url("2010R");
     const std::string windowsIni =
         "[General]\r\n"
         "versions=2010#2010R#2020\r\n"
-        "path=" + url2010R + "\r\n"
+        "path=" +
+        url2010R +
+        "\r\n"
         "loccount=2\r\n"
         "curlocpick=1\r\n"
         "\r\n"
         "[Location0]\r\n"
         "locationuserpick=1\r\ncolumn=0\r\nrow=0\r\nlongitude=6,09\r\nlatitude=50,46\r\n"
-        "xcoord=0\r\nycoord=0\r\nlocation=M\xfcnsterbusch S\xfc" "d\r\nremark=Stra\xdf" "e\r\nclassfactorpick=0\r\n"
+        "xcoord=0\r\nycoord=0\r\nlocation=M\xfcnsterbusch S\xfc"
+        "d\r\nremark=Stra\xdf"
+        "e\r\nclassfactorpick=0\r\n"
         "\r\n"
         "[Location1]\r\n"
         "locationuserpick=0\r\ncolumn=11\r\nrow=49\r\nlongitude=0\r\nlatitude=0\r\n"
         "xcoord=0\r\nycoord=0\r\nlocation=Kachel\r\nremark=\r\nclassfactorpick=1\r\n"
         "\r\n"
-        "[" + url2010R + "]\r\n"
+        "[" +
+        url2010R +
+        "]\r\n"
         "StatRR_KOSTRA-DWD-2010R_D0060.csv.zip=12.12.2022 10:37:00\r\n"
         "KOSTRA-DWD-2010R_geog_Bezug.xlsx=01.02.2023\r\n";
     // Each version section as SaveVersions writes it, so that saving changes nothing.
@@ -354,8 +387,8 @@ TEST_F(ConfigTest, GermanWindowsIniSurvivesLoadAndSave) {
         const TKOSTRA_LinkData ld = FindVersion(name);
         const TKOSTRA_SheetData sd = FindSheetData(name);
         versions += "\r\n[" + name + "]\r\nversnr=" + name + "\r\nurl=" + ld.sUrl + "\r\nfilenums=" + ld.sFileNums +
-                    "\r\nmaxdur=" + std::to_string(ld.iFilterDurMax) + "\r\nfilltile=" +
-                    std::to_string(ld.iFillTile) + "\r\nwithgrund=" + (ld.bWithGrunddaten ? "1" : "0") +
+                    "\r\nmaxdur=" + std::to_string(ld.iFilterDurMax) + "\r\nfilltile=" + std::to_string(ld.iFillTile) +
+                    "\r\nwithgrund=" + (ld.bWithGrunddaten ? "1" : "0") +
                     "\r\ntransformmethod=" + (ld.kvTrans == ktLambert ? "lambert" : "wgs84") +
                     "\r\nworksheet=" + sd.sWorkSheet + "\r\ncol=" + sd.sCol + "\r\nrow=" + sd.sRow +
                     "\r\nnwx=" + sd.sNW_x + "\r\nnwy=" + sd.sNW_y + "\r\nswx=" + sd.sSW_x + "\r\nswy=" + sd.sSW_y +
@@ -386,7 +419,8 @@ TEST_F(ConfigTest, GermanWindowsIniSurvivesLoadAndSave) {
     EXPECT_EQ(test::ReadFileBytes(ini), expected);
 }
 
-TEST_F(ConfigTest, MultiLineRemarkKeepsItsLinesAndTheOtherKeys) {
+TEST_F(ConfigTest, MultiLineRemarkKeepsItsLinesAndTheOtherKeys)
+{
     TKConfigData config;
     TKLocationData kld = Named("x");
     kld.sRemark = "line one\r\nclassfactorpick=2\r[General]\nloccount=0";
@@ -413,7 +447,8 @@ TEST_F(ConfigTest, MultiLineRemarkKeepsItsLinesAndTheOtherKeys) {
     EXPECT_EQ(again.aLocations[0].sRemark, "short");
 }
 
-TEST_F(ConfigTest, SaveKeepsForeignContentAndWritesTheKeysInOrder) {
+TEST_F(ConfigTest, SaveKeepsForeignContentAndWritesTheKeysInOrder)
+{
     WriteIni("; comment\n[General]\nversions=2010#2020\n[Other]\nkey=value\n");
     TKConfigData config;
     config.sUrl = "";
@@ -430,7 +465,8 @@ TEST_F(ConfigTest, SaveKeepsForeignContentAndWritesTheKeysInOrder) {
     EXPECT_EQ(file.ReadSections().size(), 3u) << "no file section without a URL";
 }
 
-TEST_F(ConfigTest, SaveIntoAnUnwritablePlaceReportsNothing) {
+TEST_F(ConfigTest, SaveIntoAnUnwritablePlaceReportsNothing)
+{
     TKConfigData config;
     config.AddLocation(Named("a"));
     EXPECT_NO_THROW(config.SaveToIni("/proc/nimbora-core-test/Nimbora.ini"));
@@ -439,11 +475,12 @@ TEST_F(ConfigTest, SaveIntoAnUnwritablePlaceReportsNothing) {
 
 // ---- known files -------------------------------------------------------------------------------
 
-TEST_F(ConfigTest, AddNewFileKeys) {
+TEST_F(ConfigTest, AddNewFileKeys)
+{
     const struct {
         const char* version;
         const char* name;
-        std::int32_t key;  // 0: not registered; -1: the first key of a file of no known kind, 0
+        std::int32_t key; // 0: not registered; -1: the first key of a file of no known kind, 0
     } cases[] = {
         {"2020", "StatRR_KOSTRA-DWD-2020_D00060_tab.csv.zip", 60},
         {"2020", "StatRR_KOSTRA-DWD-2020_D00005_tab.csv.zip", 5},
@@ -469,7 +506,8 @@ TEST_F(ConfigTest, AddNewFileKeys) {
     }
 }
 
-TEST_F(ConfigTest, SecondWorkbookReplacesTheFirst) {
+TEST_F(ConfigTest, SecondWorkbookReplacesTheFirst)
+{
     TKConfigData config;
     config.sUrl = Url("2020");
     config.AddNewFile({"KOSTRA_DWD_2020_Kachel.xlsx", dtNoon});
@@ -478,7 +516,8 @@ TEST_F(ConfigTest, SecondWorkbookReplacesTheFirst) {
     EXPECT_EQ(config.dcFiles.at(kKeyBezugFile).sFileName, "Other_Kachel.xlsx");
 }
 
-TEST_F(ConfigTest, UnknownFilesNeverTakeTheReservedKeys) {
+TEST_F(ConfigTest, UnknownFilesNeverTakeTheReservedKeys)
+{
     TKConfigData config;
     config.sUrl = Url("2020");
     config.AddNewFile({"K.xlsx", dtNoon});
@@ -493,27 +532,37 @@ TEST_F(ConfigTest, UnknownFilesNeverTakeTheReservedKeys) {
     EXPECT_EQ(config.dcFiles.at(-102).sFileName, "f100");
 }
 
-TEST_F(ConfigTest, FileSectionLines) {
+TEST_F(ConfigTest, FileSectionLines)
+{
     const std::string url = Url("2020");
     const std::string good = DateTimeToStr(dtNoon);
-    WriteIni("[General]\npath=" + url + "\n[" + url + "]\n" +
-             "a.txt=" + good + "\n"
-             "b.txt=" + good + "\n"
-             "StatRR_KOSTRA_KOG.zip=" + good + "\n"
-             "with=equals.txt=" + good + "\n"
+    WriteIni("[General]\npath=" + url + "\n[" + url + "]\n" + "a.txt=" + good +
+             "\n"
+             "b.txt=" +
+             good +
+             "\n"
+             "StatRR_KOSTRA_KOG.zip=" +
+             good +
+             "\n"
+             "with=equals.txt=" +
+             good +
+             "\n"
              "StatRR_KOSTRA-DWD-2020_D00060_tab.csv.zip=not a date\n"
              "StatRR_KOSTRA-DWD-2020_D00120_tab.csv.zip=\n"
-             "StatRR_KOSTRA-DWD-2020_D00030_tab.csv.zip=" + good + "\n");
+             "StatRR_KOSTRA-DWD-2020_D00030_tab.csv.zip=" +
+             good + "\n");
     TKConfigData config;
     config.LoadFromIni(ini);
-    EXPECT_EQ(FileKeys(config), (std::map<std::int32_t, std::string>{
-                                    {-101, "b.txt"}, {-100, "a.txt"}, {30, "StatRR_KOSTRA-DWD-2020_D00030_tab.csv.zip"}}));
+    EXPECT_EQ(FileKeys(config),
+              (std::map<std::int32_t, std::string>{
+                  {-101, "b.txt"}, {-100, "a.txt"}, {30, "StatRR_KOSTRA-DWD-2020_D00030_tab.csv.zip"}}));
     EXPECT_NEAR(config.dcFiles.at(30).dtLastModified, dtNoon, 1e-9);
     // A file whose time did not convert is offered again.
     EXPECT_TRUE(config.HasFileUpdate({"StatRR_KOSTRA-DWD-2020_D00060_tab.csv.zip", dtNoon}));
 }
 
-TEST_F(ConfigTest, HasFileUpdate) {
+TEST_F(ConfigTest, HasFileUpdate)
+{
     TKConfigData config;
     config.sUrl = Url("2020");
     config.AddNewFile({"StatRR_KOSTRA-DWD-2020_D00060_tab.csv.zip", dtNoon});
@@ -535,28 +584,30 @@ TEST_F(ConfigTest, HasFileUpdate) {
         EXPECT_EQ(config.HasFileUpdate({c.name, c.dt}), c.update) << c.name << " " << c.dt;
 }
 
-TEST_F(ConfigTest, RemoveDeletedFilesKeepsPresentAndUnknownFiles) {
+TEST_F(ConfigTest, RemoveDeletedFilesKeepsPresentAndUnknownFiles)
+{
     TKConfigData config;
     config.sUrl = Url("2020");
     const char* present[] = {"StatRR_KOSTRA-DWD-2020_D00060_tab.csv.zip", "K.xlsx"};
     for (const char* name : present)
         test::WriteFileBytes(dir.File(name), "x");
-    for (const char* name : {"StatRR_KOSTRA-DWD-2020_D00060_tab.csv.zip", "K.xlsx",
-                             "StatRR_KOSTRA-DWD-2020_D10080_tab.csv.zip", "Parameter_KOSTRA-DWD-2020.csv.zip",
-                             "gone.txt"})
+    for (const char* name :
+         {"StatRR_KOSTRA-DWD-2020_D00060_tab.csv.zip", "K.xlsx", "StatRR_KOSTRA-DWD-2020_D10080_tab.csv.zip",
+          "Parameter_KOSTRA-DWD-2020.csv.zip", "gone.txt"})
         config.AddNewFile({name, dtNoon});
 
     config.RemoveDeletedFiles(dir.Path().string() + "/");
-    EXPECT_EQ(FileKeys(config), (std::map<std::int32_t, std::string>{
-                                    {0, "gone.txt"}, {kKeyBezugFile, "K.xlsx"}, {60, present[0]}}));
+    EXPECT_EQ(FileKeys(config),
+              (std::map<std::int32_t, std::string>{{0, "gone.txt"}, {kKeyBezugFile, "K.xlsx"}, {60, present[0]}}));
     EXPECT_TRUE(config.HasLocalFiles());
 }
 
-TEST_F(ConfigTest, HasParamFile) {
+TEST_F(ConfigTest, HasParamFile)
+{
     SetDataDir(dir.Path().string() + "/");
     EXPECT_EQ(GetParameterFilePath(), dir.File(kParameterFileName));
     const struct {
-        const char* registered;  // nullptr: none
+        const char* registered; // nullptr: none
         bool onDisk;
         bool expected;
     } cases[] = {
@@ -578,15 +629,21 @@ TEST_F(ConfigTest, HasParamFile) {
     }
 }
 
-TEST_F(ConfigTest, ChangeSectionSwitchesTextsAndFilesButNotLocations) {
+TEST_F(ConfigTest, ChangeSectionSwitchesTextsAndFilesButNotLocations)
+{
     const std::string url2010r = Url("2010R");
     const std::string good = DateTimeToStr(dtNoon);
-    WriteIni("[General]\nloccount=1\ncurlocpick=0\n[Location0]\nlocation=a\n"
-             "[" + Url("2020") + "]\nStatRR_KOSTRA-DWD-2020_D00060_tab.csv.zip=" + good + "\n"
-             "[" + url2010r + "]\nStatRR_KOSTRA-DWD-2010R_D0060.csv.zip=" + good + "\n");
+    WriteIni(
+        "[General]\nloccount=1\ncurlocpick=0\n[Location0]\nlocation=a\n"
+        "[" +
+        Url("2020") + "]\nStatRR_KOSTRA-DWD-2020_D00060_tab.csv.zip=" + good +
+        "\n"
+        "[" +
+        url2010r + "]\nStatRR_KOSTRA-DWD-2010R_D0060.csv.zip=" + good + "\n");
     TKConfigData config;
     config.LoadFromIni(ini);
-    EXPECT_EQ(FileKeys(config), (std::map<std::int32_t, std::string>{{60, "StatRR_KOSTRA-DWD-2020_D00060_tab.csv.zip"}}));
+    EXPECT_EQ(FileKeys(config),
+              (std::map<std::int32_t, std::string>{{60, "StatRR_KOSTRA-DWD-2020_D00060_tab.csv.zip"}}));
 
     config.ChangeSection(url2010r, ini);
     EXPECT_EQ(config.sUrl, url2010r);
@@ -601,7 +658,8 @@ TEST_F(ConfigTest, ChangeSectionSwitchesTextsAndFilesButNotLocations) {
     EXPECT_EQ(config.sDataSource, "KOSTRA-DWD 2020") << "an unknown URL names the last version";
 }
 
-TEST_F(ConfigTest, ChangeSectionCreatesAMissingIniFile) {
+TEST_F(ConfigTest, ChangeSectionCreatesAMissingIniFile)
+{
     TKConfigData config;
     config.ChangeSection(Url("2010"), ini);
     EXPECT_TRUE(std::filesystem::exists(ini));

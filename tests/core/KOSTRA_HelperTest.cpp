@@ -7,15 +7,28 @@
 namespace nimbora {
 namespace {
 
-TEST(ClassBounds, Table) {
+TEST(ClassBounds, Table)
+{
     const struct {
         double x, upper, lower;
     } cases[] = {
-        {13.7, 14, 13},    {0.3, 0.5, 0},     {500, 500, 450},  {520, 520, 520},   {12.0, 12, 11.5},
-        {12.2, 13, 12},    {0.5, 0.5, 0},     {28, 28, 26},     {28.1, 32, 28},    {400, 400, 360},
-        {400.1, 450, 400}, {59.99, 60, 55},   {0, 0, 0},        {-99.9, -99.9, -99.9},
+        {13.7, 14, 13},
+        {0.3, 0.5, 0},
+        {500, 500, 450},
+        {520, 520, 520},
+        {12.0, 12, 11.5},
+        {12.2, 13, 12},
+        {0.5, 0.5, 0},
+        {28, 28, 26},
+        {28.1, 32, 28},
+        {400, 400, 360},
+        {400.1, 450, 400},
+        {59.99, 60, 55},
+        {0, 0, 0},
+        {-99.9, -99.9, -99.9},
         // Within the tolerance of a bound the depth counts as lying on it.
-        {36 + 1e-11, 36, 32}, {36 - 1e-11, 36, 32},
+        {36 + 1e-11, 36, 32},
+        {36 - 1e-11, 36, 32},
     };
     for (const auto& c : cases) {
         double upper = 0;
@@ -26,7 +39,8 @@ TEST(ClassBounds, Table) {
     }
 }
 
-TEST(RainYield, TableUnderBothNumberFormats) {
+TEST(RainYield, TableUnderBothNumberFormats)
+{
     const struct {
         double duration, hN;
         const char* text;

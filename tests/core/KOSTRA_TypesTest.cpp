@@ -1,7 +1,7 @@
 #include "core/KOSTRA_Types.h"
 
-#include "frame/VemoMeminifiles.h"
 #include "TestSupport.h"
+#include "frame/VemoMeminifiles.h"
 
 #include <gtest/gtest.h>
 
@@ -13,12 +13,13 @@ namespace {
 
 using test::TTempDir;
 
-auto Fields(const TKOSTRA_LinkData& ld) {
-    return std::tie(ld.sVersNr, ld.sUrl, ld.sFileNums, ld.iFilterDurMax, ld.kvTrans, ld.iFillTile,
-                    ld.bWithGrunddaten);
+auto Fields(const TKOSTRA_LinkData& ld)
+{
+    return std::tie(ld.sVersNr, ld.sUrl, ld.sFileNums, ld.iFilterDurMax, ld.kvTrans, ld.iFillTile, ld.bWithGrunddaten);
 }
 
-auto Fields(const TKOSTRA_SheetData& sd) {
+auto Fields(const TKOSTRA_SheetData& sd)
+{
     return std::tie(sd.sVersNr, sd.sWorkSheet, sd.sCol, sd.sRow, sd.sNW_x, sd.sNW_y, sd.sSW_x, sd.sSW_y, sd.sSE_x,
                     sd.sSE_y, sd.sNE_x, sd.sNE_y);
 }
@@ -33,7 +34,8 @@ protected:
     void SetUp() override { ClearVersions(); }
     void TearDown() override { ClearVersions(); }
 
-    std::string WriteIni(const std::string& text) {
+    std::string WriteIni(const std::string& text)
+    {
         const std::string path = dir.File("Nimbora.ini");
         test::WriteFileBytes(path, text);
         return path;
@@ -43,7 +45,8 @@ protected:
     test::TRecordingUI ui;
 };
 
-TEST_F(CatalogueTest, BuiltInsComeBackWhenTheIniListsNoVersions) {
+TEST_F(CatalogueTest, BuiltInsComeBackWhenTheIniListsNoVersions)
+{
     const struct {
         const char* what;
         std::string text;
@@ -63,7 +66,8 @@ TEST_F(CatalogueTest, BuiltInsComeBackWhenTheIniListsNoVersions) {
     EXPECT_EQ(GetVersionNames(), (std::vector<std::string>{"2010", "2010R", "2020"}));
 }
 
-TEST_F(CatalogueTest, BuiltInTables) {
+TEST_F(CatalogueTest, BuiltInTables)
+{
     ResetVersions();
     const TKOSTRA_LinkData expected[] = {
         {"2010",
@@ -88,9 +92,11 @@ TEST_F(CatalogueTest, BuiltInTables) {
         EXPECT_EQ(Fields(FindSheetData(s.sVersNr)), Fields(s)) << s.sVersNr;
 }
 
-TEST_F(CatalogueTest, SectionWithOnlyUrlAndNameTakesTheTemplateButNoTransform) {
-    LoadVersions(WriteIni("[General]\nversions=2020#Test\n"
-                          "[Test]\nurl=https://example.invalid/test/\nversnr=Test\n"));
+TEST_F(CatalogueTest, SectionWithOnlyUrlAndNameTakesTheTemplateButNoTransform)
+{
+    LoadVersions(
+        WriteIni("[General]\nversions=2020#Test\n"
+                 "[Test]\nurl=https://example.invalid/test/\nversnr=Test\n"));
     ASSERT_EQ(GetVersionNames(), (std::vector<std::string>{"2020", "Test"}));
     const TKOSTRA_LinkData expected{"Test", "https://example.invalid/test/", "5", 22, ktNone, 6, false};
     EXPECT_EQ(Fields(FindVersion("Test")), Fields(expected));
@@ -100,9 +106,11 @@ TEST_F(CatalogueTest, SectionWithOnlyUrlAndNameTakesTheTemplateButNoTransform) {
     EXPECT_EQ(Fields(FindSheetData("Test")), Fields(onlyName));
 }
 
-TEST_F(CatalogueTest, ValuesThatDoNotConvertReadAsTheTemplate) {
-    LoadVersions(WriteIni("[General]\nversions=X\n"
-                          "[X]\nversnr=X\nmaxdur=many\nfilltile=\nwithgrund=yes\ntransformmethod=Lambert\n"));
+TEST_F(CatalogueTest, ValuesThatDoNotConvertReadAsTheTemplate)
+{
+    LoadVersions(
+        WriteIni("[General]\nversions=X\n"
+                 "[X]\nversnr=X\nmaxdur=many\nfilltile=\nwithgrund=yes\ntransformmethod=Lambert\n"));
     const TKOSTRA_LinkData ld = FindVersion("X");
     EXPECT_EQ(ld.iFilterDurMax, 22);
     EXPECT_EQ(ld.iFillTile, 6);
@@ -110,25 +118,30 @@ TEST_F(CatalogueTest, ValuesThatDoNotConvertReadAsTheTemplate) {
     EXPECT_EQ(ld.kvTrans, ktNone) << "the transform name is compared exactly";
 }
 
-TEST_F(CatalogueTest, SectionWithoutNameReplacesThe2020Entry) {
-    LoadVersions(WriteIni("[General]\nversions=2020#Other\n"
-                          "[2020]\nversnr=2020\nurl=first\n"
-                          "[Other]\nurl=second\n"));
+TEST_F(CatalogueTest, SectionWithoutNameReplacesThe2020Entry)
+{
+    LoadVersions(
+        WriteIni("[General]\nversions=2020#Other\n"
+                 "[2020]\nversnr=2020\nurl=first\n"
+                 "[Other]\nurl=second\n"));
     EXPECT_EQ(GetVersionNames(), (std::vector<std::string>{"2020"}));
     EXPECT_EQ(FindVersion("2020").sUrl, "second");
 }
 
-TEST_F(CatalogueTest, EmptyNameInTheListGivesAnEmptyEntry) {
-    LoadVersions(WriteIni("[General]\nversions=2010##2020\n"
-                          "[2010]\nversnr=2010\nurl=u1\n"
-                          "[2020]\nversnr=2020\nurl=u2\n"));
+TEST_F(CatalogueTest, EmptyNameInTheListGivesAnEmptyEntry)
+{
+    LoadVersions(
+        WriteIni("[General]\nversions=2010##2020\n"
+                 "[2010]\nversnr=2010\nurl=u1\n"
+                 "[2020]\nversnr=2020\nurl=u2\n"));
     ASSERT_EQ(GetVersionNames(), (std::vector<std::string>{"2010", "", "2020"}));
     EXPECT_EQ(Fields(FindVersion("")), Fields(TKOSTRA_LinkData{})) << "the empty name matches nothing but itself";
     StoreVersion(NewVersion("", "u3"));
     EXPECT_EQ(FindVersion("").sUrl, "u3");
 }
 
-TEST_F(CatalogueTest, LookupsIgnoreCaseAndFallBackToTheLastEntry) {
+TEST_F(CatalogueTest, LookupsIgnoreCaseAndFallBackToTheLastEntry)
+{
     ResetVersions();
     EXPECT_EQ(FindVersion("2010r").sVersNr, "2010R");
     EXPECT_EQ(FindVersion("1999").sVersNr, "2020");
@@ -146,7 +159,8 @@ TEST_F(CatalogueTest, LookupsIgnoreCaseAndFallBackToTheLastEntry) {
     EXPECT_EQ(GetVersionTransform("2020"), ktWGS84);
 }
 
-TEST_F(CatalogueTest, EmptyCatalogueGivesEmptyRecords) {
+TEST_F(CatalogueTest, EmptyCatalogueGivesEmptyRecords)
+{
     EXPECT_TRUE(GetVersionNames().empty());
     EXPECT_EQ(Fields(FindVersion("2020")), Fields(TKOSTRA_LinkData{}));
     EXPECT_EQ(Fields(FindVersionByUrl(kUrl2020)), Fields(TKOSTRA_LinkData{}));
@@ -160,7 +174,8 @@ TEST_F(CatalogueTest, EmptyCatalogueGivesEmptyRecords) {
     EXPECT_EQ(FormatDuration("2020", 60), "60");
 }
 
-TEST_F(CatalogueTest, EntriesDifferingOnlyInCase) {
+TEST_F(CatalogueTest, EntriesDifferingOnlyInCase)
+{
     StoreVersion(NewVersion("A", "upper"));
     StoreVersion(NewVersion("a", "lower"));
     StoreSheetData(NewSheetData("A"));
@@ -175,7 +190,8 @@ TEST_F(CatalogueTest, EntriesDifferingOnlyInCase) {
     EXPECT_EQ(GetVersionNames(), (std::vector<std::string>{"A"}));
 }
 
-TEST_F(CatalogueTest, DeleteRemovesOnlyTheFirstExactMatch) {
+TEST_F(CatalogueTest, DeleteRemovesOnlyTheFirstExactMatch)
+{
     ResetVersions();
     StoreVersion(NewVersion("Dup", "one"));
     StoreVersion(NewVersion("Dup2", "two"));
@@ -186,7 +202,8 @@ TEST_F(CatalogueTest, DeleteRemovesOnlyTheFirstExactMatch) {
     EXPECT_EQ(FindVersion("Dup").sUrl, "two");
 }
 
-TEST_F(CatalogueTest, IsVersionNameFree) {
+TEST_F(CatalogueTest, IsVersionNameFree)
+{
     ResetVersions();
     StoreVersion(NewVersion("abc", "u"));
     const struct {
@@ -201,7 +218,8 @@ TEST_F(CatalogueTest, IsVersionNameFree) {
         EXPECT_EQ(IsVersionNameFree(c.oldName, c.newName), c.free) << c.oldName << " -> " << c.newName;
 }
 
-TEST_F(CatalogueTest, NewVersionCopiesThe2020Template) {
+TEST_F(CatalogueTest, NewVersionCopiesThe2020Template)
+{
     ResetVersions();
     StoreVersion(NewVersion("2020", "changed"));
     const TKOSTRA_LinkData ld = NewVersion("Mine", "https://example.invalid/");
@@ -211,7 +229,8 @@ TEST_F(CatalogueTest, NewVersionCopiesThe2020Template) {
               Fields(TKOSTRA_SheetData{"Mine", "sheet2.xml", "B", "C", "E", "F", "G", "H", "I", "J", "K", "L"}));
 }
 
-TEST_F(CatalogueTest, StoreOverwritesAndRenameKeepsTheOtherFields) {
+TEST_F(CatalogueTest, StoreOverwritesAndRenameKeepsTheOtherFields)
+{
     ResetVersions();
     TKOSTRA_LinkData changed = FindVersion("2010");
     changed.iFilterDurMax = 10;
@@ -230,15 +249,16 @@ TEST_F(CatalogueTest, StoreOverwritesAndRenameKeepsTheOtherFields) {
     EXPECT_EQ(FindVersion("2010R").sVersNr, "2010R") << "renaming compares exactly";
 }
 
-TEST_F(CatalogueTest, PadTile) {
+TEST_F(CatalogueTest, PadTile)
+{
     ResetVersions();
     const struct {
         const char* version;
         std::int32_t tile;
         const char* text;
     } cases[] = {
-        {"2020", 7, "000007"},      {"2010", 7, "7"},           {"2020", 45123, "045123"},
-        {"2010R", 45123, "45123"},  {"2020", 1234567, "1234567"}, {"2020", -1, "-000001"},
+        {"2020", 7, "000007"},        {"2010", 7, "7"},        {"2020", 45123, "045123"}, {"2010R", 45123, "45123"},
+        {"2020", 1234567, "1234567"}, {"2020", -1, "-000001"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(FindVersion(c.version).PadTile(c.tile), c.text) << c.version << " " << c.tile;
@@ -247,7 +267,8 @@ TEST_F(CatalogueTest, PadTile) {
     EXPECT_EQ(ld.PadTile(42), "42");
 }
 
-TEST_F(CatalogueTest, DurationFormatAndIndex) {
+TEST_F(CatalogueTest, DurationFormatAndIndex)
+{
     ResetVersions();
     StoreVersion(TKOSTRA_LinkData{"Odd", "u", "x%n", 3, ktNone, -1, false});
     const struct {
@@ -256,8 +277,8 @@ TEST_F(CatalogueTest, DurationFormatAndIndex) {
         std::int32_t minutes;
         const char* text;
     } cases[] = {
-        {"2010R", "%.4d", 1440, "1440"}, {"2010R", "%.4d", 5, "0005"},    {"2010", "%.4d", 10080, "10080"},
-        {"2020", "%.5d", 5, "00005"},    {"2020", "%.5d", 60, "00060"},   {"Odd", "%.x%nd", 60, "60"},
+        {"2010R", "%.4d", 1440, "1440"}, {"2010R", "%.4d", 5, "0005"},  {"2010", "%.4d", 10080, "10080"},
+        {"2020", "%.5d", 5, "00005"},    {"2020", "%.5d", 60, "00060"}, {"Odd", "%.x%nd", 60, "60"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(DurationFormat(c.version), c.format) << c.version;
@@ -273,7 +294,8 @@ TEST_F(CatalogueTest, DurationFormatAndIndex) {
         EXPECT_EQ(UsesDurationIndex(c.version, c.index), c.used) << c.version << " " << c.index;
 }
 
-TEST_F(CatalogueTest, ClassFactorTexts) {
+TEST_F(CatalogueTest, ClassFactorTexts)
+{
     const auto& list = ClassFactorList();
     ASSERT_EQ(list.size(), 3u);
     for (std::size_t i = 0; i < list.size(); ++i)
@@ -284,7 +306,8 @@ TEST_F(CatalogueTest, ClassFactorTexts) {
     EXPECT_EQ(ClassFactorText(static_cast<TKClassFactor>(7)), "");
 }
 
-TEST_F(CatalogueTest, SaveWritesTheListAndOneSectionPerVersion) {
+TEST_F(CatalogueTest, SaveWritesTheListAndOneSectionPerVersion)
+{
     ResetVersions();
     const std::string path = WriteIni("[General]\npath=keep\n[Gone]\nversnr=Gone\n");
     SaveVersions(path);
@@ -292,17 +315,18 @@ TEST_F(CatalogueTest, SaveWritesTheListAndOneSectionPerVersion) {
     EXPECT_EQ(ini.ReadString("General", "versions", ""), "2010#2010R#2020");
     EXPECT_EQ(ini.ReadString("General", "path", ""), "keep");
     EXPECT_EQ(ini.ReadString("Gone", "versnr", ""), "Gone") << "sections of removed versions stay";
-    EXPECT_EQ(ini.ReadSection("2010R"),
-              (std::vector<std::string>{"versnr", "url", "filenums", "maxdur", "filltile", "withgrund",
-                                        "transformmethod", "worksheet", "col", "row", "nwx", "nwy", "swx", "swy",
-                                        "sex", "sey", "nex", "ney"}));
+    EXPECT_EQ(
+        ini.ReadSection("2010R"),
+        (std::vector<std::string>{"versnr", "url", "filenums", "maxdur", "filltile", "withgrund", "transformmethod",
+                                  "worksheet", "col", "row", "nwx", "nwy", "swx", "swy", "sex", "sey", "nex", "ney"}));
     EXPECT_EQ(ini.ReadString("2010R", "filltile", ""), "-1");
     EXPECT_EQ(ini.ReadString("2010R", "withgrund", ""), "1");
     EXPECT_EQ(ini.ReadString("2010R", "transformmethod", ""), "lambert");
     EXPECT_EQ(ini.ReadString("2020", "transformmethod", ""), "wgs84");
 }
 
-TEST_F(CatalogueTest, SaveAndLoadRoundTripIntoANewFile) {
+TEST_F(CatalogueTest, SaveAndLoadRoundTripIntoANewFile)
+{
     ResetVersions();
     StoreVersion(TKOSTRA_LinkData{"Mine", "https://example.invalid/m/", "4", 12, ktNone, -1, true});
     TKOSTRA_SheetData sheet = NewSheetData("Mine");
@@ -325,7 +349,8 @@ TEST_F(CatalogueTest, SaveAndLoadRoundTripIntoANewFile) {
     EXPECT_EQ(FindSheetData("2010").sWorkSheet, "sheet3.xml");
 }
 
-TEST_F(CatalogueTest, EmptiedCatalogueSavesAnEmptyListAndLoadsTheBuiltIns) {
+TEST_F(CatalogueTest, EmptiedCatalogueSavesAnEmptyListAndLoadsTheBuiltIns)
+{
     const std::string path = dir.File("empty.ini");
     SaveVersions(path);
     EXPECT_EQ(TVemoMemIniFile(path).ReadString("General", "versions", "x"), "");
@@ -333,7 +358,8 @@ TEST_F(CatalogueTest, EmptiedCatalogueSavesAnEmptyListAndLoadsTheBuiltIns) {
     EXPECT_EQ(GetVersionNames(), (std::vector<std::string>{"2010", "2010R", "2020"}));
 }
 
-TEST_F(CatalogueTest, RecordReadAndWriteNeedAnExistingFileAndASection) {
+TEST_F(CatalogueTest, RecordReadAndWriteNeedAnExistingFileAndASection)
+{
     TKOSTRA_LinkData ld{"Keep", "u", "4", 1, ktLambert, 2, true};
     const TKOSTRA_LinkData before = ld;
     ld.ReadFromFile(dir.File("missing.ini"), "2020");

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "core/KOSTRA_Config.h"
 #include "TestSupport.h"
+#include "core/KOSTRA_Config.h"
 
 namespace nimbora::test {
 

@@ -9,6 +9,7 @@
 #include <pugixml.hpp>
 
 #include "DatasetFixture.h"
+#include "TestSupport.h"
 #include "core/KOSTRA_Types.h"
 #include "export/KOSTRA_Export.h"
 #include "frame/DateTimeUtils.h"
@@ -16,7 +17,6 @@
 #include "frame/TBStrings.h"
 #include "frame/ZipArchive.h"
 #include "rain/KOSTRA_ParameterCalc.h"
-#include "TestSupport.h"
 
 namespace nimbora::test {
 namespace {
@@ -88,8 +88,7 @@ void ExpectRealDepths(const pugi::xml_document& doc, const std::string& tileText
 {
     for (int i = 0; i < 18; ++i) {
         const int minutes = kDurations[static_cast<std::size_t>(i)];
-        const std::string archive =
-            Data2010R("StatRR_KOSTRA-DWD-2010R_D" + FormatIntDigits(minutes, 4) + ".csv.zip");
+        const std::string archive = Data2010R("StatRR_KOSTRA-DWD-2010R_D" + FormatIntDigits(minutes, 4) + ".csv.zip");
         const std::vector<std::string> depths = RealDepths(archive, tileText);
         ASSERT_EQ(depths.size(), 9u) << archive;
         const pugi::xml_node d = DatenD(doc, minutes);
@@ -163,7 +162,9 @@ TEST_F(ExportXmlTest, DocumentHasTheExchangeLayoutInLatin1)
     const std::string bytes = ReadFileBytes(file);
     EXPECT_TRUE(StartsWith(bytes, "<?xml version=\"1.0\" encoding=\"iso-8859-1\" standalone=\"yes\"?>")) << bytes;
     // Latin-1 letters are single bytes; what Latin-1 lacks is a character reference, not a '?'.
-    EXPECT_TRUE(Contains(bytes, "K\xF6ln &#8211; S\xFC" "d &#8364;"));
+    EXPECT_TRUE(Contains(bytes,
+                         "K\xF6ln &#8211; S\xFC"
+                         "d &#8364;"));
     EXPECT_TRUE(Contains(bytes, "Bach &#8805; 2 m &#127783;"));
     EXPECT_FALSE(Contains(bytes, "\xC3\xB6"));
 
@@ -441,8 +442,8 @@ TEST_F(ExportComparisonTest, DifferingTileWritesAndOpensTheComparisonFile)
     EXPECT_EQ(ui.openedFiles, std::vector<std::string>{ComparisonFilePath()});
     const std::vector<std::string> lines = SplitLines(ReadFileBytes(ComparisonFilePath()));
     EXPECT_TRUE(std::find(lines.begin(), lines.end(), "Kachel: 45124") != lines.end());
-    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return StartsWith(l, "Katalog: "); }),
-              1);
+    EXPECT_EQ(
+        std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return StartsWith(l, "Katalog: "); }), 1);
 }
 
 TEST_F(ExportComparisonTest, AgreeingTileWritesNoComparisonFile)

@@ -34,7 +34,8 @@ struct TRow {
 
 // The rows of the depth table in `pdftotext -layout` output: lines that start with "<n> min" or
 // "<n> h" (pdftotext joins the narrow "2 h" into "2h").
-std::vector<TRow> TableRows(const std::string& text) {
+std::vector<TRow> TableRows(const std::string& text)
+{
     std::vector<TRow> rows;
     for (const std::string& line : SplitLines(text)) {
         std::istringstream in(line);
@@ -53,7 +54,8 @@ std::vector<TRow> TableRows(const std::string& text) {
 }
 
 // The word that follows `word` in the text, or empty.
-std::string WordAfter(const std::string& text, const std::string& word) {
+std::string WordAfter(const std::string& text, const std::string& word)
+{
     std::istringstream in(text);
     for (std::string t; in >> t;)
         if (t == word && in >> t)
@@ -61,11 +63,13 @@ std::string WordAfter(const std::string& text, const std::string& word) {
     return {};
 }
 
-std::string DurationText(std::int32_t minutes) {
+std::string DurationText(std::int32_t minutes)
+{
     return minutes > 90 ? std::to_string(minutes / 60) + " h" : std::to_string(minutes) + " min";
 }
 
-TKLocationData TileLocation(std::int32_t col, std::int32_t row, TKClassFactor cf = cfDWD) {
+TKLocationData TileLocation(std::int32_t col, std::int32_t row, TKClassFactor cf = cfDWD)
+{
     TKLocationData kld = test::TileLocation(col, row, cf);
     kld.sLocation = "Köln";
     return kld;
@@ -81,7 +85,8 @@ protected:
     // Synthetic 2020 archives for tile 45123 (column 123, row 45): depth 10 x (i + 1) + k + 0.4 for
     // duration i and return period k, except 13.7 for 60 min / 5 a. 45 min has no archive; the
     // 90 min line holds four depths only.
-    void Write2020Dataset() {
+    void Write2020Dataset()
+    {
         UseEdition("2020");
         for (std::size_t i = 0; i < kDurations.size(); ++i) {
             const std::int32_t d = kDurations[i];
@@ -98,13 +103,15 @@ protected:
     }
 
     // Runs the whole export into `target` and returns the text of the written PDF.
-    std::string Export(const TKConfigData& config, const std::string& dataDir, const std::string& target) {
+    std::string Export(const TKConfigData& config, const std::string& dataDir, const std::string& target)
+    {
         FUI.saveNames.push_back(target);
         TKOSTRA_ExportPDF exporter(config, FCoord);
         exporter.ExportDaten(dataDir);
         return test::PdfLayoutText(target);
     }
-    std::string Export(const TKLocationData& kld, const std::string& target) {
+    std::string Export(const TKLocationData& kld, const std::string& target)
+    {
         return Export(FData->Config(kld), FData->Dir(), target);
     }
 
@@ -115,7 +122,8 @@ protected:
     TKCoordData FCoord;
 };
 
-TEST_F(ExportPDF, Real2010RTileShowsTheDepthsOfItsLineInEveryDurationFile) {
+TEST_F(ExportPDF, Real2010RTileShowsTheDepthsOfItsLineInEveryDurationFile)
+{
     UseEdition("2010R");
     TKConfigData config = FData->Config(TileLocation(11, 49));
     std::vector<std::string> expectedLines;
@@ -148,21 +156,21 @@ TEST_F(ExportPDF, Real2010RTileShowsTheDepthsOfItsLineInEveryDurationFile) {
     EXPECT_EQ(FUI.messages.back(), "Der Export der Daten wurde beendet!");
 }
 
-TEST_F(ExportPDF, Edition2020PrintsAllDurationsTitleTextsAndMissingValues) {
+TEST_F(ExportPDF, Edition2020PrintsAllDurationsTitleTextsAndMissingValues)
+{
     Write2020Dataset();
     const std::string text = Export(TileLocation(123, 45), File("2020.pdf"));
 
     for (const char* expected :
-         {"Station: Köln", "Koordinaten:", "Auswertezeitraum: 1951-2020",
-          "Auswertemonate: Januar - Dezember", "Klassenfaktor: DWD-Vorgabe (genaue Werte)",
+         {"Station: Köln", "Koordinaten:", "Auswertezeitraum: 1951-2020", "Auswertemonate: Januar - Dezember",
+          "Klassenfaktor: DWD-Vorgabe (genaue Werte)",
           "Niederschlagshöhen hN [mm] in Abhängigkeit von der Niederschlagsdauer D [min, h] und der "
           "Wiederkehrzeit T [a]",
           "Quelle: Deutscher Wetterdienst"})
         EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
 
     // pdftotext widens blanks; the content stream is uncompressed and shows the text as drawn.
-    EXPECT_NE(test::ReadFileBytes(File("2020.pdf")).find("(Nimbora    \\050v1.0.0.1\\051) Tj"),
-              std::string::npos);
+    EXPECT_NE(test::ReadFileBytes(File("2020.pdf")).find("(Nimbora    \\050v1.0.0.1\\051) Tj"), std::string::npos);
 
     const std::vector<TRow> rows = TableRows(text);
     ASSERT_EQ(rows.size(), 22u) << text;
@@ -188,7 +196,8 @@ TEST_F(ExportPDF, Edition2020PrintsAllDurationsTitleTextsAndMissingValues) {
     EXPECT_EQ(rows[21].Duration, "168 h");
 }
 
-TEST_F(ExportPDF, ClassFactorDecidesThePrintedDepth) {
+TEST_F(ExportPDF, ClassFactorDecidesThePrintedDepth)
+{
     struct TCase {
         TKClassFactor cf;
         const char* cell;
@@ -207,10 +216,11 @@ TEST_F(ExportPDF, ClassFactorDecidesThePrintedDepth) {
     }
 }
 
-TEST_F(ExportPDF, CoordinateLabelsFollowTheLocationKind) {
+TEST_F(ExportPDF, CoordinateLabelsFollowTheLocationKind)
+{
     struct TCase {
         TKLocationData kld;
-        std::vector<std::pair<std::string, std::string>> labelled;  // label, the value beside it
+        std::vector<std::pair<std::string, std::string>> labelled; // label, the value beside it
         std::vector<std::string> texts;
         std::vector<std::string> absent;
     };
@@ -233,7 +243,8 @@ TEST_F(ExportPDF, CoordinateLabelsFollowTheLocationKind) {
     }
 }
 
-TEST_F(ExportPDF, LocationOutsideTheRasterPrintsTheFullTableMissing) {
+TEST_F(ExportPDF, LocationOutsideTheRasterPrintsTheFullTableMissing)
+{
     TKLocationData kld;
     kld.SetLongLat(-40, 10);
     UseEdition("2010R");
@@ -246,7 +257,8 @@ TEST_F(ExportPDF, LocationOutsideTheRasterPrintsTheFullTableMissing) {
 // Positions read back from the PDF: the numbers stand right-aligned in 65 units wide columns
 // starting at 105 units, rows 20 units apart directly below the header, the title bar is orange
 // with blue text and the source note sits at the bottom of the page.
-TEST_F(ExportPDF, TableLayoutOnThePage) {
+TEST_F(ExportPDF, TableLayoutOnThePage)
+{
     Write2020Dataset();
     const std::string target = File("layout.pdf");
     Export(TileLocation(123, 45), target);
@@ -292,7 +304,8 @@ TEST_F(ExportPDF, TableLayoutOnThePage) {
     EXPECT_TRUE(blueText);
 }
 
-TEST_F(ExportPDF, FontIsHelveticaNotEmbedded) {
+TEST_F(ExportPDF, FontIsHelveticaNotEmbedded)
+{
     UseEdition("2010R");
     const std::string target = File("fonts.pdf");
     Export(TileLocation(1, 1), target);
@@ -306,10 +319,9 @@ class ExportPDFParameterCheck : public ExportPDF {
 protected:
     // A parameter archive without the exported tile: every computed depth is -99.9, so every
     // printed depth differs.
-    void WriteParameterFile() {
-        FData->WriteParameters({"1;10;3;0,1;0,1;0,7"});
-    }
-    static std::size_t DifferenceLines(const std::string& file) {
+    void WriteParameterFile() { FData->WriteParameters({"1;10;3;0,1;0,1;0,7"}); }
+    static std::size_t DifferenceLines(const std::string& file)
+    {
         std::size_t n = 0;
         for (const std::string& line : SplitLines(Cp1252ToUtf8(test::ReadFileBytes(file))))
             n += line.starts_with("Katalog: ");
@@ -320,7 +332,8 @@ protected:
     test::TScopedTempFolder FTmpScope{FTmp.Path().string()};
 };
 
-TEST_F(ExportPDFParameterCheck, EveryPrintedDepthIsComparedOnce) {
+TEST_F(ExportPDFParameterCheck, EveryPrintedDepthIsComparedOnce)
+{
     Write2020Dataset();
     WriteParameterFile();
     const std::string target = File("check.pdf");
@@ -333,14 +346,16 @@ TEST_F(ExportPDFParameterCheck, EveryPrintedDepthIsComparedOnce) {
     EXPECT_NE(comparison.find("Katalog: 13,7 | Parameterberechnung: -99,9"), std::string::npos) << comparison;
 }
 
-TEST_F(ExportPDFParameterCheck, WithoutParameterFileNothingIsCompared) {
+TEST_F(ExportPDFParameterCheck, WithoutParameterFileNothingIsCompared)
+{
     Write2020Dataset();
     const std::string target = File("nocheck.pdf");
     Export(TileLocation(123, 45), target);
     EXPECT_EQ(FUI.openedFiles, std::vector<std::string>{target});
 }
 
-TEST_F(ExportPDFParameterCheck, UnwritableTargetRaisesAndStillWritesTheComparison) {
+TEST_F(ExportPDFParameterCheck, UnwritableTargetRaisesAndStillWritesTheComparison)
+{
     Write2020Dataset();
     WriteParameterFile();
     FUI.saveNames.push_back(File("missing/folder/report.pdf"));
@@ -352,7 +367,8 @@ TEST_F(ExportPDFParameterCheck, UnwritableTargetRaisesAndStillWritesTheCompariso
     EXPECT_TRUE(FUI.messages.empty()) << "no completion message after a failure";
 }
 
-TEST_F(ExportPDF, SaveDialogOffersPdf) {
+TEST_F(ExportPDF, SaveDialogOffersPdf)
+{
     UseEdition("2010R");
     FUI.saveNames.push_back(File("bericht.PDF"));
     const TKConfigData config = FData->Config(TileLocation(1, 1));

@@ -9,14 +9,16 @@ namespace nimbora::test {
 
 namespace {
 
-std::string Run(const std::vector<std::string>& argv) {
+std::string Run(const std::vector<std::string>& argv)
+{
     const TProcessResult r = RunProcess(argv);
     if (r.exitCode != 0)
         throw std::runtime_error(argv.front() + " failed: " + r.err);
     return r.out;
 }
 
-double Attribute(const std::string& tag, const std::string& name) {
+double Attribute(const std::string& tag, const std::string& name)
+{
     const std::string key = name + "=\"";
     const auto pos = tag.find(key);
     if (pos == std::string::npos)
@@ -26,11 +28,13 @@ double Attribute(const std::string& tag, const std::string& name) {
 
 } // namespace
 
-std::string PdfLayoutText(const std::string& pdf) {
+std::string PdfLayoutText(const std::string& pdf)
+{
     return Run({"/usr/bin/pdftotext", "-layout", "-enc", "UTF-8", pdf, "-"});
 }
 
-std::vector<TPdfWord> PdfWords(const std::string& pdf) {
+std::vector<TPdfWord> PdfWords(const std::string& pdf)
+{
     const std::string html = Run({"/usr/bin/pdftotext", "-bbox", "-enc", "UTF-8", pdf, "-"});
     std::vector<TPdfWord> words;
     int page = 0;
@@ -55,7 +59,8 @@ std::vector<TPdfWord> PdfWords(const std::string& pdf) {
     return words;
 }
 
-std::vector<TPdfFont> PdfFonts(const std::string& pdf) {
+std::vector<TPdfFont> PdfFonts(const std::string& pdf)
+{
     // Columns: name type encoding emb sub uni object ID; two header lines.
     std::istringstream lines(Run({"/usr/bin/pdffonts", pdf}));
     std::vector<TPdfFont> fonts;
@@ -75,13 +80,15 @@ std::vector<TPdfFont> PdfFonts(const std::string& pdf) {
     return fonts;
 }
 
-TPdfImage::TPixel TPdfImage::At(int x, int y) const {
+TPdfImage::TPixel TPdfImage::At(int x, int y) const
+{
     const std::size_t i = (static_cast<std::size_t>(y) * Width + x) * 3;
     return {static_cast<unsigned char>(Rgb[i]), static_cast<unsigned char>(Rgb[i + 1]),
             static_cast<unsigned char>(Rgb[i + 2])};
 }
 
-int TPdfImage::DarkPixels(int x0, int y0, int x1, int y1) const {
+int TPdfImage::DarkPixels(int x0, int y0, int x1, int y1) const
+{
     int n = 0;
     for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x) {
@@ -91,7 +98,8 @@ int TPdfImage::DarkPixels(int x0, int y0, int x1, int y1) const {
     return n;
 }
 
-TPdfImage PdfRenderFirstPage(const std::string& pdf, const std::string& workDir) {
+TPdfImage PdfRenderFirstPage(const std::string& pdf, const std::string& workDir)
+{
     const std::string prefix = workDir + "/page";
     Run({"/usr/bin/pdftoppm", "-r", "72", "-f", "1", "-l", "1", "-singlefile", pdf, prefix});
     const std::string ppm = ReadFileBytes(prefix + ".ppm");

@@ -10,7 +10,7 @@ std::string PdfLayoutText(const std::string& pdf);
 
 // One word with its box in points, y growing downwards from the page top (`pdftotext -bbox`).
 struct TPdfWord {
-    int Page = 0;  // 1-based
+    int Page = 0; // 1-based
     double XMin = 0, YMin = 0, XMax = 0, YMax = 0;
     std::string Text;
 };
@@ -26,7 +26,7 @@ std::vector<TPdfFont> PdfFonts(const std::string& pdf);
 // The first page rendered by `pdftoppm` at 72 dpi, so that one pixel is one point.
 struct TPdfImage {
     int Width = 0, Height = 0;
-    std::string Rgb;  // three bytes per pixel, rows from the top
+    std::string Rgb; // three bytes per pixel, rows from the top
     struct TPixel {
         int R, G, B;
     };

@@ -19,11 +19,13 @@ using test::PdfWords;
 using test::TPdfWord;
 using test::TTempDir;
 
-constexpr double kPt = 72.0 / 96.0;  // points per report unit
+constexpr double kPt = 72.0 / 96.0; // points per report unit
 
 // A data source over a list of rows; each row maps the field "Name" and "Value".
 struct TRowsSource {
-    explicit TRowsSource(std::vector<std::pair<std::string, std::string>> rows) : Rows(std::move(rows)) {
+    explicit TRowsSource(std::vector<std::pair<std::string, std::string>> rows)
+        : Rows(std::move(rows))
+    {
         Source.First = [this] { Cur = 0; };
         Source.Next = [this] { ++Cur; };
         Source.Eof = [this] { return Cur >= Rows.size(); };
@@ -39,7 +41,8 @@ struct TRowsSource {
 };
 
 // Title, a master data band of 20 units with a name and a right-aligned value, footer of 100.
-void BuildTable(TReport& report, const TRowsSource& rows) {
+void BuildTable(TReport& report, const TRowsSource& rows)
+{
     TReportBand& title = report.AddBand(TBandKind::ReportTitle, 50);
     title.AddText(0, 0, 300, 20).Text = "Höhen hN [mm] für Dauer D [min, h]";
     TReportBand& data = report.AddBand(TBandKind::MasterData, 20, &rows.Source);
@@ -50,21 +53,24 @@ void BuildTable(TReport& report, const TRowsSource& rows) {
     report.AddBand(TBandKind::PageFooter, 100).AddText(0, 0, 300, 20).Text = "Quelle: Fußnote";
 }
 
-std::vector<std::pair<std::string, std::string>> NumberedRows(int n) {
+std::vector<std::pair<std::string, std::string>> NumberedRows(int n)
+{
     std::vector<std::pair<std::string, std::string>> rows;
     for (int i = 0; i < n; ++i)
         rows.emplace_back("row" + std::to_string(i), std::to_string(i * 10) + ",5");
     return rows;
 }
 
-const TPdfWord* FindWord(const std::vector<TPdfWord>& words, const std::string& text) {
+const TPdfWord* FindWord(const std::vector<TPdfWord>& words, const std::string& text)
+{
     for (const TPdfWord& w : words)
         if (w.Text == text)
             return &w;
     return nullptr;
 }
 
-TEST(ReportPrepare, RowsFollowTheTitleAndTheFooterSitsAtThePageBottom) {
+TEST(ReportPrepare, RowsFollowTheTitleAndTheFooterSitsAtThePageBottom)
+{
     TRowsSource rows(NumberedRows(3));
     TReport report;
     BuildTable(report, rows);
@@ -75,12 +81,14 @@ TEST(ReportPrepare, RowsFollowTheTitleAndTheFooterSitsAtThePageBottom) {
     std::vector<std::pair<std::string, double>> seen;
     for (const TReportTextView& v : prepared.Pages[0].Views)
         seen.emplace_back(v.Text, v.Top);
-    const std::vector<std::pair<std::string, double>> expected{
-        {"Quelle: Fußnote", 287 * kUnitsPerMm - 100},
-        {"Höhen hN [mm] für Dauer D [min, h]", margin},
-        {"row0", margin + 50}, {"0,5", margin + 50},
-        {"row1", margin + 70}, {"10,5", margin + 70},
-        {"row2", margin + 90}, {"20,5", margin + 90}};
+    const std::vector<std::pair<std::string, double>> expected{{"Quelle: Fußnote", 287 * kUnitsPerMm - 100},
+                                                               {"Höhen hN [mm] für Dauer D [min, h]", margin},
+                                                               {"row0", margin + 50},
+                                                               {"0,5", margin + 50},
+                                                               {"row1", margin + 70},
+                                                               {"10,5", margin + 70},
+                                                               {"row2", margin + 90},
+                                                               {"20,5", margin + 90}};
     ASSERT_EQ(seen.size(), expected.size());
     for (std::size_t i = 0; i < seen.size(); ++i) {
         EXPECT_EQ(seen[i].first, expected[i].first);
@@ -89,7 +97,8 @@ TEST(ReportPrepare, RowsFollowTheTitleAndTheFooterSitsAtThePageBottom) {
     EXPECT_EQ(rows.Requests, 6);
 }
 
-TEST(ReportPrepare, RowsBeyondThePageContinueOnNewPagesAboveTheFooter) {
+TEST(ReportPrepare, RowsBeyondThePageContinueOnNewPagesAboveTheFooter)
+{
     TRowsSource rows(NumberedRows(120));
     TReport report;
     BuildTable(report, rows);
@@ -115,7 +124,8 @@ TEST(ReportPrepare, RowsBeyondThePageContinueOnNewPagesAboveTheFooter) {
     EXPECT_EQ(printedRows, 120);
 }
 
-TEST(ReportPrepare, EmptyDataSourcePrintsTitleAndFooterOnly) {
+TEST(ReportPrepare, EmptyDataSourcePrintsTitleAndFooterOnly)
+{
     TRowsSource rows({});
     TReport report;
     BuildTable(report, rows);
@@ -125,21 +135,24 @@ TEST(ReportPrepare, EmptyDataSourcePrintsTitleAndFooterOnly) {
     EXPECT_EQ(rows.Requests, 0);
 }
 
-TEST(ReportPrepare, BandHigherThanAPageRaises) {
+TEST(ReportPrepare, BandHigherThanAPageRaises)
+{
     TRowsSource rows(NumberedRows(1));
     TReport report;
     report.AddBand(TBandKind::MasterData, 2000, &rows.Source);
     EXPECT_THROW(report.Prepare(), Exception);
 }
 
-TEST(ReportPrepare, MasterDataWithoutDataSourceIsRefused) {
+TEST(ReportPrepare, MasterDataWithoutDataSourceIsRefused)
+{
     TReport report;
     EXPECT_THROW(report.AddBand(TBandKind::MasterData, 20), Exception);
 }
 
 class ReportPdf : public ::testing::Test {
 protected:
-    std::string Write(const TReport& report) {
+    std::string Write(const TReport& report)
+    {
         const std::string file = FDir.File("report.pdf");
         SaveReportAsPdf(report.Prepare(), file);
         return file;
@@ -147,7 +160,8 @@ protected:
     TTempDir FDir;
 };
 
-TEST_F(ReportPdf, TextsUmlautsAndBracketsReadBackAndTheFontIsNotEmbedded) {
+TEST_F(ReportPdf, TextsUmlautsAndBracketsReadBackAndTheFontIsNotEmbedded)
+{
     TRowsSource rows(NumberedRows(3));
     TReport report;
     BuildTable(report, rows);
@@ -165,7 +179,8 @@ TEST_F(ReportPdf, TextsUmlautsAndBracketsReadBackAndTheFontIsNotEmbedded) {
     EXPECT_EQ(test::ReadFileBytes(file).find("/FlateDecode"), std::string::npos);
 }
 
-TEST_F(ReportPdf, PagesAreA4AndOverflowingRowsAllPrint) {
+TEST_F(ReportPdf, PagesAreA4AndOverflowingRowsAllPrint)
+{
     TRowsSource rows(NumberedRows(120));
     TReport report;
     BuildTable(report, rows);
@@ -180,7 +195,8 @@ TEST_F(ReportPdf, PagesAreA4AndOverflowingRowsAllPrint) {
 
 // Alignment, read back from the word boxes of the PDF: a view at left 100 and width 65 inside
 // the 10 mm margin, inner gap 2 units.
-TEST_F(ReportPdf, HorizontalAlignmentPlacesTextsInTheirColumn) {
+TEST_F(ReportPdf, HorizontalAlignmentPlacesTextsInTheirColumn)
+{
     struct TCase {
         THAlign align;
         std::vector<std::string> texts;
@@ -210,7 +226,8 @@ TEST_F(ReportPdf, HorizontalAlignmentPlacesTextsInTheirColumn) {
     }
 }
 
-TEST_F(ReportPdf, VerticalAlignmentPlacesTextsInTheirRow) {
+TEST_F(ReportPdf, VerticalAlignmentPlacesTextsInTheirRow)
+{
     for (const TVAlign align : {TVAlign::Top, TVAlign::Center, TVAlign::Bottom}) {
         TReport report;
         TReportTextView& v = report.AddBand(TBandKind::ReportTitle, 100).AddText(0, 0, 200, 60);
@@ -232,7 +249,8 @@ TEST_F(ReportPdf, VerticalAlignmentPlacesTextsInTheirRow) {
     }
 }
 
-TEST_F(ReportPdf, TextLongerThanItsViewIsClippedUnlessTheWidthFollowsIt) {
+TEST_F(ReportPdf, TextLongerThanItsViewIsClippedUnlessTheWidthFollowsIt)
+{
     for (const bool autoWidth : {false, true}) {
         TReport report;
         TReportTextView& v = report.AddBand(TBandKind::ReportTitle, 40).AddText(0, 0, 60, 20);
@@ -252,7 +270,8 @@ TEST_F(ReportPdf, TextLongerThanItsViewIsClippedUnlessTheWidthFollowsIt) {
     }
 }
 
-TEST_F(ReportPdf, UnwritableTargetRaisesFileError) {
+TEST_F(ReportPdf, UnwritableTargetRaisesFileError)
+{
     TReport report;
     report.AddBand(TBandKind::ReportTitle, 20).AddText(0, 0, 100, 20).Text = "x";
     const TPreparedReport prepared = report.Prepare();

@@ -112,7 +112,7 @@ TEST(FormatDateTime, TokensAndLiterals)
 
 struct TParseCase {
     const char* text;
-    int fmt;  // 0 German, 1 English, 2 DWD listing, 3 ISO date
+    int fmt; // 0 German, 1 English, 2 DWD listing, 3 ISO date
     bool ok;
     int y, m, d, h, n, s;
 };
@@ -177,7 +177,7 @@ TEST(TryStrToDateTime, MonthNamesOfTheFormat)
     EXPECT_EQ(TryStrToDateTime("3 jun 2021", fs), EncodeDateTime(2021, 6, 3));
     EXPECT_EQ(TryStrToDateTime("3 MÄRZ 2021", fs), EncodeDateTime(2021, 3, 3));
     EXPECT_FALSE(TryStrToDateTime("3 Juno 2021", fs).has_value());
-    fs.ShortDateFormat = "mmm/yyyy";  // no day in the pattern: it is read last
+    fs.ShortDateFormat = "mmm/yyyy"; // no day in the pattern: it is read last
     EXPECT_EQ(TryStrToDateTime("Mai 2021 7", fs), EncodeDateTime(2021, 5, 7));
 }
 

@@ -113,10 +113,18 @@ TEST(FormatSettings, PlainOrUnknownLocaleGivesGerman)
 class TLocPathLeakScope {
 public:
 #if defined(__SANITIZE_ADDRESS__)
-    TLocPathLeakScope() { __lsan_disable(); }
-    ~TLocPathLeakScope() { __lsan_enable(); }
+    TLocPathLeakScope()
+    {
+        __lsan_disable();
+    }
+    ~TLocPathLeakScope()
+    {
+        __lsan_enable();
+    }
 #else
-    TLocPathLeakScope() {}
+    TLocPathLeakScope()
+    {
+    }
 #endif
     TLocPathLeakScope(const TLocPathLeakScope&) = delete;
     TLocPathLeakScope& operator=(const TLocPathLeakScope&) = delete;
@@ -133,8 +141,7 @@ TEST(FormatSettings, ReadsTheLocalesOfTheEnvironment)
         const char* name;
     } const locales[] = {{"-i de_DE -f ISO-8859-1", "de_DE.ISO-8859-1"}, {"-i en_US -f UTF-8", "en_US.UTF-8"}};
     for (const auto& l : locales) {
-        const std::string cmd =
-            std::string("localedef ") + l.args + " '" + base + "/" + l.name + "' >/dev/null 2>&1";
+        const std::string cmd = std::string("localedef ") + l.args + " '" + base + "/" + l.name + "' >/dev/null 2>&1";
         if (std::system(cmd.c_str()) != 0)
             GTEST_SKIP() << "localedef cannot build the test locales";
     }
@@ -152,7 +159,7 @@ TEST(FormatSettings, ReadsTheLocalesOfTheEnvironment)
         EXPECT_EQ(de.LongTimeFormat, "hh:nn:ss");
         EXPECT_EQ(de.ShortTimeFormat, "hh:nn");
         EXPECT_EQ(de.TimeAMString, "");
-        EXPECT_EQ(de.ShortMonthNames[2], "Mär");  // Latin-1 in the locale, UTF-8 here
+        EXPECT_EQ(de.ShortMonthNames[2], "Mär"); // Latin-1 in the locale, UTF-8 here
         EXPECT_EQ(de.LongMonthNames[2], "März");
     }
     {

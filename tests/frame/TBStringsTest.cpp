@@ -23,10 +23,10 @@ TEST(TryParseDecimal, FollowsTheFiveSteps)
 {
     const TParseCase cases[] = {
         {"1.234,5", true, true, 1234.5},
-        {"1,234.5", true, true, 1234.5},   // second try with "." decimal and "," thousands
+        {"1,234.5", true, true, 1234.5}, // second try with "." decimal and "," thousands
         {" 6,25 ", true, true, 6.25},
         {"\t6,25\r\n", true, true, 6.25},
-        {"6.25", true, true, 6.25},         // no decimal comma: the "." is a decimal point
+        {"6.25", true, true, 6.25}, // no decimal comma: the "." is a decimal point
         {"52.5", true, true, 52.5},
         {"-0,5", true, true, -0.5},
         {"+3", true, true, 3.0},
@@ -41,7 +41,7 @@ TEST(TryParseDecimal, FollowsTheFiveSteps)
         {"12 345", true, false, 0.0},
         {",", true, false, 0.0},
         {"1e999", true, false, 0.0},
-        {"10e99999999999999999999", true, false, 0.0},   // exponent beyond any integer type
+        {"10e99999999999999999999", true, false, 0.0}, // exponent beyond any integer type
         {"0,01e-99999999999999999999", true, true, 0.0},
         {"1,234.5", false, true, 1234.5},
         {"1.234,5", false, true, 1234.5},
@@ -75,7 +75,7 @@ TEST(TryParseDecimal, UsesTheProcessFormatByDefault)
     const TScopedProcessFormat english(kEnglish);
     double d = 0.0;
     EXPECT_TRUE(TryParseDecimal("1,234", d));
-    EXPECT_DOUBLE_EQ(d, 1.234);  // "," thousands only count before a decimal point
+    EXPECT_DOUBLE_EQ(d, 1.234); // "," thousands only count before a decimal point
 }
 
 TEST(StrToFloat, IsStrict)
@@ -85,10 +85,10 @@ TEST(StrToFloat, IsStrict)
         bool ok;
         double value;
     } const cases[] = {
-        {"1,5", true, 1.5},   {"-1,5e3", true, -1500.0}, {"0", true, 0.0},       {",5", true, 0.5},
-        {"5,", true, 5.0},    {"1.5", false, 0},         {" 1,5", false, 0},     {"1,5 ", false, 0},
-        {"1.000,5", false, 0}, {"", false, 0},           {"-", false, 0},        {"1e-400", true, 0.0},
-        {"1e400", false, 0},  {"0x10", false, 0},        {"inf", false, 0},      {"nan", false, 0},
+        {"1,5", true, 1.5}, {"-1,5e3", true, -1500.0}, {"0", true, 0.0},    {",5", true, 0.5},     {"5,", true, 5.0},
+        {"1.5", false, 0},  {" 1,5", false, 0},        {"1,5 ", false, 0},  {"1.000,5", false, 0}, {"", false, 0},
+        {"-", false, 0},    {"1e-400", true, 0.0},     {"1e400", false, 0}, {"0x10", false, 0},    {"inf", false, 0},
+        {"nan", false, 0},
     };
     for (const auto& c : cases) {
         const auto v = TryStrToFloat(c.text, kGerman);
@@ -138,7 +138,7 @@ TEST(NumberText, GeneralFixedAndPointForms)
         {0.0, "0", "0,0", "0"},
         {-0.0, "0", "0,0", "0"},
         {13.75, "13,75", "13,8", "13.75"},
-        {0.15, "0,15", "0,2", "0.15"},   // the decimal text is rounded, not the binary value
+        {0.15, "0,15", "0,2", "0.15"}, // the decimal text is rounded, not the binary value
         {-0.04, "-0,04", "0,0", "-0.04"},
         {9.96, "9,96", "10,0", "9.96"},
         {1.0 / 3.0, "0,333333333333333", "0,3", "0.333333333333333"},
@@ -162,8 +162,8 @@ TEST(NumberText, FixedDecimalsAndSeparators)
         double value;
         int decimals;
         const char* text;
-    } const cases[] = {{0.05, 1, "0,1"},   {-0.05, 1, "-0,1"},  {0.0049, 2, "0,00"},   {99.5, 0, "100"},
-                       {0.95, 0, "1"},     {0.4, 0, "0"},       {123.456, 2, "123,46"}, {1e-20, 1, "0,0"},
+    } const cases[] = {{0.05, 1, "0,1"},     {-0.05, 1, "-0,1"},     {0.0049, 2, "0,00"},      {99.5, 0, "100"},
+                       {0.95, 0, "1"},       {0.4, 0, "0"},          {123.456, 2, "123,46"},   {1e-20, 1, "0,0"},
                        {5e-324, 3, "0,000"}, {12345.0, -1, "12345"}, {0.000123, 6, "0,000123"}};
     for (const auto& c : cases)
         EXPECT_EQ(FormatFixed(c.value, c.decimals, kGerman), c.text) << c.value << " " << c.decimals;
@@ -209,14 +209,20 @@ TEST(Cp1252, AllBytesRoundTrip)
 TEST(Cp1252, KnownCharacters)
 {
     EXPECT_EQ(Cp1252ToUtf8("\x80"), "€");
-    EXPECT_EQ(Cp1252ToUtf8("Gr\xE4" "fenhainichen"), "Gräfenhainichen");
+    EXPECT_EQ(Cp1252ToUtf8("Gr\xE4"
+                           "fenhainichen"),
+              "Gräfenhainichen");
     EXPECT_EQ(Cp1252ToUtf8("\x8A\x9F\x81"), "ŠŸ\u0081");
-    EXPECT_EQ(Utf8ToCp1252("Straße €"), "Stra\xDF" "e \x80");
+    EXPECT_EQ(Utf8ToCp1252("Straße €"),
+              "Stra\xDF"
+              "e \x80");
     // Not in the code page: replaced, and the text is known not to fit.
-    EXPECT_EQ(Utf8ToCp1252("Łódź"), "?\xF3" "d?");
+    EXPECT_EQ(Utf8ToCp1252("Łódź"),
+              "?\xF3"
+              "d?");
     EXPECT_FALSE(FitsCp1252("Brno-Žabovřesky"));
     EXPECT_TRUE(FitsCp1252("Žabov"));
-    EXPECT_EQ(Utf8ToCp1252("\u0080"), "?");  // C1 controls other than the five undefined bytes
+    EXPECT_EQ(Utf8ToCp1252("\u0080"), "?"); // C1 controls other than the five undefined bytes
     // Bytes that are no UTF-8 pass through as Windows-1252 bytes.
     EXPECT_EQ(Utf8ToCp1252("a\xE4z"), "a\xE4z");
 }
@@ -227,9 +233,9 @@ TEST(Utf8, ValidityAndRepair)
         const char* bytes;
         bool valid;
     } const cases[] = {
-        {"plain", true},        {"\xC3\xA4", true},     {"\xF0\x9F\x98\x80", true}, {"\xC3", false},
-        {"\xC0\xAF", false},    {"\xE0\x80\xAF", false}, {"\xED\xA0\x80", false},   {"\xF4\x90\x80\x80", false},
-        {"\xFF", false},        {"\x80", false},
+        {"plain", true},     {"\xC3\xA4", true},      {"\xF0\x9F\x98\x80", true}, {"\xC3", false},
+        {"\xC0\xAF", false}, {"\xE0\x80\xAF", false}, {"\xED\xA0\x80", false},    {"\xF4\x90\x80\x80", false},
+        {"\xFF", false},     {"\x80", false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(IsValidUtf8(c.bytes), c.valid) << c.bytes;
@@ -246,7 +252,7 @@ TEST(CaseMapping, CoversTheLettersOfTheCodePage)
     EXPECT_EQ(AnsiUpperCase("Łódź ÷"), "ŁÓDź ÷");
     EXPECT_TRUE(SameText("Größe", "GRÖßE"));
     EXPECT_FALSE(SameText("Größe", "Grösse"));
-    EXPECT_EQ(AnsiUpperCase("a\xE4z"), "AÄZ");  // a stray byte is read as Windows-1252
+    EXPECT_EQ(AnsiUpperCase("a\xE4z"), "AÄZ"); // a stray byte is read as Windows-1252
 }
 
 TEST(StringHelpers, SplitTrimJoin)

@@ -96,10 +96,8 @@ TEST_F(ProgramFolder, PatternPlaces)
         std::string dir;
         std::string result;
     } const cases[] = {
-        {main + "Daten/", pattern + "Daten/"},
-        {main, pattern},
-        {pattern + "x/", pattern + "x/"},
-        {main + "TEMPLATE/y/", main + "TEMPLATE/y/"},   // already in it, compared without case
+        {main + "Daten/", pattern + "Daten/"},        {main, pattern}, {pattern + "x/", pattern + "x/"},
+        {main + "TEMPLATE/y/", main + "TEMPLATE/y/"}, // already in it, compared without case
         {"/anderswo/daten/", "/anderswo/daten/"},
     };
     for (const auto& c : cases) {
@@ -162,7 +160,7 @@ TEST_F(ProgramFolder, TemplateCopyWinsOnlyWithItsVersion)
         int minVersion;
         bool onOldAnswer;
         bool templateChosen;
-        int reportedVersion;  // -2: callback not called
+        int reportedVersion; // -2: callback not called
     } const cases[] = {
         {"[x]\n", 0, false, false, -1},
         {"[x]\n", -1, false, true, -2},
@@ -200,7 +198,8 @@ TEST_F(ProgramFolder, MissingUserFile)
     EXPECT_TRUE(ui.messages.empty());
     Get_ExistUserFile(path, dataDir, "fehlt", ".ini", true, 0, nullptr);
     EXPECT_EQ(path, "");
-    EXPECT_EQ(ui.messages, std::vector<std::string>{"Get_ExistUserFile: Datei <" + dataDir + "/fehlt.ini> existiert nicht!"});
+    EXPECT_EQ(ui.messages,
+              std::vector<std::string>{"Get_ExistUserFile: Datei <" + dataDir + "/fehlt.ini> existiert nicht!"});
     EXPECT_EQ(Create_ExistMemIniFile(dataDir, "fehlt", ".ini", false, 0, nullptr, true), nullptr);
     EXPECT_EQ(Create_ExistMemIniFile(dataDir, "", ".ini", true, 0, nullptr, true), nullptr);
     EXPECT_EQ(ui.messages.size(), 1u);
@@ -249,7 +248,7 @@ TEST_F(ProgramFolder, SanitizeFileName)
         {main + "Daten/neu/tiefer/a.ini", main + "Daten/neu_tiefer_a.ini"},
         {main + "a:b?c*d<e>f|g\"h\\i.ini", main + "a_b_c_d_e_f_g_h_i.ini"},
         {main + "  name.ini... ", main + "name.ini"},
-        {main + "name.ini. .", main + "name.ini. "},  // blanks go first, then the dots
+        {main + "name.ini. .", main + "name.ini. "}, // blanks go first, then the dots
         {main + "Daten/Übersicht.ini", main + "Daten/Übersicht.ini"},
         {main + "Daten", ""},
         {main + "Daten/", ""},
@@ -300,7 +299,8 @@ TEST(FileVersion, FilesWithoutOrWithBrokenStamps)
         int v[4] = {-1, -1, -1, -1};
         GetFileVersion(dir.File("f.bin"), v[0], v[1], v[2], v[3]);
         for (int i = 0; i < 4; ++i)
-            EXPECT_EQ(v[i], c.v[i]) << c.bytes.size() << ": " << c.bytes.substr(c.bytes.size() > 40 ? c.bytes.size() - 40 : 0);
+            EXPECT_EQ(v[i], c.v[i]) << c.bytes.size() << ": "
+                                    << c.bytes.substr(c.bytes.size() > 40 ? c.bytes.size() - 40 : 0);
     }
     int v[4] = {-1, -1, -1, -1};
     GetFileVersion(dir.File("fehlt"), v[0], v[1], v[2], v[3]);
@@ -309,7 +309,8 @@ TEST(FileVersion, FilesWithoutOrWithBrokenStamps)
 
 TEST(StrToBoolEx, WordsForYes)
 {
-    for (const char* yes : {"J", "j", "ja", "JA", "true", "True", "wahr", "WAHR", "1", "Y", "y", "Yes", "yes", "X", "x"})
+    for (const char* yes :
+         {"J", "j", "ja", "JA", "true", "True", "wahr", "WAHR", "1", "Y", "y", "Yes", "yes", "X", "x"})
         EXPECT_TRUE(StrToBoolEx(yes)) << yes;
     for (const char* no : {"nein", "N", "0", "false", "", " ja", "ja ", "2", "yes!", "wahrheit"})
         EXPECT_FALSE(StrToBoolEx(no)) << no;

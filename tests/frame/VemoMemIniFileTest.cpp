@@ -29,8 +29,10 @@ const std::string kWindowsIni =
     "\r\n"
     "[Orte]\r\n"
     "; Liste der Orte\r\n"
-    "Name1=Gr\xE4" "fenhainichen\r\n"
-    "Name2  =  Stra\xDF" "e  \r\n"
+    "Name1=Gr\xE4"
+    "fenhainichen\r\n"
+    "Name2  =  Stra\xDF"
+    "e  \r\n"
     "\r\n";
 
 std::string Replace(std::string s, const std::string& from, const std::string& to)
@@ -50,7 +52,8 @@ mode_t ModeOf(const std::string& path)
 // Puts the file's time stamp far into the past, so that any rewrite shows.
 void AgeFile(const std::string& path)
 {
-    std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 400));
+    std::filesystem::last_write_time(path,
+                                     std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 400));
 }
 
 class IniFile : public ::testing::Test {
@@ -95,9 +98,9 @@ TEST_F(IniFile, UnchangedFileIsNotWritten)
     WriteFixture();
     const auto stamp = std::filesystem::last_write_time(path);
     TVemoMemIniFile ini(path);
-    ini.WriteString("Allgemein", "Ort", "München");  // the same value again
+    ini.WriteString("Allgemein", "Ort", "München"); // the same value again
     ini.WriteFloat("Allgemein", "Faktor", 1.25);
-    ini.WriteString("Orte", "Name2", "Straße");      // its line has other spacing: still the same value
+    ini.WriteString("Orte", "Name2", "Straße"); // its line has other spacing: still the same value
     EXPECT_TRUE(ini.UpdateFile());
     EXPECT_EQ(std::filesystem::last_write_time(path), stamp);
     EXPECT_EQ(ReadFileBytes(path), kWindowsIni);
@@ -116,13 +119,15 @@ TEST_F(IniFile, ChangeRewritesOnlyItsOwnLines)
          Replace(kWindowsIni, "Faktor=1,25", "Faktor=2,5")},
         {"spacing kept", [](TVemoMemIniFile& ini) { ini.WriteString("Allgemein", "Ort", "Köln"); },
          Replace(kWindowsIni, "Ort = M\xFCnchen", "Ort = K\xF6ln")},
-        {"new key before the blank line",
-         [](TVemoMemIniFile& ini) { ini.WriteInteger("Allgemein", "Anzahl", 3); },
+        {"new key before the blank line", [](TVemoMemIniFile& ini) { ini.WriteInteger("Allgemein", "Anzahl", 3); },
          Replace(kWindowsIni, "Faktor=1,25\r\n", "Faktor=1,25\r\nAnzahl=3\r\n")},
         {"new section at the end", [](TVemoMemIniFile& ini) { ini.WriteBool("Neu", "Aktiv", true); },
          kWindowsIni + "[Neu]\r\nAktiv=1\r\n"},
         {"key deleted", [](TVemoMemIniFile& ini) { ini.DeleteKey("Orte", "NAME1"); },
-         Replace(kWindowsIni, "Name1=Gr\xE4" "fenhainichen\r\n", "")},
+         Replace(kWindowsIni,
+                 "Name1=Gr\xE4"
+                 "fenhainichen\r\n",
+                 "")},
         {"section erased", [](TVemoMemIniFile& ini) { ini.EraseSection("allgemein"); },
          Replace(kWindowsIni, "[Allgemein]\r\nOrt = M\xFCnchen\r\nFaktor=1,25\r\n\r\n", "")},
     };
@@ -171,9 +176,10 @@ TEST_F(IniFile, EncodingFollowsFileAndContent)
         std::string value;
         std::string after;
     } const cases[] = {
-        {"cp1252 stays cp1252", "[O]\r\nA=1\r\n", "Gräfenhainichen", "[O]\r\nA=Gr\xE4" "fenhainichen\r\n"},
-        {"outside cp1252 becomes UTF-8", "[O]\r\nA=1\r\nB=\xE4\r\n", "Łódź",
-         "\xEF\xBB\xBF[O]\r\nA=Łódź\r\nB=ä\r\n"},
+        {"cp1252 stays cp1252", "[O]\r\nA=1\r\n", "Gräfenhainichen",
+         "[O]\r\nA=Gr\xE4"
+         "fenhainichen\r\n"},
+        {"outside cp1252 becomes UTF-8", "[O]\r\nA=1\r\nB=\xE4\r\n", "Łódź", "\xEF\xBB\xBF[O]\r\nA=Łódź\r\nB=ä\r\n"},
         {"UTF-8 file stays UTF-8", "\xEF\xBB\xBF[O]\r\nA=1\r\n", "x", "\xEF\xBB\xBF[O]\r\nA=x\r\n"},
         {"UTF-8 file keeps its text", "\xEF\xBB\xBF[O]\r\nA=1\r\nB=Brno-Žabovřesky\r\n", "ü",
          "\xEF\xBB\xBF[O]\r\nA=ü\r\nB=Brno-Žabovřesky\r\n"},
@@ -208,9 +214,10 @@ TEST_F(IniFile, TypedValues)
     struct {
         const char* stored;
         int asInt;
-    } const ints[] = {{"42", 42},   {"-17", -17}, {"+5", 5},        {"$1F", 31},        {"0x10", 16},
-                      {"0X1f", 31}, {"$FFFFFFFF", -1}, {"2147483647", 2147483647}, {"2147483648", -9},
-                      {"1,5", -9},  {"abc", -9},  {"", -9},         {"0x", -9},         {"$", -9}, {"1 2", -9}};
+    } const ints[] = {{"42", 42},         {"-17", -17}, {"+5", 5},         {"$1F", 31},
+                      {"0x10", 16},       {"0X1f", 31}, {"$FFFFFFFF", -1}, {"2147483647", 2147483647},
+                      {"2147483648", -9}, {"1,5", -9},  {"abc", -9},       {"", -9},
+                      {"0x", -9},         {"$", -9},    {"1 2", -9}};
     TVemoMemIniFile ini(path);
     for (const auto& c : ints) {
         ini.WriteString("I", "v", c.stored);
@@ -222,8 +229,8 @@ TEST_F(IniFile, TypedValues)
         const char* stored;
         bool def;
         bool value;
-    } const bools[] = {{"", true, true},   {"", false, false}, {"wahr", false, true}, {"x", false, true},
-                       {"Ja", false, true}, {"nein", true, false}, {"0", true, false}, {"true", false, true}};
+    } const bools[] = {{"", true, true},    {"", false, false},    {"wahr", false, true}, {"x", false, true},
+                       {"Ja", false, true}, {"nein", true, false}, {"0", true, false},    {"true", false, true}};
     for (const auto& c : bools) {
         ini.WriteString("B", "v", c.stored);
         EXPECT_EQ(ini.ReadBool("B", "v", c.def), c.value) << c.stored;
@@ -254,8 +261,8 @@ TEST_F(IniFile, QuotedStrings)
     struct {
         const char* stored;
         const char* read;
-    } const cases[] = {{"\"\"", ""},          {"\"abc\"", "abc"},      {"\"a\"\"b\"", "a\"b"},
-                       {"abc", "abc"},        {"\"abc", "\"abc"},      {"  \"x y\"  ", "x y"}};
+    } const cases[] = {{"\"\"", ""},   {"\"abc\"", "abc"}, {"\"a\"\"b\"", "a\"b"},
+                       {"abc", "abc"}, {"\"abc", "\"abc"}, {"  \"x y\"  ", "x y"}};
     TVemoMemIniFile ini(path);
     for (const auto& c : cases) {
         ini.WriteString("Q", "v", c.stored);
@@ -293,13 +300,8 @@ TEST_F(IniFile, BadInputNeverLosesWhatWasThere)
             binary += static_cast<char>(b);
     const std::string longLine = "[L]\r\nk=" + std::string(3 << 20, 'x') + "\r\n";
     const std::string cases[] = {
-        binary,
-        std::string("[N]\r\nk=a\0b\r\n\0\0\0", 14),
-        longLine,
-        "[Abgeschnit",
-        "[T]\r\nk=Stra",
-        "\xEF\xBB\xBF[U]\r\nk=\xC3\x28 \xFF ok\r\n",
-        "\xEF\xBB\xBF",
+        binary,          std::string("[N]\r\nk=a\0b\r\n\0\0\0", 14),  longLine,       "[Abgeschnit",
+        "[T]\r\nk=Stra", "\xEF\xBB\xBF[U]\r\nk=\xC3\x28 \xFF ok\r\n", "\xEF\xBB\xBF",
     };
     for (const auto& bytes : cases) {
         WriteFixture(bytes);
@@ -372,8 +374,9 @@ TEST_F(IniFile, IllegalNameIsCleanedWithAMessage)
     EXPECT_EQ(ini.FileName(), cleaned);
     EXPECT_EQ(ReadFileBytes(cleaned), "[S]\nk=v\n");
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0], dir.File("con.ini") + ":\r\nDer angegebene Dateiname besitzt illegale Zeichen und wurde in\r\n" +
-                                  cleaned + "\r\nabgeändert!");
+    EXPECT_EQ(ui.messages[0], dir.File("con.ini") +
+                                  ":\r\nDer angegebene Dateiname besitzt illegale Zeichen und wurde in\r\n" + cleaned +
+                                  "\r\nabgeändert!");
     EXPECT_FALSE(std::filesystem::exists(dir.File("con.ini")));
 }
 
@@ -385,9 +388,9 @@ TEST_F(IniFile, NoNameAndReadOnlyFolderAreRefused)
     TVemoMemIniFile inProc("/proc/nimbora-test.ini");
     inProc.WriteString("S", "k", "v");
     EXPECT_FALSE(inProc.UpdateFile());
-    EXPECT_EQ(ui.messages, (std::vector<std::string>{
-                               "Die Datei hat keinen Namen und kann daher nicht geschrieben werden!",
-                               "/proc/nimbora-test.ini:\r\nDas Verzeichnis der Datei ist schreibgeschützt!"}));
+    EXPECT_EQ(ui.messages,
+              (std::vector<std::string>{"Die Datei hat keinen Namen und kann daher nicht geschrieben werden!",
+                                        "/proc/nimbora-test.ini:\r\nDas Verzeichnis der Datei ist schreibgeschützt!"}));
 }
 
 TEST_F(IniFile, StrayProbeFileDoesNotMakeTheFolderReadOnly)

@@ -49,7 +49,7 @@ TEST(TileGrid, RealWorkbookOf2010R)
     EXPECT_TRUE(w.grid.Loaded());
     EXPECT_EQ(w.grid.TileCount(), 79u * 107u);
     EXPECT_EQ(w.prepared, 1);
-    ASSERT_EQ(w.loads.size(), 8454u);  // the header row is reported too
+    ASSERT_EQ(w.loads.size(), 8454u); // the header row is reported too
     EXPECT_EQ(w.loads.front(), (std::pair<std::int64_t, std::int64_t>{1, 8454}));
     EXPECT_EQ(w.loads.back(), (std::pair<std::int64_t, std::int64_t>{8454, 8454}));
 
@@ -96,7 +96,8 @@ TEST(TileGrid, HeaderRowAndDuplicates)
 TEST(TileGrid, DecimalCommaAndPointUnderEitherLocale)
 {
     TTempDir dir;
-    const std::string path = Workbook(dir, {TileRow(2, "0", "0", {"6,25", "2.5", "6.25", "1,5", "7,75", "1.5", "7.75", "2,5"})});
+    const std::string path =
+        Workbook(dir, {TileRow(2, "0", "0", {"6,25", "2.5", "6.25", "1,5", "7,75", "1.5", "7.75", "2,5"})});
     for (const TFormatSettings& fs : {TFormatSettings::German(), TFormatSettings::EnglishUS()}) {
         SCOPED_TRACE(fs.DecimalSeparator);
         const TScopedProcessFormat format(fs);

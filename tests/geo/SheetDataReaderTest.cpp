@@ -27,8 +27,9 @@ struct TRead {
 TRead Read(std::string xml, const TKOSTRA_SheetData& layout = Layout2020())
 {
     TRead r;
-    r.found = ReadSheetRows(xml, layout, "test.xlsx (sheet2.xml)",
-                            [&](std::int64_t cur, std::int64_t total) { r.progress.emplace_back(cur, total); }, r.tiles);
+    r.found = ReadSheetRows(
+        xml, layout, "test.xlsx (sheet2.xml)",
+        [&](std::int64_t cur, std::int64_t total) { r.progress.emplace_back(cur, total); }, r.tiles);
     return r;
 }
 
@@ -66,10 +67,10 @@ TEST(ParseCornerValue, AgreesWithTheTolerantParser)
 {
     const std::string many = "1" + std::string(400, '0');
     const std::string tiny = "0." + std::string(400, '0') + "1";
-    const char* texts[] = {"6.25",  "6,25",     "-6.25", "0",        "-0",     "12",       "1.234.567",
-                           "1,234.5", "1.234,5", " 6.25", "6.25 ",   "+6.25",  "6.",       "",
-                           ".5",    "1e3",      "abc",   "-99.9",    "00012.50", "5.3798422591000001",
-                           "-",     "1.2.3",    "1,2",   "\t7.5\r\n"};
+    const char* texts[] = {
+        "6.25",  "6,25",  "-6.25", "0",        "-0", "12",  "1.234.567", "1,234.5", "1.234,5",  " 6.25",
+        "6.25 ", "+6.25", "6.",    "",         ".5", "1e3", "abc",       "-99.9",   "00012.50", "5.3798422591000001",
+        "-",     "1.2.3", "1,2",   "\t7.5\r\n"};
     TFormatSettings dotDot = TFormatSettings::EnglishUS();
     dotDot.ThousandSeparator = ".";
     TFormatSettings commaNone = TFormatSettings::German();
@@ -79,8 +80,8 @@ TEST(ParseCornerValue, AgreesWithTheTolerantParser)
     arabic.ThousandSeparator = "\xD9\xAC";
     TFormatSettings swiss = TFormatSettings::EnglishUS();
     swiss.ThousandSeparator = "'";
-    const TFormatSettings formats[] = {TFormatSettings::German(), TFormatSettings::EnglishUS(), dotDot, commaNone,
-                                       arabic, swiss};
+    const TFormatSettings formats[] = {
+        TFormatSettings::German(), TFormatSettings::EnglishUS(), dotDot, commaNone, arabic, swiss};
     std::vector<std::string> all(std::begin(texts), std::end(texts));
     all.push_back(many);
     all.push_back(tiny);
@@ -189,7 +190,7 @@ TEST(ReadSheetRows, PartMustBeCutOutAsWritten)
         "<worksheet><sheetData r=\"1\">" + row + "</sheetData></worksheet>",
         "<worksheet></sheetData><sheetData>" + row + "</worksheet>",
         "<worksheet><sheetData>" + row + "</worksheet>",
-        "<sheetData>" + row + "</sheetData>",  // at the very start
+        "<sheetData>" + row + "</sheetData>", // at the very start
         "",
     };
     for (const std::string& xml : noPart) {
@@ -211,11 +212,11 @@ TEST(ReadSheetRows, PartMustBeCutOutAsWritten)
 // A row's first end tag is not always its own; such rows are still read, and counted, right.
 TEST(ReadSheetRows, RowsWhoseFirstEndTagIsNotTheirOwn)
 {
-    const std::string rows = "<row r=\"2\"><!-- </row><row r=\"7\"> -->" + Cells(2, "1", "1") + "</row>"
-                             + "<row r=\"3\">" + Cells(3, "2", "1") + "<row><c r=\"B3\"><v>9</v></c></row></row>"
-                             + "<row r=\"4\"><c r=\"A4\"><is><t><![CDATA[</row>]]></t></is></c>" + Cells(4, "3", "1")
-                             + "</row>" + "<?pi </row> ?><!-- <row r=\"9\"> -->\n  <row r=\"5\">" + Cells(5, "4", "1")
-                             + "</row>";
+    const std::string rows = "<row r=\"2\"><!-- </row><row r=\"7\"> -->" + Cells(2, "1", "1") + "</row>" +
+                             "<row r=\"3\">" + Cells(3, "2", "1") + "<row><c r=\"B3\"><v>9</v></c></row></row>" +
+                             "<row r=\"4\"><c r=\"A4\"><is><t><![CDATA[</row>]]></t></is></c>" + Cells(4, "3", "1") +
+                             "</row>" + "<?pi </row> ?><!-- <row r=\"9\"> -->\n  <row r=\"5\">" + Cells(5, "4", "1") +
+                             "</row>";
     const TRead r = Read(Fragment(rows));
     ASSERT_EQ(r.tiles.size(), 4u);
     EXPECT_EQ(r.tiles[0].iTile, 1001);
@@ -226,8 +227,8 @@ TEST(ReadSheetRows, RowsWhoseFirstEndTagIsNotTheirOwn)
     EXPECT_EQ(r.progress.back(), (std::pair<std::int64_t, std::int64_t>{4, 4}));
 
     // A wrong guess that leaves the rest of the part in step: only the parse of the row shows it.
-    const TRead inStep = Read(Fragment("<row r=\"2\"><!-- </row><row r=\"7\"> -->" + Cells(2, "1", "1") + "</row>"
-                                       + "<row r=\"3\">" + Cells(3, "2", "1") + "</row>"));
+    const TRead inStep = Read(Fragment("<row r=\"2\"><!-- </row><row r=\"7\"> -->" + Cells(2, "1", "1") + "</row>" +
+                                       "<row r=\"3\">" + Cells(3, "2", "1") + "</row>"));
     ASSERT_EQ(inStep.tiles.size(), 2u);
     EXPECT_EQ(inStep.tiles[1].iTile, 1002);
     EXPECT_EQ(inStep.progress.back(), (std::pair<std::int64_t, std::int64_t>{2, 2}));
@@ -245,7 +246,7 @@ TEST(ReadSheetRows, MalformedXmlRaises)
         good + "<row r=\"3\"><c r=\"B3\"><v>1</w></c></row>",
         good + "<!DOCTYPE x>",
         good + "<row r=\"3\" <c/></row>",
-        "<row r=\"1\"><c></row>" + good,  // the header row is skipped, not exempt
+        "<row r=\"1\"><c></row>" + good, // the header row is skipped, not exempt
     };
     for (const std::string& rows : bad) {
         SCOPED_TRACE(rows);
@@ -255,8 +256,8 @@ TEST(ReadSheetRows, MalformedXmlRaises)
 
 TEST(ReadSheetRows, ColumnOrRowThatIsNoWholeNumberRaises)
 {
-    for (const auto& [col, row] : {std::pair{"5.0", "1"}, std::pair{"5", " 1"}, std::pair{"", "1"},
-                                   std::pair{"x", "1"}, std::pair{"1", "3000000"}, std::pair{"5", "99999999999"}}) {
+    for (const auto& [col, row] : {std::pair{"5.0", "1"}, std::pair{"5", " 1"}, std::pair{"", "1"}, std::pair{"x", "1"},
+                                   std::pair{"1", "3000000"}, std::pair{"5", "99999999999"}}) {
         SCOPED_TRACE(std::string(col) + "/" + row);
         EXPECT_THROW(Read(Fragment("<row r=\"2\">" + Cells(2, col, row) + "</row>")), EConvertError);
     }
@@ -268,7 +269,7 @@ TEST(ReadSheetRows, ColumnOrRowThatIsNoWholeNumberRaises)
 TEST(ReadSheetRows, FirstMatchingFieldTakesTheCell)
 {
     TKOSTRA_SheetData layout = Layout2020();
-    layout.sNW_x = "B";  // the column letter also names a corner: the column wins
+    layout.sNW_x = "B"; // the column letter also names a corner: the column wins
     const TRead r = Read(Fragment("<row r=\"2\">" + Cells(2, "5", "6") + "</row>"), layout);
     EXPECT_TRUE(r.tiles.empty());
     layout.sNW_x = "M";

@@ -94,20 +94,21 @@ TEST(TileMap, FindsWhatALinearScanFinds)
     std::vector<TTileEntry> tiles;
     for (int r = 0; r < kRows; ++r)
         for (int c = 0; c < kCols; ++c)
-            tiles.push_back({c + 1000 * r, {lattice[r][c], lattice[r + 1][c], lattice[r + 1][c + 1], lattice[r][c + 1]}});
+            tiles.push_back(
+                {c + 1000 * r, {lattice[r][c], lattice[r + 1][c], lattice[r + 1][c + 1], lattice[r][c + 1]}});
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
     const std::vector<TTileEntry> odd = {
-        {15017, {}},                                                        // all corners 0: contains every point
-        {3005, {{110, 45}, {110, 45}, {110, 45}, {110, 45}}},               // a point: contains a line
-        {3006, {{100, 40}, {105, 41}, {110, 42}, {115, 43}}},               // collinear
-        {7007, {{120, 40}, {120, 30}, {130, 40}, {130, 30}}},               // bow tie
-        {9009, {{100, 30}, {100, 40}, {140, 40}, {140, 30}}},               // clockwise
-        {11011, {{nan, 1}, {0, 0}, {1, 0}, {1, 1}}},                        // no number
-        {12012, {{-inf, 60}, {-inf, 0}, {inf, 0}, {inf, 60}}},              // endless
-        {13013, {{0, 1e-300}, {0, 0}, {1e-300, 0}, {1e-300, 1e-300}}},      // tiny
-        {14014, {{90, 60}, {90, 20}, {170, 20}, {170, 60}}},                // over everything
-        {5, {{100, 50}, {100.5, 49.999999}, {101, 49.9999}, {101.5, 50}}},  // very sharp corners
+        {15017, {}},                                                       // all corners 0: contains every point
+        {3005, {{110, 45}, {110, 45}, {110, 45}, {110, 45}}},              // a point: contains a line
+        {3006, {{100, 40}, {105, 41}, {110, 42}, {115, 43}}},              // collinear
+        {7007, {{120, 40}, {120, 30}, {130, 40}, {130, 30}}},              // bow tie
+        {9009, {{100, 30}, {100, 40}, {140, 40}, {140, 30}}},              // clockwise
+        {11011, {{nan, 1}, {0, 0}, {1, 0}, {1, 1}}},                       // no number
+        {12012, {{-inf, 60}, {-inf, 0}, {inf, 0}, {inf, 60}}},             // endless
+        {13013, {{0, 1e-300}, {0, 0}, {1e-300, 0}, {1e-300, 1e-300}}},     // tiny
+        {14014, {{90, 60}, {90, 20}, {170, 20}, {170, 60}}},               // over everything
+        {5, {{100, 50}, {100.5, 49.999999}, {101, 49.9999}, {101.5, 50}}}, // very sharp corners
     };
     std::uniform_real_distribution<double> x(95, 145), y(15, 55);
     std::vector<TCADVec2> points = CornersOf(tiles);
@@ -131,7 +132,8 @@ TEST(TileMap, FindsWhatALinearScanFinds)
 
 TEST(TileMap, ReportsTestedTilesAndEndsWithTheTotal)
 {
-    const std::vector<TTileEntry> tiles = {{1, Square(0, 0, 1, 1)}, {2, Square(1, 0, 2, 1)}, {1000, Square(0, 1, 1, 2)}};
+    const std::vector<TTileEntry> tiles = {
+        {1, Square(0, 0, 1, 1)}, {2, Square(1, 0, 2, 1)}, {1000, Square(0, 1, 1, 2)}};
     const TTileMap map(tiles);
     TProgress hit;
     // On the shared edge of tiles 1 and 2: the lower number.

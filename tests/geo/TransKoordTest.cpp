@@ -30,9 +30,8 @@ TEST(UTMZone, BoundingMeridiansBelongToTheWesternZone)
         int meridian;
     };
     const TCase cases[] = {
-        {0, 30, -3},    {6, 31, 3},     {180, 60, 177}, {-180, 0, -183}, {-0.5, 30, -3},
-        {0.5, 31, 3},   {13, 33, 15},   {-3, 30, -3},   {5.999, 31, 3},  {6.001, 32, 9},
-        {-174, 1, -177}, {-174.5, 1, -177},
+        {0, 30, -3},  {6, 31, 3},   {180, 60, 177}, {-180, 0, -183}, {-0.5, 30, -3},  {0.5, 31, 3},
+        {13, 33, 15}, {-3, 30, -3}, {5.999, 31, 3}, {6.001, 32, 9},  {-174, 1, -177}, {-174.5, 1, -177},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.lon);
@@ -43,8 +42,8 @@ TEST(UTMZone, BoundingMeridiansBelongToTheWesternZone)
 
 TEST(UTMZone, LongitudeWithoutAnIntegerZoneRaises)
 {
-    for (const double lon : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), 1e300,
-                             -1e300}) {
+    for (const double lon :
+         {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), 1e300, -1e300}) {
         SCOPED_TRACE(lon);
         EXPECT_THROW(UTMZoneNumber(lon), EConvertError);
         EXPECT_THROW(UTMCentralMeridian(lon), EConvertError);
@@ -63,17 +62,43 @@ TEST(UTMZoneDesignator, BandLetters)
         const char* designator;
     };
     const TCase cases[] = {
-        {52, 13, "33U"},     {84, 8, "32"},        {90, 8, "32"},          {-90, 8, "32"},
-        {95, 8, "32"},       {-84, 8, "32C"},      {-85, -10, "29A"},      {-85, 10, "32B"},
-        {85, 10, "32Z"},     {85, -10, "29Y"},     {83.99, 8, "32X"},      {72, 8, "32X"},
-        {71.99, 8, "32W"},   {0, 8, "32N"},        {-0.0001, 8, "32M"},    {8, 8, "32P"},
-        {-72, 8, "32D"},     {-72.0001, 8, "32C"}, {-8, 8, "32M"},         {-64, 8, "32E"},
-        {-56, 8, "32F"},     {-48, 8, "32G"},      {-40, 8, "32H"},        {-32, 8, "32J"},
-        {-24, 8, "32K"},     {-16, 8, "32L"},      {16, 8, "32Q"},         {24, 8, "32R"},
-        {32, 8, "32S"},      {40, 8, "32T"},       {48, 8, "32U"},         {56, 8, "32V"},
-        {64, 8, "32W"},      {-89.9, 0, "30B"},
+        {52, 13, "33U"},
+        {84, 8, "32"},
+        {90, 8, "32"},
+        {-90, 8, "32"},
+        {95, 8, "32"},
+        {-84, 8, "32C"},
+        {-85, -10, "29A"},
+        {-85, 10, "32B"},
+        {85, 10, "32Z"},
+        {85, -10, "29Y"},
+        {83.99, 8, "32X"},
+        {72, 8, "32X"},
+        {71.99, 8, "32W"},
+        {0, 8, "32N"},
+        {-0.0001, 8, "32M"},
+        {8, 8, "32P"},
+        {-72, 8, "32D"},
+        {-72.0001, 8, "32C"},
+        {-8, 8, "32M"},
+        {-64, 8, "32E"},
+        {-56, 8, "32F"},
+        {-48, 8, "32G"},
+        {-40, 8, "32H"},
+        {-32, 8, "32J"},
+        {-24, 8, "32K"},
+        {-16, 8, "32L"},
+        {16, 8, "32Q"},
+        {24, 8, "32R"},
+        {32, 8, "32S"},
+        {40, 8, "32T"},
+        {48, 8, "32U"},
+        {56, 8, "32V"},
+        {64, 8, "32W"},
+        {-89.9, 0, "30B"},
         // Just below a band bound: a division by the band height would round into the next band.
-        {std::nextafter(8.0, 0.0), 8, "32N"}, {std::nextafter(-64.0, -90.0), 8, "32D"},
+        {std::nextafter(8.0, 0.0), 8, "32N"},
+        {std::nextafter(-64.0, -90.0), 8, "32D"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.lat << " " << c.lon);

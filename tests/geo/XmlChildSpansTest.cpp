@@ -17,10 +17,17 @@ TEST(FindByRareChar, FirstOccurrenceFromTheGivenPosition)
     };
     constexpr auto npos = std::string_view::npos;
     const TCase cases[] = {
-        {"</row>", "</row", 0, 0},         {"<c></c></row>", "</row", 0, 7}, {"aaab", "aab", 0, 1},
-        {"abab", "ab", 1, 2},              {"abab", "ab", 3, npos},          {"ab", "abc", 0, npos},
-        {"x14ac:x14ac:", "x14ac:", 1, 6},  {"", "a", 0, npos},               {"ba", "a", 0, 1},
-        {"w</ro</row", "</row", 0, 5},     {"</row", "</row", 1, npos},
+        {"</row>", "</row", 0, 0},
+        {"<c></c></row>", "</row", 0, 7},
+        {"aaab", "aab", 0, 1},
+        {"abab", "ab", 1, 2},
+        {"abab", "ab", 3, npos},
+        {"ab", "abc", 0, npos},
+        {"x14ac:x14ac:", "x14ac:", 1, 6},
+        {"", "a", 0, npos},
+        {"ba", "a", 0, 1},
+        {"w</ro</row", "</row", 0, 5},
+        {"</row", "</row", 1, npos},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(std::string(c.s) + " / " + std::string(c.needle));
@@ -52,8 +59,8 @@ TEST(XmlChildSpans, ChildElementsPassingOverOtherContent)
 
 TEST(XmlChildSpans, UnterminatedMarkupRaises)
 {
-    for (const std::string_view content : {"<a>", "<a", "<a b='1>", "<!-- x", "<![CDATA[", "<?pi", "</a>",
-                                           "<!ENTITY x>", "<a <b/>"}) {
+    for (const std::string_view content :
+         {"<a>", "<a", "<a b='1>", "<!-- x", "<![CDATA[", "<?pi", "</a>", "<!ENTITY x>", "<a <b/>"}) {
         SCOPED_TRACE(content);
         EXPECT_THROW(TXmlChildSpans(content, "t").Children(0, false), EFileError);
     }

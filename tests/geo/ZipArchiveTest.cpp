@@ -39,8 +39,8 @@ void PutLE32(std::string& bytes, std::size_t at, std::uint32_t value)
 std::size_t FirstDataOffset(const std::string& bytes)
 {
     const auto le16 = [&](std::size_t at) {
-        return static_cast<std::size_t>(static_cast<unsigned char>(bytes[at]))
-               | static_cast<std::size_t>(static_cast<unsigned char>(bytes[at + 1])) << 8;
+        return static_cast<std::size_t>(static_cast<unsigned char>(bytes[at])) |
+               static_cast<std::size_t>(static_cast<unsigned char>(bytes[at + 1])) << 8;
     };
     return 30 + le16(26) + le16(28);
 }
@@ -95,8 +95,8 @@ TEST(ZipArchive, TellsArchivesFromOtherFiles)
         const char* name;
         bool isZip;
     };
-    const TCase cases[] = {{"valid.zip", true},      {"missing.zip", false}, {"text.zip", false},
-                           {"empty.zip", false},     {"truncated.zip", false}, {"folder.zip", false}};
+    const TCase cases[] = {{"valid.zip", true},  {"missing.zip", false},   {"text.zip", false},
+                           {"empty.zip", false}, {"truncated.zip", false}, {"folder.zip", false}};
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = dir.File(c.name);
@@ -163,10 +163,10 @@ TEST(ZipArchive, HeaderThatUnderstatesTheSizeDoesNotGetPastTheLimit)
     constexpr std::size_t kSize = 3 * 1024 * 1024;
     WriteZip(path, {{"zeros.bin", std::string(kSize, '\0')}});
     std::string bytes = test::ReadFileBytes(path);
-    PutLE32(bytes, 22, 100);  // local header: uncompressed size
+    PutLE32(bytes, 22, 100); // local header: uncompressed size
     const std::size_t central = bytes.find(std::string("PK\x01\x02", 4));
     ASSERT_NE(central, std::string::npos);
-    PutLE32(bytes, central + 24, 100);  // central directory: uncompressed size
+    PutLE32(bytes, central + 24, 100); // central directory: uncompressed size
     test::WriteFileBytes(path, bytes);
 
     const TZipArchive limited(path, 1024 * 1024);

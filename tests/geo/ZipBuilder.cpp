@@ -33,12 +33,11 @@ void WriteZip(const std::string& path, const std::vector<TZipItem>& items)
 
 std::string WorksheetXml(const std::vector<TSheetRow>& rows)
 {
-    std::string xml =
-        R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
-        "\r\n"
-        R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" )"
-        R"(xmlns:x14ac="http://schemas.microsoft.com/office/spreadsheetml/2009/9/ac">)"
-        R"(<sheetFormatPr defaultRowHeight="12.75" x14ac:dyDescent="0.35"/><sheetData>)";
+    std::string xml = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+                      "\r\n"
+                      R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" )"
+                      R"(xmlns:x14ac="http://schemas.microsoft.com/office/spreadsheetml/2009/9/ac">)"
+                      R"(<sheetFormatPr defaultRowHeight="12.75" x14ac:dyDescent="0.35"/><sheetData>)";
     for (const TSheetRow& row : rows) {
         xml += "<row r=\"" + row.r + "\" x14ac:dyDescent=\"0.35\">";
         for (const auto& [ref, value] : row.cells)
@@ -49,8 +48,7 @@ std::string WorksheetXml(const std::vector<TSheetRow>& rows)
     return xml;
 }
 
-TSheetRow TileRow(int sheetRow, const std::string& col, const std::string& row,
-                  const std::vector<std::string>& corners)
+TSheetRow TileRow(int sheetRow, const std::string& col, const std::string& row, const std::vector<std::string>& corners)
 {
     const std::string r = std::to_string(sheetRow);
     TSheetRow result{r, {{"A" + r, "0"}, {"B" + r, col}, {"C" + r, row}}};

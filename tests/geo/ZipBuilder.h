@@ -11,7 +11,7 @@ namespace nimbora::test {
 struct TZipItem {
     std::string name;
     std::string data;
-    bool stored = false;  // kept uncompressed instead of deflated
+    bool stored = false; // kept uncompressed instead of deflated
 };
 
 void WriteZip(const std::string& path, const std::vector<TZipItem>& items);

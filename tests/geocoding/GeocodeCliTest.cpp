@@ -17,8 +17,11 @@ using test::RunProcess;
 std::string Place(const std::string& displayName, const std::string& lon, const std::string& lat)
 {
     return "<place place_id=\"7\" osm_type=\"node\" osm_id=\"8\" lat=\"" + lat + "\" lon=\"" + lon +
-           "\" display_name=\"" + displayName + "\" class=\"railway\" type=\"station\">"
-           "<geokml><Point><coordinates>" + lon + "," + lat + "</coordinates></Point></geokml>"
+           "\" display_name=\"" + displayName +
+           "\" class=\"railway\" type=\"station\">"
+           "<geokml><Point><coordinates>" +
+           lon + "," + lat +
+           "</coordinates></Point></geokml>"
            "<city>Gießen</city></place>\n";
 }
 
@@ -38,7 +41,8 @@ protected:
             places += Place("Treffer " + std::to_string(i), "8." + std::to_string(i), "50." + std::to_string(i));
         test::WriteFileBytes(FSearch.File("Gie%C3%9Fen+Bahnhof.xml"),
                              "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<searchresults querystring=\"Gießen "
-                             "Bahnhof\">\n" + places + "</searchresults>\n");
+                             "Bahnhof\">\n" +
+                                 places + "</searchresults>\n");
     }
 
     test::TProcessResult Geocode(std::vector<std::string> args) const

@@ -32,8 +32,7 @@ protected:
 TEST_F(GeocodingConfigTest, WithoutFileTheSearchGoesToThePublicServer)
 {
     const TGeoCodingConfig config = Load("");
-    EXPECT_EQ(config.CreateQuery("Berlin"),
-              "https://nominatim.openstreetmap.org:443/search?q=Berlin" + kDefaultTail);
+    EXPECT_EQ(config.CreateQuery("Berlin"), "https://nominatim.openstreetmap.org:443/search?q=Berlin" + kDefaultTail);
     EXPECT_TRUE(config.IsProtocol(ptHttps));
     EXPECT_FALSE(config.IsProtocol(ptHttp));
     EXPECT_TRUE(config.bRedirect);
@@ -44,7 +43,7 @@ TEST_F(GeocodingConfigTest, WithoutFileTheSearchGoesToThePublicServer)
 struct TQueryCase {
     const char* name;
     const char* ini;
-    const char* url;  // CreateQuery("Berlin")
+    const char* url; // CreateQuery("Berlin")
 };
 
 class GeocodingConfigQueryTest : public GeocodingConfigTest, public ::testing::WithParamInterface<TQueryCase> {};
@@ -55,36 +54,28 @@ TEST_P(GeocodingConfigQueryTest, BuildsTheRequestUrlAsConfigured)
 }
 
 const TQueryCase kQueryCases[] = {
-    {"OwnParametersReplaceTheDefaults",
-     "[parameters]\nparamcount=2\nparam0=format=xml\nparam1=limit=5\n",
+    {"OwnParametersReplaceTheDefaults", "[parameters]\nparamcount=2\nparam0=format=xml\nparam1=limit=5\n",
      "https://nominatim.openstreetmap.org:443/search?q=Berlin&format=xml&limit=5"},
-    {"ExtraParameterKeysAreIgnored",
-     "[parameters]\nparamcount=1\nparam0=format=xml\nparam1=limit=5\n",
+    {"ExtraParameterKeysAreIgnored", "[parameters]\nparamcount=1\nparam0=format=xml\nparam1=limit=5\n",
      "https://nominatim.openstreetmap.org:443/search?q=Berlin&format=xml"},
-    {"MissingParameterKeysAreEmpty",
-     "[parameters]\nparamcount=3\nparam0=format=xml\nparam2=limit=5\n",
+    {"MissingParameterKeysAreEmpty", "[parameters]\nparamcount=3\nparam0=format=xml\nparam2=limit=5\n",
      "https://nominatim.openstreetmap.org:443/search?q=Berlin&format=xml&&limit=5"},
-    {"CountZeroTakesTheDefaults",
-     "[parameters]\nparamcount=0\nparam0=format=json\n",
+    {"CountZeroTakesTheDefaults", "[parameters]\nparamcount=0\nparam0=format=json\n",
      "https://nominatim.openstreetmap.org:443/search?q=Berlin&format=xml&polygon_kml=1&addressdetails=1&limit=9999"},
-    {"NegativeCountTakesTheDefaults",
-     "[parameters]\nparamcount=-2\nparam0=format=json\n",
+    {"NegativeCountTakesTheDefaults", "[parameters]\nparamcount=-2\nparam0=format=json\n",
      "https://nominatim.openstreetmap.org:443/search?q=Berlin&format=xml&polygon_kml=1&addressdetails=1&limit=9999"},
     {"EmptyDelimiterJoinsWithoutSeparator",
      "[request]\ndelimiter=\n[parameters]\nparamcount=2\nparam0=format=xml\nparam1=limit=5\n",
      "https://nominatim.openstreetmap.org:443/search?q=Berlinformat=xmllimit=5"},
-    {"PlainHttpWithItsPortInTheUrl",
-     "[connection]\nprotocol=http\nport=80\n",
+    {"PlainHttpWithItsPortInTheUrl", "[connection]\nprotocol=http\nport=80\n",
      "http://nominatim.openstreetmap.org:80/search?q=Berlin&format=xml&polygon_kml=1&addressdetails=1&limit=9999"},
-    {"UpperCaseSchemeGoesInUnchanged",
-     "[connection]\nprotocol=HTTPS\n",
+    {"UpperCaseSchemeGoesInUnchanged", "[connection]\nprotocol=HTTPS\n",
      "HTTPS://nominatim.openstreetmap.org:443/search?q=Berlin&format=xml&polygon_kml=1&addressdetails=1&limit=9999"},
     {"OwnServerQueryAndHexPort",
      "[serverdata]\nserver=geo.example.org\n[request]\nquerytype=/suche?text=\ndelimiter=;\n"
      "[parameters]\nparamcount=1\nparam0=format=xml\n[connection]\nport=0x1F90\n",
      "https://geo.example.org:8080/suche?text=Berlin;format=xml"},
-    {"PortThatIsNoNumberKeepsTheDefault",
-     "[connection]\nport=achtzig\n",
+    {"PortThatIsNoNumberKeepsTheDefault", "[connection]\nport=achtzig\n",
      "https://nominatim.openstreetmap.org:443/search?q=Berlin&format=xml&polygon_kml=1&addressdetails=1&limit=9999"},
 };
 
@@ -97,8 +88,11 @@ TEST_F(GeocodingConfigTest, ProtocolIsComparedExactly)
         const char* protocol;
         bool bHttp;
         bool bHttps;
-    } cases[] = {{"http", true, false}, {"https", false, true}, {"HTTPS", false, false},
-                 {"Http", false, false}, {"ftp", false, false}};
+    } cases[] = {{"http", true, false},
+                 {"https", false, true},
+                 {"HTTPS", false, false},
+                 {"Http", false, false},
+                 {"ftp", false, false}};
     for (const auto& c : cases) {
         const TGeoCodingConfig config = Load(std::string("[connection]\nprotocol=") + c.protocol + "\n");
         EXPECT_EQ(config.IsProtocol(ptHttp), c.bHttp) << c.protocol;
@@ -123,9 +117,8 @@ TEST_F(GeocodingConfigTest, SslValueOnlySelectsAmongSafeTlsVersions)
     const struct {
         int iSSLID;
         TTlsMinimum expected;
-    } cases[] = {{0, TTlsMinimum::Tls12}, {2, TTlsMinimum::Tls12}, {3, TTlsMinimum::Tls12},
-                 {4, TTlsMinimum::Tls12}, {5, TTlsMinimum::Tls12}, {-1, TTlsMinimum::Tls12},
-                 {6, TTlsMinimum::Tls13}, {99, TTlsMinimum::Tls13}};
+    } cases[] = {{0, TTlsMinimum::Tls12}, {2, TTlsMinimum::Tls12},  {3, TTlsMinimum::Tls12}, {4, TTlsMinimum::Tls12},
+                 {5, TTlsMinimum::Tls12}, {-1, TTlsMinimum::Tls12}, {6, TTlsMinimum::Tls13}, {99, TTlsMinimum::Tls13}};
     for (const auto& c : cases) {
         const TGeoCodingConfig config = Load("[connection]\nssl=" + std::to_string(c.iSSLID) + "\n");
         EXPECT_EQ(config.iSSLID, c.iSSLID);

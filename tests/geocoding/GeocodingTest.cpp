@@ -40,8 +40,9 @@ std::string Place(const std::string& displayName, const std::string& lon, const 
                   const std::string& geokml = "")
 {
     return "  <place place_id=\"1\" osm_type=\"node\" osm_id=\"2\" place_rank=\"30\" address_rank=\"30\" "
-           "boundingbox=\"50.5,50.6,8.6,8.7\" lat=\"" + lat + "\" lon=\"" + lon + "\" display_name=\"" +
-           displayName + "\" class=\"railway\" type=\"station\" importance=\"0.5\">\n" + geokml +
+           "boundingbox=\"50.5,50.6,8.6,8.7\" lat=\"" +
+           lat + "\" lon=\"" + lon + "\" display_name=\"" + displayName +
+           "\" class=\"railway\" type=\"station\" importance=\"0.5\">\n" + geokml +
            "    <city>Gießen</city><state>Hessen</state><country>Deutschland</country>"
            "<country_code>de</country_code>\n  </place>\n";
 }
@@ -113,9 +114,9 @@ protected:
     std::unique_ptr<TGeoCoding> GeocoderAt(const std::string& protocol, const std::string& host, int port,
                                            const std::string& connection = "", const std::string& request = "")
     {
-        test::WriteFileBytes(FConfig.File("adressSuche.SOI"),
-                             "[serverdata]\nserver=" + host + "\n[request]\n" + request + "[connection]\nprotocol=" +
-                                 protocol + "\nport=" + std::to_string(port) + "\n" + connection);
+        test::WriteFileBytes(FConfig.File("adressSuche.SOI"), "[serverdata]\nserver=" + host + "\n[request]\n" +
+                                                                  request + "[connection]\nprotocol=" + protocol +
+                                                                  "\nport=" + std::to_string(port) + "\n" + connection);
         return std::make_unique<TGeoCoding>(
             std::make_unique<TGeoCodingConfig>("adressSuche", FConfig.Path().string() + "/"));
     }
@@ -139,9 +140,9 @@ std::unique_ptr<test::TNginxServer> GeocodingTest::FServer;
 
 TEST_F(GeocodingTest, SendsTheTextEncodedAndReadsTheResults)
 {
-    Answer("Gie%C3%9Fen+Bahnhof",
-           SearchResults(Place("Gießen, Bahnhof", "8.6629", "50.5794") + Place("Bahnhof Gießen Oswaldsgarten", "8.67", "50.58") +
-                         Place("Łódź Fabryczna", "19.4676", "51.7698")));
+    Answer("Gie%C3%9Fen+Bahnhof", SearchResults(Place("Gießen, Bahnhof", "8.6629", "50.5794") +
+                                                Place("Bahnhof Gießen Oswaldsgarten", "8.67", "50.58") +
+                                                Place("Łódź Fabryczna", "19.4676", "51.7698")));
     for (const std::string protocol : {"http", "https"}) {
         TRecordingUI ui;
         const auto geo = Geocoder(protocol);
@@ -279,8 +280,11 @@ TEST_F(GeocodingTest, UnreadableAnswerRaisesAndKeepsThePreviousAnswer)
 
 TEST_F(GeocodingTest, AnswerEncodingIsTakenFromTheDocument)
 {
-    Answer("Latin", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<searchresults>"
-                    "<place display_name=\"Gie\xDF" "en, Stra\xDF" "e\" lon=\"8.66\" lat=\"50.58\"/></searchresults>");
+    Answer("Latin",
+           "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<searchresults>"
+           "<place display_name=\"Gie\xDF"
+           "en, Stra\xDF"
+           "e\" lon=\"8.66\" lat=\"50.58\"/></searchresults>");
     const auto geo = Geocoder();
     ASSERT_TRUE(geo->Retrieve("Latin", WGS84));
     EXPECT_EQ(geo->getDisplayName(0), "Gießen, Straße");

@@ -5,6 +5,7 @@
 #include <map>
 #include <pugixml.hpp>
 
+#include "RainFixtures.h"
 #include "frame/FormatSettings.h"
 #include "frame/TBStrings.h"
 #include "frame/ZipArchive.h"
@@ -12,16 +13,17 @@
 #include "rain/KOSTRA_DataReader.h"
 #include "rain/KOSTRA_ParameterCalc.h"
 #include "tools/KostraGen.h"
-#include "RainFixtures.h"
 
 namespace nimbora::test {
 namespace {
 
 constexpr std::int32_t kGrid = 20;
 
-std::vector<std::string> EditionFiles() {
+std::vector<std::string> EditionFiles()
+{
     std::vector<std::string> files{kParameterFileName, kGenWorkbookName};
-    for (const std::int32_t d : kDurations) files.push_back(GenDatasetArchiveName(d));
+    for (const std::int32_t d : kDurations)
+        files.push_back(GenDatasetArchiveName(d));
     return files;
 }
 
@@ -30,12 +32,14 @@ protected:
     void SetUp() override { edition = GenerateEdition({folders.DataDir(), kGrid, 7}); }
 
     // Exports the tile's catalogue depths through the parameter check, as the exports do.
-    std::vector<TKOSTRA_Values> CheckTile(std::int32_t iTile) {
+    std::vector<TKOSTRA_Values> CheckTile(std::int32_t iTile)
+    {
         const TKConfigData config = MakeConfig("2020", EditionFiles());
         EXPECT_TRUE(config.HasParamFile());
         const std::vector<TKOSTRA_Values> values = ReadTileValues(config, iTile, folders.DataDir(), nullptr);
         StartComparison(iTile);
-        for (const TKOSTRA_Values& v : values) CompareWithCatalogue(v.dDuration, v.dAnnual, v.d_hN);
+        for (const TKOSTRA_Values& v : values)
+            CompareWithCatalogue(v.dDuration, v.dAnnual, v.d_hN);
         WriteComparison();
         return values;
     }
@@ -46,8 +50,10 @@ protected:
     TKostraGenEdition edition;
 };
 
-TEST_F(GeneratedEdition, HasTheFilesOfA2020EditionAndDocumentsItsDeliberateErrors) {
-    for (const std::string& f : EditionFiles()) EXPECT_TRUE(TZipArchive::IsZipFile(folders.DataDir() + f)) << f;
+TEST_F(GeneratedEdition, HasTheFilesOfA2020EditionAndDocumentsItsDeliberateErrors)
+{
+    for (const std::string& f : EditionFiles())
+        EXPECT_TRUE(TZipArchive::IsZipFile(folders.DataDir() + f)) << f;
     EXPECT_GT(edition.aValidTiles.size(), 40u);
     EXPECT_LT(edition.aValidTiles.size(), static_cast<std::size_t>(kGrid * kGrid / 4));
     ASSERT_EQ(edition.aOffValues.size(), 3u);
@@ -57,7 +63,8 @@ TEST_F(GeneratedEdition, HasTheFilesOfA2020EditionAndDocumentsItsDeliberateError
     }
 }
 
-TEST_F(GeneratedEdition, TheSameSeedGivesTheSameFiles) {
+TEST_F(GeneratedEdition, TheSameSeedGivesTheSameFiles)
+{
     TTempDir again;
     GenerateEdition({again.Path().string(), kGrid, 7});
     for (const std::string& f : EditionFiles())
@@ -67,23 +74,27 @@ TEST_F(GeneratedEdition, TheSameSeedGivesTheSameFiles) {
     EXPECT_NE(ReadFileBytes(folders.DataDir() + kParameterFileName), ReadFileBytes(other.File(kParameterFileName)));
 }
 
-TEST_F(GeneratedEdition, DatasetLinesCarryNineDepthsThenFieldsToIgnore) {
-    const std::string text = TZipArchive(folders.DataDir() + GenDatasetArchiveName(60))
-                                 .ReadEntry("StatRR_KOSTRA-DWD-2020_D00060_tab.csv");
+TEST_F(GeneratedEdition, DatasetLinesCarryNineDepthsThenFieldsToIgnore)
+{
+    const std::string text =
+        TZipArchive(folders.DataDir() + GenDatasetArchiveName(60)).ReadEntry("StatRR_KOSTRA-DWD-2020_D00060_tab.csv");
     const std::vector<std::string> lines = SplitLines(text);
     ASSERT_EQ(lines.size(), static_cast<std::size_t>(kGrid * kGrid + 1));
     EXPECT_EQ(SplitString(lines[0], ";").size(), 28u);
     std::string missingLine = "000000";
-    for (int i = 0; i < 27; ++i) missingLine += ";-99.9";
+    for (int i = 0; i < 27; ++i)
+        missingLine += ";-99.9";
     EXPECT_EQ(lines[1], missingLine);
     const std::string tileText = FormatIntDigits(edition.aValidTiles.front(), 6) + ";";
-    const auto line = std::find_if(lines.begin(), lines.end(), [&](const std::string& l) { return StartsWith(l, tileText); });
+    const auto line =
+        std::find_if(lines.begin(), lines.end(), [&](const std::string& l) { return StartsWith(l, tileText); });
     ASSERT_NE(line, lines.end());
     EXPECT_EQ(SplitString(*line, ";").size(), 28u);
     EXPECT_FALSE(Contains(*line, "-99.9"));
 }
 
-TEST_F(GeneratedEdition, AnAgreeingTileLeavesNoComparisonFile) {
+TEST_F(GeneratedEdition, AnAgreeingTileLeavesNoComparisonFile)
+{
     std::int32_t agreeing = -1;
     for (const std::int32_t t : edition.aValidTiles)
         if (std::none_of(edition.aOffValues.begin(), edition.aOffValues.end(),
@@ -98,7 +109,8 @@ TEST_F(GeneratedEdition, AnAgreeingTileLeavesNoComparisonFile) {
     EXPECT_TRUE(ui.openedFiles.empty());
 }
 
-TEST_F(GeneratedEdition, EveryDeliberatelyOffDepthIsReported) {
+TEST_F(GeneratedEdition, EveryDeliberatelyOffDepthIsReported)
+{
     for (const TKostraGenOffValue& o : edition.aOffValues) {
         SCOPED_TRACE(o.iTile);
         std::filesystem::remove(ComparisonFilePath());
@@ -108,32 +120,38 @@ TEST_F(GeneratedEdition, EveryDeliberatelyOffDepthIsReported) {
         const std::vector<std::string> lines = SplitLines(ReadFileBytes(ComparisonFilePath()));
         ASSERT_EQ(lines.size(), 8u);
         EXPECT_EQ(lines[6], "Kachel: " + std::to_string(o.iTile));
-        EXPECT_EQ(lines[7], "Katalog: " + FloatToStr(o.dCatalogue) + " | Parameterberechnung: " + FloatToStr(o.dComputed));
+        EXPECT_EQ(lines[7],
+                  "Katalog: " + FloatToStr(o.dCatalogue) + " | Parameterberechnung: " + FloatToStr(o.dComputed));
     }
 }
 
-TEST_F(GeneratedEdition, TilesOutsideTheValidAreaHaveNoDepths) {
+TEST_F(GeneratedEdition, TilesOutsideTheValidAreaHaveNoDepths)
+{
     const TKConfigData config = MakeConfig("2020", EditionFiles());
     EXPECT_TRUE(ReadTileValues(config, 0, folders.DataDir(), nullptr).empty());
     EXPECT_DOUBLE_EQ(CalcHN(0, 60, 100), -99.9);
 }
 
-TEST_F(GeneratedEdition, WorkbookListsEveryTileWithSharedCorners) {
+TEST_F(GeneratedEdition, WorkbookListsEveryTileWithSharedCorners)
+{
     const TZipArchive zip(folders.DataDir() + kGenWorkbookName);
     const std::vector<std::string> names = zip.EntryNames();
-    const auto sheet = std::find_if(names.begin(), names.end(), [](const std::string& n) { return Contains(n, "sheet2.xml"); });
+    const auto sheet =
+        std::find_if(names.begin(), names.end(), [](const std::string& n) { return Contains(n, "sheet2.xml"); });
     ASSERT_NE(sheet, names.end());
     EXPECT_EQ(*sheet, "xl/worksheets/sheet2.xml");
     pugi::xml_document doc;
     ASSERT_TRUE(doc.load_string(zip.ReadEntry(*sheet).c_str()));
     const pugi::xml_node data = doc.child("worksheet").child("sheetData");
-    std::map<std::int32_t, std::map<char, double>> tiles;  // tile -> column letter -> value
+    std::map<std::int32_t, std::map<char, double>> tiles; // tile -> column letter -> value
     std::size_t rows = 0;
     for (const pugi::xml_node row : data.children("row")) {
         ++rows;
-        if (std::string_view(row.attribute("r").value()) == "1") continue;
+        if (std::string_view(row.attribute("r").value()) == "1")
+            continue;
         std::map<char, double> cells;
-        for (const pugi::xml_node c : row.children("c")) cells[c.attribute("r").value()[0]] = c.child("v").text().as_double();
+        for (const pugi::xml_node c : row.children("c"))
+            cells[c.attribute("r").value()[0]] = c.child("v").text().as_double();
         tiles[static_cast<std::int32_t>(cells['B'] + 1000 * cells['C'])] = cells;
     }
     EXPECT_EQ(rows, static_cast<std::size_t>(kGrid * kGrid + 1));
@@ -147,8 +165,8 @@ TEST_F(GeneratedEdition, WorkbookListsEveryTileWithSharedCorners) {
     EXPECT_EQ(t.at('I'), east.at('G'));
     EXPECT_EQ(t.at('G'), south.at('E'));
     EXPECT_EQ(t.at('H'), south.at('F'));
-    EXPECT_GT(t.at('F'), t.at('H'));  // north above south
-    EXPECT_LT(t.at('E'), t.at('K'));  // west before east
+    EXPECT_GT(t.at('F'), t.at('H')); // north above south
+    EXPECT_LT(t.at('E'), t.at('K')); // west before east
     const TCADVec2 centre = GenTileCentre(kGrid, 5, 7);
     EXPECT_GT(centre.X, t.at('E'));
     EXPECT_LT(centre.X, t.at('K'));
@@ -156,7 +174,8 @@ TEST_F(GeneratedEdition, WorkbookListsEveryTileWithSharedCorners) {
     EXPECT_GT(centre.Y, t.at('H'));
 }
 
-TEST_F(GeneratedEdition, ALocationByLatitudeAndLongitudeFindsItsTileAndDepths) {
+TEST_F(GeneratedEdition, ALocationByLatitudeAndLongitudeFindsItsTileAndDepths)
+{
     ResetVersions();
     TKCoordData grid;
     ASSERT_TRUE(grid.LoadTileCoords(folders.DataDir() + kGenWorkbookName, FindSheetData("2020")));

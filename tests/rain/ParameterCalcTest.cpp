@@ -2,13 +2,13 @@
 
 #include <cmath>
 
+#include "RainFixtures.h"
+#include "TestSupport.h"
 #include "frame/Errors.h"
 #include "frame/FormatSettings.h"
 #include "frame/TB_Glob.h"
 #include "rain/KOSTRA_ParameterCalc.h"
-#include "TestSupport.h"
 #include "tools/ZipWriter.h"
-#include "RainFixtures.h"
 
 namespace nimbora::test {
 namespace {
@@ -16,19 +16,23 @@ namespace {
 constexpr TParamTuple kExample{10, 3, 0.1, 0.1, 0.7};
 
 // The formula written out once more, with the annual return period given directly.
-double Reference(const TParamTuple& p, double dDuration, double dTa) {
+double Reference(const TParamTuple& p, double dDuration, double dTa)
+{
     const double x = p.dXi + p.dAlpha / p.dKappa * (1 - std::pow(-std::log(1 - 1 / dTa), p.dKappa));
     return std::round(x / std::pow(dDuration / 60 + p.dTheta, p.dEta) * dDuration / 60 * 10) / 10;
 }
 
-TEST(CalcHN, WorkedExample) {
+TEST(CalcHN, WorkedExample)
+{
     struct {
         double d, t, hn;
     } const cases[] = {{60, 100, 19.7}, {60, 1, 9.3}, {5, 1, 2.7}};
-    for (const auto& c : cases) EXPECT_DOUBLE_EQ(CalcHNFromTuple(kExample, c.d, c.t), c.hn) << c.d << " " << c.t;
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(CalcHNFromTuple(kExample, c.d, c.t), c.hn) << c.d << " " << c.t;
 }
 
-TEST(CalcHN, ReturnPeriodsUpToTenAreConvertedToTheAnnualSeries) {
+TEST(CalcHN, ReturnPeriodsUpToTenAreConvertedToTheAnnualSeries)
+{
     EXPECT_DOUBLE_EQ(CalcHNFromTuple(kExample, 60, 10), Reference(kExample, 60, 10.51));
     EXPECT_DOUBLE_EQ(CalcHNFromTuple(kExample, 60, 10.000000001), Reference(kExample, 60, 10.000000001));
     EXPECT_NE(Reference(kExample, 60, 10.51), Reference(kExample, 60, 10.000000001));
@@ -36,16 +40,19 @@ TEST(CalcHN, ReturnPeriodsUpToTenAreConvertedToTheAnnualSeries) {
     EXPECT_DOUBLE_EQ(CalcHNFromTuple(kExample, 60, 20), Reference(kExample, 60, 20));
 }
 
-TEST(CalcHN, HalvesRoundAwayFromZeroAsTheDecimalReads) {
+TEST(CalcHN, HalvesRoundAwayFromZeroAsTheDecimalReads)
+{
     // With alpha 0 and D = 60 min, theta 0 the depth is xi itself.
     struct {
         double xi, hn;
-    } const cases[] = {{2.25, 2.3}, {0.15, 0.2}, {0.05, 0.1}, {1.04999, 1.0}, {-2.25, -2.3}, {12.35, 12.4}, {0.04, 0.0}};
+    } const cases[] = {{2.25, 2.3},   {0.15, 0.2},   {0.05, 0.1}, {1.04999, 1.0},
+                       {-2.25, -2.3}, {12.35, 12.4}, {0.04, 0.0}};
     for (const auto& c : cases)
         EXPECT_DOUBLE_EQ(CalcHNFromTuple({c.xi, 0, 0.1, 0, 0.7}, 60, 100), c.hn) << c.xi;
 }
 
-TEST(CalcHN, NoDurationOrInvalidTupleGivesTheMissingMarker) {
+TEST(CalcHN, NoDurationOrInvalidTupleGivesTheMissingMarker)
+{
     EXPECT_DOUBLE_EQ(CalcHNFromTuple(kExample, 0, 100), -99.9);
     EXPECT_DOUBLE_EQ(CalcHNFromTuple(kInvalidParamTuple, 60, 100), -99.9);
     EXPECT_NE(CalcHNFromTuple({-99.9, -99.9, -99.9, -99.9, 5}, 60, 100), -99.9);
@@ -55,9 +62,11 @@ TEST(CalcHN, NoDurationOrInvalidTupleGivesTheMissingMarker) {
 
 class ParameterTable : public ::testing::Test {
 protected:
-    void WriteTable(const std::string& lines, const std::string& dir = {}) {
-        WriteZipArchive((dir.empty() ? folders.DataDir() : dir + "/") + kParameterFileName,
-                        {{"readme.txt", "no table"}, {"Parameter_KOSTRA-DWD-2020.csv", "INDEX_RC;A;B;C;D;E\r\n" + lines}});
+    void WriteTable(const std::string& lines, const std::string& dir = {})
+    {
+        WriteZipArchive(
+            (dir.empty() ? folders.DataDir() : dir + "/") + kParameterFileName,
+            {{"readme.txt", "no table"}, {"Parameter_KOSTRA-DWD-2020.csv", "INDEX_RC;A;B;C;D;E\r\n" + lines}});
     }
 
     TIsolatedFolders folders;
@@ -65,17 +74,19 @@ protected:
     TRecordingUI ui;
 };
 
-TEST_F(ParameterTable, ReadsTuplesAndMarksUnusableTiles) {
-    WriteTable("000001;10;3;0,1;0,1;0,7\r\n"
-               "2;-99,9;-99,9;-99,9;-99,9;5\r\n"
-               "3;-99,9;-99,9;-99,9;-99,9;-99,9\r\n"
-               "4;10;3;abc;0,1;0,7\r\n"
-               "5;10.0;3;0.1;0,1;0.7;further;fields\r\n"
-               "6;1;1;1;1;1\r\n"
-               "6;10;3;0,1;0,1;0,7\r\n");
+TEST_F(ParameterTable, ReadsTuplesAndMarksUnusableTiles)
+{
+    WriteTable(
+        "000001;10;3;0,1;0,1;0,7\r\n"
+        "2;-99,9;-99,9;-99,9;-99,9;5\r\n"
+        "3;-99,9;-99,9;-99,9;-99,9;-99,9\r\n"
+        "4;10;3;abc;0,1;0,7\r\n"
+        "5;10.0;3;0.1;0,1;0.7;further;fields\r\n"
+        "6;1;1;1;1;1\r\n"
+        "6;10;3;0,1;0,1;0,7\r\n");
     EXPECT_DOUBLE_EQ(CalcHN(1, 60, 100), 19.7);
     EXPECT_DOUBLE_EQ(CalcHN(5, 60, 100), 19.7);
-    EXPECT_DOUBLE_EQ(CalcHN(6, 60, 100), 19.7);  // the later line of a tile wins
+    EXPECT_DOUBLE_EQ(CalcHN(6, 60, 100), 19.7); // the later line of a tile wins
     EXPECT_TRUE(SelectTileParameters(2));
     EXPECT_NE(CalcHN(2, 60, 100), -99.9);
     EXPECT_TRUE(SelectTileParameters(3));
@@ -84,10 +95,12 @@ TEST_F(ParameterTable, ReadsTuplesAndMarksUnusableTiles) {
     EXPECT_TRUE(IsInvalidTuple(CurrentTileParameters()));
     EXPECT_FALSE(SelectTileParameters(7));
     EXPECT_TRUE(IsInvalidTuple(CurrentTileParameters()));
-    for (const double t : {1.0, 10.0, 100.0}) EXPECT_DOUBLE_EQ(CalcHN(7, 60, t), -99.9);
+    for (const double t : {1.0, 10.0, 100.0})
+        EXPECT_DOUBLE_EQ(CalcHN(7, 60, t), -99.9);
 }
 
-TEST_F(ParameterTable, AMalformedLineRaisesAndLeavesTheTableUnloaded) {
+TEST_F(ParameterTable, AMalformedLineRaisesAndLeavesTheTableUnloaded)
+{
     for (const char* bad : {"x;1;2;3;4;5\r\n", "1;2;3;4;5\r\n", "1.5;1;2;3;4;5\r\n", "\r\n"}) {
         ResetParameterTable();
         WriteTable(std::string("1;10;3;0,1;0,1;0,7\r\n") + bad);
@@ -99,14 +112,16 @@ TEST_F(ParameterTable, AMalformedLineRaisesAndLeavesTheTableUnloaded) {
     EXPECT_TRUE(SelectTileParameters(1));
 }
 
-TEST_F(ParameterTable, AMissingFileGivesNoDepthsUntilItArrives) {
+TEST_F(ParameterTable, AMissingFileGivesNoDepthsUntilItArrives)
+{
     EXPECT_FALSE(SelectTileParameters(1));
     EXPECT_DOUBLE_EQ(CalcHN(1, 60, 100), -99.9);
     WriteTable("1;10;3;0,1;0,1;0,7\r\n");
     EXPECT_DOUBLE_EQ(CalcHN(1, 60, 100), 19.7);
 }
 
-TEST_F(ParameterTable, ReloadsOnlyWhenTheDataFolderChanges) {
+TEST_F(ParameterTable, ReloadsOnlyWhenTheDataFolderChanges)
+{
     WriteTable("1;10;3;0,1;0,1;0,7\r\n");
     EXPECT_DOUBLE_EQ(CalcHN(1, 60, 100), 19.7);
     WriteTable("1;20;3;0,1;0,1;0,7\r\n");
@@ -121,7 +136,8 @@ TEST_F(ParameterTable, ReloadsOnlyWhenTheDataFolderChanges) {
     SetDataDir(folders.DataDir());
 }
 
-TEST_F(ParameterTable, NoDifferencesWriteNoFileAndOpenNothing) {
+TEST_F(ParameterTable, NoDifferencesWriteNoFileAndOpenNothing)
+{
     WriteTable("1;10;3;0,1;0,1;0,7\r\n");
     WriteFileBytes(ComparisonFilePath(), "from an earlier export");
     StartComparison(1);
@@ -132,7 +148,8 @@ TEST_F(ParameterTable, NoDifferencesWriteNoFileAndOpenNothing) {
     EXPECT_TRUE(ui.openedFiles.empty());
 }
 
-TEST_F(ParameterTable, DifferencesAreWrittenAndOpened) {
+TEST_F(ParameterTable, DifferencesAreWrittenAndOpened)
+{
     WriteTable("1;10;3;0,1;0,1;0,7\r\n");
     ASSERT_EQ(ComparisonFilePath(), folders.TempDir() + "KOSTRA_hN_cmp.txt");
     WriteFileBytes(ComparisonFilePath(), "from an earlier export, much longer than the new one will be .....");
@@ -156,7 +173,8 @@ TEST_F(ParameterTable, DifferencesAreWrittenAndOpened) {
     EXPECT_EQ(ui.openedFiles.size(), 1u);
 }
 
-TEST_F(ParameterTable, ATileWithoutParametersDiffersWhereTheCatalogueHasADepth) {
+TEST_F(ParameterTable, ATileWithoutParametersDiffersWhereTheCatalogueHasADepth)
+{
     WriteTable("1;10;3;0,1;0,1;0,7\r\n");
     StartComparison(9);
     EXPECT_DOUBLE_EQ(CompareWithCatalogue(60, 100, 20), -99.9);
@@ -168,7 +186,8 @@ TEST_F(ParameterTable, ATileWithoutParametersDiffersWhereTheCatalogueHasADepth) 
     EXPECT_EQ(text.find("Katalog: -99,9"), std::string::npos);
 }
 
-TEST_F(ParameterTable, AnUnwritableTemporaryFolderRaises) {
+TEST_F(ParameterTable, AnUnwritableTemporaryFolderRaises)
+{
     setenv("TMPDIR", "/proc", 1);
     WriteTable("1;10;3;0,1;0,1;0,7\r\n");
     StartComparison(1);

@@ -6,26 +6,29 @@
 #include <string>
 #include <vector>
 
+#include "TestSupport.h"
 #include "core/KOSTRA_Config.h"
 #include "core/KOSTRA_Types.h"
 #include "frame/TB_Glob.h"
 #include "rain/KOSTRA_ParameterCalc.h"
-#include "TestSupport.h"
 #include "tools/ZipWriter.h"
 
 namespace nimbora::test {
 
 // A store switched to the built-in edition `version` with `files` registered as downloaded.
-inline TKConfigData MakeConfig(const std::string& version, const std::vector<std::string>& files) {
+inline TKConfigData MakeConfig(const std::string& version, const std::vector<std::string>& files)
+{
     ResetVersions();
     TKConfigData config;
     config.sUrl = FindVersion(version).sUrl;
-    for (const std::string& f : files) config.AddNewFile(TKFile{f, 0});
+    for (const std::string& f : files)
+        config.AddNewFile(TKFile{f, 0});
     return config;
 }
 
 // An archive "<dir>/<name>" holding `text` under the name without ".zip", as the DWD packs them.
-inline void WriteDatasetArchive(const std::string& dir, const std::string& name, const std::string& text) {
+inline void WriteDatasetArchive(const std::string& dir, const std::string& name, const std::string& text)
+{
     WriteZipArchive(dir + "/" + name, {{name.substr(0, name.find(".zip")) + name.substr(name.find(".zip") + 4), text}});
 }
 
@@ -33,14 +36,17 @@ inline void WriteDatasetArchive(const std::string& dir, const std::string& name,
 // the comparison file, restored when the object goes.
 class TIsolatedFolders {
 public:
-    TIsolatedFolders() {
-        if (const char* old = std::getenv("TMPDIR")) FOldTmp = old;
+    TIsolatedFolders()
+    {
+        if (const char* old = std::getenv("TMPDIR"))
+            FOldTmp = old;
         std::filesystem::create_directory(tmp.Path() / "temp");
         setenv("TMPDIR", (tmp.Path() / "temp").c_str(), 1);
         SetDataDir(DataDir());
         ResetParameterTable();
     }
-    ~TIsolatedFolders() {
+    ~TIsolatedFolders()
+    {
         ResetParameterTable();
         if (FOldTmp)
             setenv("TMPDIR", FOldTmp->c_str(), 1);

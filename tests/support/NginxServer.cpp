@@ -128,16 +128,17 @@ std::vector<std::string> TNginxServer::Requests() const
 void TNginxServer::MakeCertificates()
 {
     const auto f = [this](const char* name) { return FDir.File(name); };
-    WriteFileBytes(f("server.ext"), "subjectAltName=DNS:localhost,IP:127.0.0.1\n"
-                                    "basicConstraints=CA:FALSE\n"
-                                    "keyUsage=digitalSignature,keyEncipherment\n"
-                                    "extendedKeyUsage=serverAuth\n");
-    Run({kOpenssl, "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
-         "-keyout", f("ca.key"), "-out", f("ca.pem"), "-days", "2", "-subj", "/CN=Nimbora Test CA"});
+    WriteFileBytes(f("server.ext"),
+                   "subjectAltName=DNS:localhost,IP:127.0.0.1\n"
+                   "basicConstraints=CA:FALSE\n"
+                   "keyUsage=digitalSignature,keyEncipherment\n"
+                   "extendedKeyUsage=serverAuth\n");
+    Run({kOpenssl, "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout",
+         f("ca.key"), "-out", f("ca.pem"), "-days", "2", "-subj", "/CN=Nimbora Test CA"});
     Run({kOpenssl, "req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout",
          f("server.key"), "-out", f("server.csr"), "-subj", "/CN=localhost"});
-    Run({kOpenssl, "x509", "-req", "-in", f("server.csr"), "-CA", f("ca.pem"), "-CAkey", f("ca.key"),
-         "-CAcreateserial", "-out", f("server.pem"), "-days", "2", "-extfile", f("server.ext")});
+    Run({kOpenssl, "x509", "-req", "-in", f("server.csr"), "-CA", f("ca.pem"), "-CAkey", f("ca.key"), "-CAcreateserial",
+         "-out", f("server.pem"), "-days", "2", "-extfile", f("server.ext")});
     const TProcessResult hash = RunProcess({kOpenssl, "passwd", "-apr1", FOptions.sAuthPassword});
     if (hash.exitCode != 0)
         throw std::runtime_error("openssl passwd failed: " + hash.err);
@@ -199,8 +200,8 @@ void TNginxServer::WriteConfig() const
 bool TNginxServer::Start()
 {
     const std::string root = WithSlash(FDir.Path().string());
-    const std::vector<std::string> argv = {kNginx, "-p", root, "-c", root + "nginx.conf", "-e",
-                                           root + "logs/error.log"};
+    const std::vector<std::string> argv = {
+        kNginx, "-p", root, "-c", root + "nginx.conf", "-e", root + "logs/error.log"};
     std::vector<char*> args;
     for (const auto& a : argv)
         args.push_back(const_cast<char*>(a.c_str()));

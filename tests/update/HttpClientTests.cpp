@@ -27,7 +27,9 @@ TEST(UrlEncode, EncodesPathAndQueryAsUtf8AndKeepsTheRest)
     const TCase cases[] = {
         {"https://opendata.dwd.de/a/b/c.zip", "https://opendata.dwd.de/a/b/c.zip"},
         {"http://h:8080/a b/c.zip", "http://h:8080/a%20b/c.zip"},
-        {"http://h/Gie\xC3\x9F" "en.txt", "http://h/Gie%C3%9Fen.txt"},
+        {"http://h/Gie\xC3\x9F"
+         "en.txt",
+         "http://h/Gie%C3%9Fen.txt"},
         {"http://h/x?q=a b&c=d/e", "http://h/x?q=a%20b&c=d/e"},
         // Encoded octets stay; a lone "%" does not.
         {"http://h/a%20b%2Fc.zip", "http://h/a%20b%2Fc.zip"},
@@ -107,8 +109,7 @@ TEST_F(HttpClientTest, FollowsRedirectsOnlyWhenAsked)
     THttpOptions options;
     options.bFollowRedirects = true;
     THttpClient client(options);
-    EXPECT_EQ(client.GetString(server->Url("/redirect/README.md")),
-              test::ReadFileBytes(test::Data2010R("README.md")));
+    EXPECT_EQ(client.GetString(server->Url("/redirect/README.md")), test::ReadFileBytes(test::Data2010R("README.md")));
     EXPECT_EQ(client.StatusLine(), "HTTP/1.1 200 OK");
 }
 
@@ -123,7 +124,8 @@ TEST_F(HttpClientTest, HeadReportsTheAnnouncedLength)
 
 TEST_F(HttpClientTest, ProgressSeesTheAnnouncedLengthAndEndsAtTheWholeBody)
 {
-    const auto size = static_cast<std::int64_t>(test::ReadFileBytes(test::Data2010R("StatRR_KOSTRA-DWD-2010R_D0005.csv.zip")).size());
+    const auto size =
+        static_cast<std::int64_t>(test::ReadFileBytes(test::Data2010R("StatRR_KOSTRA-DWD-2010R_D0005.csv.zip")).size());
     THttpClient client;
     std::vector<std::pair<std::int64_t, std::int64_t>> calls;
     client.SetProgress([&](std::int64_t done, std::int64_t announced) { calls.emplace_back(done, announced); });
@@ -228,7 +230,7 @@ TEST(HttpClientTls, TlsThirteenMinimumStillConnectsToAModernServer)
 TEST(NginxHarness, NginxEndsWithTheProcessThatStartedIt)
 {
     int fds[2];
-    ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);   // nginx must not hold the pipe open
+    ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0); // nginx must not hold the pipe open
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {

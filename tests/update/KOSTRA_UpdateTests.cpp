@@ -75,7 +75,9 @@ TEST_F(UpdaterEditionTest, ListsEveryFileOnceAndNothingAfterTheDownload)
     // The 18 dataset archives, the workbook and the README, in the listing's order.
     EXPECT_EQ(Names(found), SortedFolder(served.Path()));
     EXPECT_EQ(std::count_if(found.begin(), found.end(),
-                            [](const TKFile& f) { return StartsWith(f.sFileName, "StatRR_") && EndsWith(f.sFileName, ".csv.zip"); }),
+                            [](const TKFile& f) {
+                                return StartsWith(f.sFileName, "StatRR_") && EndsWith(f.sFileName, ".csv.zip");
+                            }),
               18);
     // The listing's date and time and the file's seconds reach the same minute by different
     // arithmetic; at some times of day the two doubles differ in the last bits.
@@ -213,15 +215,20 @@ TEST_F(UpdaterListingTest, OddLinesThatStillList)
         std::vector<std::string> listed;
     };
     const TCase cases[] = {
-        {"parent link with a date", "<a href=\"../\">../</a> 12-Dec-2022 10:37 -\n<a href=\"a.zip\">a</a> 12-Dec-2022 10:37 1\n", {"a.zip"}},
+        {"parent link with a date",
+         "<a href=\"../\">../</a> 12-Dec-2022 10:37 -\n<a href=\"a.zip\">a</a> 12-Dec-2022 10:37 1\n",
+         {"a.zip"}},
         {"two links on a line", "<a href=\"a.zip\">a</a> <a href=\"b.zip\">b</a> 12-Dec-2022 10:37 1\n", {"a.zip"}},
         {"_KOG. never, _kog. yes",
          "<a href=\"x_KOG.zip\">x</a> 12-Dec-2022 10:37 1\n<a href=\"y_kog.zip\">y</a> 12-Dec-2022 10:37 1\n",
          {"y_kog.zip"}},
         {"folder link", "<a href=\"sub/\">sub/</a> 12-Dec-2022 10:37 -\n", {"sub/"}},
-        {"names stay as written", "<a href=\"a%20b.zip\">a b</a> 12-Dec-2022 10:37 1\n<a href=\"a%20b.zip\">a</a> 1-Jan-2023 0:00 1\n",
+        {"names stay as written",
+         "<a href=\"a%20b.zip\">a b</a> 12-Dec-2022 10:37 1\n<a href=\"a%20b.zip\">a</a> 1-Jan-2023 0:00 1\n",
          {"a%20b.zip", "a%20b.zip"}},
-        {"other lines are skipped", "<A HREF=\"up.zip\">x</A>\n<h1>Index</h1>\r\n<a name=\"x\">\r<a href=\"c.zip\">c</a> 01-Feb-2021 01:02 3\r\n", {"c.zip"}},
+        {"other lines are skipped",
+         "<A HREF=\"up.zip\">x</A>\n<h1>Index</h1>\r\n<a name=\"x\">\r<a href=\"c.zip\">c</a> 01-Feb-2021 01:02 3\r\n",
+         {"c.zip"}},
         {"empty page", "", {}},
     };
     for (const auto& c : cases)
@@ -230,10 +237,11 @@ TEST_F(UpdaterListingTest, OddLinesThatStillList)
 
 TEST_F(UpdaterListingTest, DatesConvertWithTheirFallbacks)
 {
-    const std::vector<TKFile> found = Find("<a href=\"a\">a</a> 12-dec-2022 10:37 1\n"
-                                           "<a href=\"b\">b</a> 12-Dec-2022 10:37 1\n"
-                                           "<a href=\"c\">c</a> 31-Foo-2022 10:37 1\n"
-                                           "<a href=\"d\">d</a> 1-Jan-2023 0:05 1\n");
+    const std::vector<TKFile> found = Find(
+        "<a href=\"a\">a</a> 12-dec-2022 10:37 1\n"
+        "<a href=\"b\">b</a> 12-Dec-2022 10:37 1\n"
+        "<a href=\"c\">c</a> 31-Foo-2022 10:37 1\n"
+        "<a href=\"d\">d</a> 1-Jan-2023 0:05 1\n");
     ASSERT_EQ(found.size(), 4u);
     EXPECT_EQ(found[0].dtLastModified, EncodeDateTime(2022, 12, 12, 10, 37));
     EXPECT_EQ(found[1].dtLastModified, EncodeDateTime(2022, 12, 12, 10, 37));
@@ -243,10 +251,10 @@ TEST_F(UpdaterListingTest, DatesConvertWithTheirFallbacks)
 
 TEST_F(UpdaterListingTest, ALinkLineWithoutNameOrDateFailsTheSearch)
 {
-    for (const char* line : {"<a href=\"a.zip\">a.zip</a>   1234\n",               // no date
-                             "<a href=\"a.zip\">a</a> 2022-12-12 10:37 1\n",        // ISO date
-                             "<a href=\"\">empty</a> 12-Dec-2022 10:37 1\n",        // empty name
-                             "<a href=a.zip>a</a> 12-Dec-2022 10:37 1\n"}) {       // unquoted
+    for (const char* line : {"<a href=\"a.zip\">a.zip</a>   1234\n",         // no date
+                             "<a href=\"a.zip\">a</a> 2022-12-12 10:37 1\n", // ISO date
+                             "<a href=\"\">empty</a> 12-Dec-2022 10:37 1\n", // empty name
+                             "<a href=a.zip>a</a> 12-Dec-2022 10:37 1\n"}) { // unquoted
         EXPECT_THROW(Find(line), Exception) << line;
     }
 }
@@ -286,7 +294,7 @@ TEST(ListingDateTime, FallsBackToTheUsersOwnFormats)
     };
     const TCase cases[] = {
         {"12-Dec-2022 10:37", EncodeDateTime(2022, 12, 12, 10, 37)},
-        {"12-Dez-2022 10:37", EncodeDateTime(2022, 12, 12, 10, 37)},   // the user's month names
+        {"12-Dez-2022 10:37", EncodeDateTime(2022, 12, 12, 10, 37)}, // the user's month names
         {"12-Mrz-2022 10:37", EncodeDateTime(2022, 3, 12, 10, 37)},
         {"12-Foo-2022 10:37", 0},
     };

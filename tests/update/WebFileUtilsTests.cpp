@@ -66,7 +66,9 @@ protected:
         WriteFileBytes(served->File("a.txt"), "alpha");
         fs::create_directories(served->Path() / "sub");
         WriteFileBytes(served->File("sub/b.txt"), "beta");
-        WriteFileBytes(served->File("Gie\xC3\x9F" "en 1.txt"), "umlaut");
+        WriteFileBytes(served->File("Gie\xC3\x9F"
+                                    "en 1.txt"),
+                       "umlaut");
         TNginxOptions options;
         options.sDataDir = test::Data2010R();
         options.aliases = {{"/files/", served->Path().string()}};
@@ -109,7 +111,9 @@ TEST_F(WebFileTest, TheUrlIsEncodedBeforeTheRequest)
 {
     TWebFileTCP web("", "");
     const std::string target = local.File("u.txt");
-    EXPECT_TRUE(web.DownloadFile(server->Url("/files/Gie\xC3\x9F" "en 1.txt"), target));
+    EXPECT_TRUE(web.DownloadFile(server->Url("/files/Gie\xC3\x9F"
+                                             "en 1.txt"),
+                                 target));
     EXPECT_EQ(ReadFileBytes(target), "umlaut");
 }
 
@@ -164,7 +168,7 @@ TEST_F(WebFileTest, AStalledTransferIsAbandonedAndKeepsTheEarlierFile)
 {
     THttpOptions options;
     options.iStallTimeoutSec = 1;
-    options.iStallBytesPerSec = 1 << 20;   // far above the slow location's rate
+    options.iStallBytesPerSec = 1 << 20; // far above the slow location's rate
     TWebFileTCP web("", "", options);
     std::int64_t lastCount = 0;
     web.SetWorkProgress([&](const THttpClient&, TWorkMode, std::int64_t count) { lastCount = count; });
@@ -225,7 +229,7 @@ TEST_F(WebFileTest, ReachabilityTable)
         {server->Url("/data/missing.zip"), false},
         {server->Url("/auth/"), false},
         {"http://127.0.0.1:" + std::to_string(test::ClosedLoopbackPort()) + "/", false},
-        {server->HttpsUrl("/data/"), false},   // the test CA is not trusted here
+        {server->HttpsUrl("/data/"), false}, // the test CA is not trusted here
     };
     for (const auto& c : cases)
         EXPECT_EQ(IsUrlReachable(c.url), c.reachable) << c.url;
@@ -294,7 +298,7 @@ TEST_F(WebFileTest, FileListFailures)
     struct TCase {
         const char* name;
         std::vector<std::string> entries;
-        std::vector<std::string> created;      // below the current directory
+        std::vector<std::string> created; // below the current directory
         std::size_t records;
     };
     const TCase cases[] = {
