@@ -11,13 +11,13 @@
 #include <optional>
 #include <stdexcept>
 
-#include "core/KOSTRA_Config.h"
-#include "core/KOSTRA_Types.h"
-#include "export/KOSTRA_Export.h"
-#include "frame/TB_Glob.h"
+#include "core/ConfigStore.h"
+#include "core/EditionCatalogue.h"
+#include "export/ExportDriver.h"
+#include "frame/AppPaths.h"
 #include "frame/UserInterface.h"
 #include "frame/ZipArchive.h"
-#include "rain/KOSTRA_ParameterCalc.h"
+#include "rain/ParameterCheck.h"
 #include "tools/KostraGen.h"
 
 namespace nimbora::bench {

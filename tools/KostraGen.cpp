@@ -8,8 +8,8 @@
 #include <random>
 #include <tuple>
 
-#include "core/KOSTRA_Types.h"
-#include "rain/KOSTRA_ParameterCalc.h"
+#include "core/EditionCatalogue.h"
+#include "rain/ParameterCheck.h"
 #include "tools/GenWorkbook.h"
 #include "tools/ZipWriter.h"
 

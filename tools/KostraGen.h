@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "geo/TransKoord.h"
+#include "geo/Utm.h"
 
 namespace nimbora {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "frame/TBStrings.h"
+#include "frame/NumberText.h"
 #include "tools/KostraGen.h"
 
 namespace {

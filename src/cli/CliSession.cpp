@@ -2,9 +2,9 @@
 
 #include <filesystem>
 
+#include "frame/AppPaths.h"
 #include "frame/Errors.h"
-#include "frame/TBStrings.h"
-#include "frame/TB_Glob.h"
+#include "frame/NumberText.h"
 
 namespace nimbora::cli {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "CliCommand.h"
-#include "core/KOSTRA_Config.h"
+#include "core/ConfigStore.h"
 
 namespace nimbora::cli {
 

@@ -1,8 +1,8 @@
 #include "CliTileGrid.h"
 
-#include "core/KOSTRA_Types.h"
+#include "core/EditionCatalogue.h"
 #include "frame/Errors.h"
-#include "frame/TBStrings.h"
+#include "frame/NumberText.h"
 
 namespace nimbora::cli {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "CliSession.h"
-#include "geo/KOSTRA_Coord.h"
+#include "geo/TileGrid.h"
 
 namespace nimbora::cli {
 

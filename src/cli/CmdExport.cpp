@@ -13,11 +13,11 @@
 #include "CliSession.h"
 #include "CliTileGrid.h"
 #include "CliUserInterface.h"
-#include "core/KOSTRA_Types.h"
-#include "export/KOSTRA_Export.h"
-#include "export/KOSTRA_ExportPDF.h"
+#include "core/EditionCatalogue.h"
+#include "export/ExportDriver.h"
+#include "export/PdfExport.h"
 #include "frame/Errors.h"
-#include "frame/TBStrings.h"
+#include "frame/NumberText.h"
 
 namespace nimbora::cli {
 

@@ -9,7 +9,7 @@
 
 #include "CliCommand.h"
 #include "frame/Errors.h"
-#include "frame/TBStrings.h"
+#include "frame/NumberText.h"
 #include "geocoding/Geocoding.h"
 #include "geocoding/GlobalSearchData.h"
 

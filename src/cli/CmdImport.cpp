@@ -10,10 +10,10 @@
 
 #include "CliCommand.h"
 #include "CliSession.h"
-#include "core/KOSTRA_Types.h"
+#include "core/EditionCatalogue.h"
 #include "frame/DateTimeUtils.h"
 #include "frame/Errors.h"
-#include "frame/TBStrings.h"
+#include "frame/NumberText.h"
 
 namespace nimbora::cli {
 

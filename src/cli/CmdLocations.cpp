@@ -5,8 +5,8 @@
 
 #include "CliCommand.h"
 #include "CliSession.h"
-#include "core/KOSTRA_Types.h"
-#include "frame/TBStrings.h"
+#include "core/EditionCatalogue.h"
+#include "frame/NumberText.h"
 
 namespace nimbora::cli {
 

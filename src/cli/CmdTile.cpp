@@ -5,7 +5,7 @@
 #include "CliSession.h"
 #include "CliTileGrid.h"
 #include "CliUserInterface.h"
-#include "core/KOSTRA_Types.h"
+#include "core/EditionCatalogue.h"
 #include "frame/Errors.h"
 
 namespace nimbora::cli {

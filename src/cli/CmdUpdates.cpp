@@ -7,10 +7,10 @@
 
 #include "CliCommand.h"
 #include "CliSession.h"
+#include "frame/AppPaths.h"
 #include "frame/Errors.h"
-#include "frame/TB_Glob.h"
 #include "frame/UserInterface.h"
-#include "update/KOSTRA_Update.h"
+#include "update/Updater.h"
 
 namespace nimbora::cli {
 

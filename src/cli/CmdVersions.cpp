@@ -5,7 +5,7 @@
 
 #include "CliCommand.h"
 #include "CliSession.h"
-#include "core/KOSTRA_Types.h"
+#include "core/EditionCatalogue.h"
 
 namespace nimbora::cli {
 

@@ -1,7 +1,7 @@
 #include "export/Report.h"
 
 #include "frame/Errors.h"
-#include "frame/TBStrings.h"
+#include "frame/NumberText.h"
 
 namespace nimbora {
 

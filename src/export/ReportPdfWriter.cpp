@@ -7,7 +7,7 @@
 #include <type_traits>
 
 #include "frame/Errors.h"
-#include "frame/TBStrings.h"
+#include "frame/NumberText.h"
 
 namespace nimbora {
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "frame/TBStrings.h"
+#include "frame/NumberText.h"
 
 namespace nimbora {
 

@@ -5,7 +5,7 @@
 #include <ctime>
 
 #include "Errors.h"
-#include "TBStrings.h"
+#include "NumberText.h"
 
 namespace nimbora {
 

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string_view>
 
-#include "TBStrings.h"
+#include "NumberText.h"
 
 namespace nimbora {
 

@@ -5,7 +5,7 @@
 
 #include "SheetDataReader.h"
 #include "frame/Errors.h"
-#include "frame/TBStrings.h"
+#include "frame/NumberText.h"
 
 namespace nimbora {
 

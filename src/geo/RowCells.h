@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "KOSTRA_Coord.h"
-#include "TileMap.h"
+#include "TileGrid.h"
+#include "TileIndex.h"
 #include "frame/FormatSettings.h"
 
 namespace nimbora {

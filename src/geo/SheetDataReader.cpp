@@ -9,7 +9,7 @@
 #include "RowCells.h"
 #include "XmlChildSpans.h"
 #include "frame/Errors.h"
-#include "frame/TBStrings.h"
+#include "frame/NumberText.h"
 
 namespace nimbora {
 

@@ -5,7 +5,7 @@
 
 #include <pugixml.hpp>
 
-#include "frame/TBStrings.h"
+#include "frame/NumberText.h"
 
 namespace nimbora {
 

@@ -9,7 +9,7 @@
 
 #include "frame/Errors.h"
 #include "frame/HttpClient.h"
-#include "geo/TransKoord.h"
+#include "geo/Utm.h"
 #include "geocoding/GeocodingConfig.h"
 
 namespace nimbora {

@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "frame/TB_Glob.h"
+#include "frame/AppPaths.h"
 
 namespace nimbora {
 

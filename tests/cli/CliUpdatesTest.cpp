@@ -6,8 +6,8 @@
 #include <nlohmann/json.hpp>
 
 #include "NginxServer.h"
-#include "core/KOSTRA_Types.h"
-#include "frame/VemoMeminifiles.h"
+#include "core/EditionCatalogue.h"
+#include "frame/IniFile.h"
 
 namespace nimbora {
 namespace {

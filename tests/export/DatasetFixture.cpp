@@ -5,8 +5,8 @@
 
 #include <zip.h>
 
-#include "core/KOSTRA_Types.h"
-#include "frame/TB_Glob.h"
+#include "core/EditionCatalogue.h"
+#include "frame/AppPaths.h"
 
 namespace nimbora::test {
 

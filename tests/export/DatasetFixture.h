@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "core/KOSTRA_Config.h"
+#include "core/ConfigStore.h"
 
 namespace nimbora::test {
 

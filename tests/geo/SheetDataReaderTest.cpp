@@ -8,7 +8,7 @@
 
 #include "ZipBuilder.h"
 #include "frame/Errors.h"
-#include "frame/TBStrings.h"
+#include "frame/NumberText.h"
 
 namespace nimbora {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-#include "frame/TBStrings.h"
+#include "frame/NumberText.h"
 
 namespace nimbora::test {
 

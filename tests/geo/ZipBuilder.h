@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "geo/KOSTRA_Coord.h"
+#include "geo/TileGrid.h"
 
 namespace nimbora::test {
 

@@ -7,7 +7,7 @@
 #include "NginxServer.h"
 #include "RequestLog.h"
 #include "TestSupport.h"
-#include "frame/TBStrings.h"
+#include "frame/NumberText.h"
 
 namespace nimbora {
 namespace {

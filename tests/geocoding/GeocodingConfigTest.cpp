@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
-#include "frame/TBStrings.h"
-#include "frame/TB_Glob.h"
+#include "frame/AppPaths.h"
+#include "frame/NumberText.h"
 #include "geocoding/GeocodingConfig.h"
 
 namespace nimbora {

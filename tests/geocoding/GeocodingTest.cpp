@@ -14,7 +14,7 @@
 #include "TestSupport.h"
 #include "frame/FormatSettings.h"
 #include "frame/HttpClient.h"
-#include "frame/TBStrings.h"
+#include "frame/NumberText.h"
 #include "geocoding/Geocoding.h"
 
 namespace nimbora {

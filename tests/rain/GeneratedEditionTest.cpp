@@ -7,11 +7,11 @@
 
 #include "RainFixtures.h"
 #include "frame/FormatSettings.h"
-#include "frame/TBStrings.h"
+#include "frame/NumberText.h"
 #include "frame/ZipArchive.h"
-#include "geo/KOSTRA_Coord.h"
-#include "rain/KOSTRA_DataReader.h"
-#include "rain/KOSTRA_ParameterCalc.h"
+#include "geo/TileGrid.h"
+#include "rain/DatasetReader.h"
+#include "rain/ParameterCheck.h"
 #include "tools/KostraGen.h"
 
 namespace nimbora::test {

@@ -3,8 +3,8 @@
 #include <filesystem>
 
 #include "TestSupport.h"
-#include "core/KOSTRA_Config.h"
-#include "frame/TBStrings.h"
+#include "core/ConfigStore.h"
+#include "frame/NumberText.h"
 #include "tools/KostraGen.h"
 
 namespace nimbora::test {

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "core/KOSTRA_Config.h"
-#include "core/KOSTRA_Types.h"
-#include "frame/TB_Glob.h"
-#include "rain/KOSTRA_ParameterCalc.h"
+#include "core/ConfigStore.h"
+#include "core/EditionCatalogue.h"
+#include "frame/AppPaths.h"
+#include "rain/ParameterCheck.h"
 #include "tools/ZipWriter.h"
 
 namespace nimbora::test {

@@ -1,0 +1,47 @@
+#include "core/ClassBounds.h"
+
+#include "frame/NumberText.h"
+#include "geo/Utm.h"
+
+#include <cmath>
+
+namespace nimbora {
+
+namespace {
+
+// Each region holds the depths above iLower up to and including iUpper.
+constexpr TKRegion kRegions[] = {
+    {12, 0, 0.5},  {20, 12, 1},    {28, 20, 2},    {40, 28, 4},    {60, 40, 5},
+    {100, 60, 10}, {200, 100, 20}, {400, 200, 40}, {500, 400, 50},
+};
+
+// Litres per second and hectare from millimetres per minute.
+constexpr double kYieldFactor = 166.66666666666666;
+
+} // namespace
+
+void GetClassBounds(double x, double& upper, double& lower)
+{
+    upper = x;
+    lower = x;
+    for (const TKRegion& region : kRegions) {
+        if (region.iLower < x && x <= region.iUpper && region.dRaster != 0) {
+            const double r = region.dRaster;
+            const double c = std::trunc(x / r);
+            upper = IsSameValue(c * r, x) ? c * r : (c + 1) * r;
+            lower = upper - r;
+            return;
+        }
+    }
+}
+
+std::string FormatRainYield(double dDuration, double d_hN)
+{
+    if (IsNearZero(dDuration))
+        return {};
+    const double rn = d_hN * kYieldFactor / dDuration;
+    // nearbyint rounds halves to the even neighbour in the default rounding mode.
+    return FormatPointDecimal(std::nearbyint(rn * 10) / 10);
+}
+
+} // namespace nimbora

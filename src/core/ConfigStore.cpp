@@ -1,0 +1,387 @@
+#include "core/ConfigStore.h"
+
+#include "core/LocationRemark.h"
+#include "frame/AppPaths.h"
+#include "frame/IniFile.h"
+#include "frame/NumberText.h"
+#include "geo/Utm.h"
+
+#include <algorithm>
+#include <fstream>
+#include <set>
+#include <string_view>
+
+namespace nimbora {
+
+namespace {
+
+constexpr const char* kGeneral = "General";
+constexpr const char* kFilePrefixDataset = "StatRR_KOSTRA";
+constexpr const char* kFilePrefixParameter = "Parameter";
+// The key of the first file of no known kind read from a file section.
+constexpr std::int32_t kFirstFillerKey = -100;
+
+std::string LocationSection(std::size_t i)
+{
+    return "Location" + std::to_string(i);
+}
+
+// The indices below `count` whose section "Location%d" the file holds, in ascending order. They
+// are taken from the sections present rather than by probing every index, so that a damaged
+// "loccount" of two billion does not stall the start-up.
+std::vector<int> LocationIndices(const TVemoMemIniFile& ini, int count)
+{
+    constexpr std::string_view kPrefix = "Location";
+    std::set<int> indices;
+    for (const std::string& name : ini.ReadSections()) {
+        if (name.size() <= kPrefix.size() || !SameText(std::string_view(name).substr(0, kPrefix.size()), kPrefix))
+            continue;
+        const std::string digits = name.substr(kPrefix.size());
+        // Only the text "%d" gives: digits, no sign, no leading zero.
+        if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }) ||
+            (digits.size() > 1 && digits[0] == '0'))
+            continue;
+        const auto index = TryStrToInt(digits);
+        if (index && *index < count)
+            indices.insert(*index);
+    }
+    return {indices.begin(), indices.end()};
+}
+
+TKLocationPos LocationPosOf(int ordinal)
+{
+    switch (ordinal) {
+    case klpTile: return klpTile;
+    case klpCoord: return bCoordInputEnabled ? klpCoord : klpLongLat;
+    default: return klpLongLat;
+    }
+}
+
+TKClassFactor ClassFactorOf(int ordinal)
+{
+    switch (ordinal) {
+    case cfDIN1986_100: return cfDIN1986_100;
+    case cfMinimum: return cfMinimum;
+    default: return cfDWD;
+    }
+}
+
+// The process format first, then the other separator: a file written under another locale
+// (desktop, shell, scheduled job) must not turn the user's coordinates into 0 on the next save.
+double ReadDouble(const TVemoMemIniFile& ini, const std::string& section, const std::string& key)
+{
+    double value = 0;
+    TryParseDecimal(ini.ReadString(section, key, ""), value);
+    return value;
+}
+
+void WriteDouble(TVemoMemIniFile& ini, const std::string& section, const std::string& key, double value)
+{
+    ini.WriteString(section, key, FloatToStr(value));
+}
+
+TKLocationData ReadLocation(const TVemoMemIniFile& ini, const std::string& section)
+{
+    TKLocationData kld;
+    kld.klp = LocationPosOf(ini.ReadInteger(section, "locationuserpick", klpLongLat));
+    kld.iColTile = ini.ReadInteger(section, "column", 0);
+    kld.iRowTile = ini.ReadInteger(section, "row", 0);
+    kld.dLong = ReadDouble(ini, section, "longitude");
+    kld.dLat = ReadDouble(ini, section, "latitude");
+    kld.dXCoord = ReadDouble(ini, section, "xcoord");
+    kld.dYCoord = ReadDouble(ini, section, "ycoord");
+    kld.sLocation = ini.ReadString(section, "location", "");
+    kld.sRemark = ReadRemark(ini, section);
+    kld.ClassFactorType = ClassFactorOf(ini.ReadInteger(section, "classfactorpick", cfDWD));
+    return kld;
+}
+
+void WriteLocation(TVemoMemIniFile& ini, const std::string& section, const TKLocationData& kld)
+{
+    ini.WriteInteger(section, "locationuserpick", kld.klp);
+    ini.WriteInteger(section, "column", kld.iColTile);
+    ini.WriteInteger(section, "row", kld.iRowTile);
+    WriteDouble(ini, section, "longitude", kld.dLong);
+    WriteDouble(ini, section, "latitude", kld.dLat);
+    WriteDouble(ini, section, "xcoord", kld.dXCoord);
+    WriteDouble(ini, section, "ycoord", kld.dYCoord);
+    ini.WriteString(section, "location", kld.sLocation);
+    WriteRemark(ini, section, kld.sRemark);
+    ini.WriteInteger(section, "classfactorpick", kld.ClassFactorType);
+}
+
+struct TProgramIdentity {
+    std::string sName;
+    std::string sVersion;
+};
+
+// The version is read from the executable file as a whole; the file does not change while it
+// runs, and the controller creates short-lived stores, so it is read once.
+const TProgramIdentity& ProgramIdentity()
+{
+    static const TProgramIdentity identity = [] {
+        const std::string exe = ApplExeName();
+        int major = 0;
+        int minor = 0;
+        int release = 0;
+        int build = 0;
+        GetFileVersion(exe, major, minor, release, build);
+        return TProgramIdentity{FileBaseName(exe), FormatIntDigits(major, 2) + "." + FormatIntDigits(minor, 2) + "." +
+                                                       FormatIntDigits(release, 2) + "." + FormatIntDigits(build, 2)};
+    }();
+    return identity;
+}
+
+} // namespace
+
+// ---- locations --------------------------------------------------------------------------------
+
+void TKLocationData::Init()
+{
+    *this = TKLocationData{};
+}
+
+void TKLocationData::SetTiles(std::int32_t iCol, std::int32_t iRow)
+{
+    iColTile = iCol;
+    iRowTile = iRow;
+    klp = klpTile;
+}
+
+void TKLocationData::SetLongLat(double dLongitude, double dLatitude)
+{
+    dLong = dLongitude;
+    dLat = dLatitude;
+    klp = klpLongLat;
+}
+
+void TKLocationData::SetCoords(double dX, double dY)
+{
+    dXCoord = dX;
+    dYCoord = dY;
+    klp = klpCoord;
+}
+
+// ---- the parameter archive --------------------------------------------------------------------
+
+std::string GetParameterFilePath()
+{
+    return GetDataDir() + kParameterFileName;
+}
+
+bool ParameterFileExists()
+{
+    return FileExistsReconnect(GetParameterFilePath());
+}
+
+// ---- the store --------------------------------------------------------------------------------
+
+TKConfigData::TKConfigData()
+{
+    const TProgramIdentity& program = ProgramIdentity();
+    sProgramName = program.sName;
+    sProgramVersion = program.sVersion;
+    sTimeSpan = "Januar - Dezember";
+}
+
+void TKConfigData::UpdateDatasetTexts()
+{
+    const std::string name = VersionOfUrl(sUrl);
+    sDatenbasis = "1951-" + name;
+    sDataSource = "KOSTRA-DWD " + name;
+}
+
+bool TKConfigData::GetCurrentLocation(TKLocationData& kld) const
+{
+    if (iSelectedLocation < 0 || static_cast<std::size_t>(iSelectedLocation) >= aLocations.size())
+        return false;
+    kld = aLocations[static_cast<std::size_t>(iSelectedLocation)];
+    return true;
+}
+
+void TKConfigData::SetCurrentLocation(const TKLocationData& kld)
+{
+    if (iSelectedLocation < 0 || static_cast<std::size_t>(iSelectedLocation) >= aLocations.size())
+        return;
+    aLocations[static_cast<std::size_t>(iSelectedLocation)] = kld;
+}
+
+void TKConfigData::AddLocation(const TKLocationData& kld)
+{
+    aLocations.push_back(kld);
+    iSelectedLocation = static_cast<std::int32_t>(aLocations.size()) - 1;
+}
+
+void TKConfigData::DeleteLocation(std::int32_t iLocation)
+{
+    if (iLocation < 0 || static_cast<std::size_t>(iLocation) >= aLocations.size())
+        return;
+    aLocations.erase(aLocations.begin() + iLocation);
+    if (iLocation == iSelectedLocation)
+        iSelectedLocation = 0;
+    else if (iLocation < iSelectedLocation)
+        --iSelectedLocation;
+    if (aLocations.empty())
+        iSelectedLocation = -1;
+}
+
+bool TKConfigData::HasLocation() const
+{
+    return iSelectedLocation >= 0 && !aLocations.empty();
+}
+
+bool TKConfigData::RequiresBezugFile() const
+{
+    TKLocationData kld;
+    return GetCurrentLocation(kld) && kld.klp != klpTile;
+}
+
+// ---- known files ------------------------------------------------------------------------------
+
+void TKConfigData::AddNewFile(const TKFile& kf)
+{
+    const std::string& name = kf.sFileName;
+    if (Contains(name, ".xlsx")) {
+        dcFiles[kKeyBezugFile] = kf;
+    } else if (StartsWith(name, kFilePrefixParameter)) {
+        dcFiles[kKeyParamFile] = kf;
+    } else if (StartsWith(name, kFilePrefixDataset)) {
+        const std::string version = VersionOfUrl(sUrl);
+        for (const std::int32_t duration : kDurations) {
+            if (Contains(name, FormatDuration(version, duration))) {
+                dcFiles[duration] = kf;
+                return;
+            }
+        }
+    } else {
+        // The keys of the workbook and the parameter archive are never handed out here.
+        while (FiFiller == kKeyBezugFile || FiFiller == kKeyParamFile)
+            --FiFiller;
+        dcFiles[FiFiller] = kf;
+        --FiFiller;
+    }
+}
+
+void TKConfigData::RemoveDeletedFiles(const std::string& sDir)
+{
+    std::vector<std::int32_t> keys(kDurations.begin(), kDurations.end());
+    keys.push_back(kKeyBezugFile);
+    keys.push_back(kKeyParamFile);
+    for (const std::int32_t key : keys) {
+        const auto found = dcFiles.find(key);
+        if (found != dcFiles.end() && !FileExistsReconnect(sDir + found->second.sFileName))
+            dcFiles.erase(found);
+    }
+}
+
+bool TKConfigData::HasLocalFiles() const
+{
+    return !dcFiles.empty();
+}
+
+bool TKConfigData::HasFileUpdate(const TKFile& kf) const
+{
+    for (const auto& [key, known] : dcFiles) {
+        if (known.sFileName == kf.sFileName)
+            return !IsSameValue(known.dtLastModified, kf.dtLastModified);
+    }
+    return true;
+}
+
+bool TKConfigData::HasParamFile() const
+{
+    const auto found = dcFiles.find(kKeyParamFile);
+    return found != dcFiles.end() && Contains(found->second.sFileName, "2020.") && ParameterFileExists();
+}
+
+// ---- loading ----------------------------------------------------------------------------------
+
+void TKConfigData::LoadFromIni(const std::string& sInifile)
+{
+    const TVemoMemIniFile ini(sInifile);
+    AddFromIni(ini);
+}
+
+void TKConfigData::AddFromIni(const TVemoMemIniFile& inifile)
+{
+    sUrl = inifile.ReadString(kGeneral, "path", LastVersionUrl());
+    UpdateDatasetTexts();
+
+    const int count = inifile.ReadInteger(kGeneral, "loccount", 0);
+    for (const int i : LocationIndices(inifile, count))
+        aLocations.push_back(ReadLocation(inifile, LocationSection(static_cast<std::size_t>(i))));
+
+    iSelectedLocation = inifile.ReadInteger(kGeneral, "curlocpick", -1);
+    if (iSelectedLocation < 0 || static_cast<std::size_t>(iSelectedLocation) >= aLocations.size())
+        iSelectedLocation = aLocations.empty() ? -1 : 0;
+
+    if (!sUrl.empty())
+        ReadFileSection(inifile);
+}
+
+void TKConfigData::ReadFileSection(const TVemoMemIniFile& inifile)
+{
+    dcFiles.clear();
+    if (!inifile.SectionExists(sUrl))
+        return;
+    const std::vector<std::string> lines = inifile.ReadSectionValues(sUrl);
+    if (!lines.empty())
+        FiFiller = kFirstFillerKey;
+    for (const std::string& line : lines) {
+        const std::vector<std::string> parts = SplitString(line, "=");
+        if (parts.size() != 2 || Contains(parts[0], "_KOG."))
+            continue;
+        // A time written under other date settings does not convert; leaving the file out makes
+        // the updater offer it again instead of stopping the start-up.
+        const auto modified = TryStrToDateTime(parts[1]);
+        if (modified)
+            AddNewFile(TKFile{parts[0], *modified});
+    }
+}
+
+void TKConfigData::ChangeSection(const std::string& s_Url, const std::string& sIniFile)
+{
+    sUrl = s_Url;
+    UpdateDatasetTexts();
+    ReloadFiles(sIniFile);
+}
+
+void TKConfigData::ReloadFiles(const std::string& sIniFile)
+{
+    TVemoMemIniFile ini(sIniFile);
+    ReadFileSection(ini);
+    ini.UpdateFile();
+    // The ini object writes only changed content; the start-up relies on the file existing from
+    // here on, so that the catalogue and the store can be saved into it.
+    if (!sIniFile.empty() && !FileExistsReconnect(sIniFile))
+        std::ofstream{sIniFile, std::ios::binary};
+}
+
+// ---- saving -----------------------------------------------------------------------------------
+
+void TKConfigData::SaveToIni(const std::string& sInifile)
+{
+    try {
+        TVemoMemIniFile ini(sInifile);
+        AddToIni(ini);
+        ini.UpdateFile();
+    } catch (const std::exception&) {
+        // Saving happens on the way out (version change, shutdown); the ini object writes through
+        // a temporary file, so the old file is still intact and there is nothing to offer.
+    }
+}
+
+void TKConfigData::AddToIni(TVemoMemIniFile& inifile) const
+{
+    inifile.WriteString(kGeneral, "path", sUrl);
+    inifile.WriteInteger(kGeneral, "loccount", static_cast<int>(aLocations.size()));
+    inifile.WriteInteger(kGeneral, "curlocpick", iSelectedLocation);
+    for (std::size_t i = 0; i < aLocations.size(); ++i)
+        WriteLocation(inifile, LocationSection(i), aLocations[i]);
+    if (sUrl.empty())
+        return;
+    for (const auto& [key, kf] : dcFiles)
+        inifile.WriteString(sUrl, kf.sFileName, DateTimeToStr(kf.dtLastModified));
+}
+
+} // namespace nimbora

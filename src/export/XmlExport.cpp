@@ -1,0 +1,185 @@
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <iterator>
+#include <span>
+#include <sstream>
+
+#include <pugixml.hpp>
+
+#include "ExportDriver.h"
+#include "XmlLatin1.h"
+#include "core/ClassBounds.h"
+#include "core/EditionCatalogue.h"
+#include "frame/Errors.h"
+#include "frame/NumberText.h"
+#include "rain/ParameterCheck.h"
+
+namespace nimbora {
+
+namespace {
+
+// The KOSTRA exchange layout names the DWD's web address as the namespace of its prefix.
+constexpr const char* kDwdNamespace = "https://www.dwd.de";
+constexpr const char* kSource = "Quelle: Deutscher Wetterdienst";
+
+// 2024-05-17T09:30:05.123Z
+std::string CreationTimeUtc()
+{
+    using namespace std::chrono;
+    const auto now = system_clock::now();
+    const std::time_t secs = system_clock::to_time_t(now);
+    const auto millis = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
+    std::tm utc{};
+    gmtime_r(&secs, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &utc);
+    char fraction[8];
+    std::snprintf(fraction, sizeof fraction, ".%03dZ", static_cast<int>(millis));
+    return std::string(text) + fraction;
+}
+
+double PrintedDepth(double d_hN, TKClassFactor cf)
+{
+    double upper = 0;
+    double lower = 0;
+    GetClassBounds(d_hN, upper, lower);
+    switch (cf) {
+    case cfDIN1986_100: return upper;
+    case cfMinimum: return lower;
+    case cfDWD: break;
+    }
+    return d_hN;
+}
+
+void AddText(pugi::xml_node parent, const char* name, const std::string& text)
+{
+    parent.append_child(name).text().set(text.c_str());
+}
+
+void SetDurationAttributes(pugi::xml_node d, std::int32_t iDuration)
+{
+    d.append_attribute("dauer").set_value(std::to_string(iDuration).c_str());
+    d.append_attribute("einheit").set_value("min");
+}
+
+// The values of one duration (mode 0) or one return period (mode 1), in list order.
+std::vector<TKOSTRA_Values> SelectValues(const std::vector<TKOSTRA_Values>& values, double x, int mode)
+{
+    std::vector<TKOSTRA_Values> selected;
+    std::copy_if(values.begin(), values.end(), std::back_inserter(selected), [&](const TKOSTRA_Values& v) {
+        return IsSameValue(mode == 0 ? static_cast<double>(v.dDuration) : v.dAnnual, x);
+    });
+    return selected;
+}
+
+// The durations of an edition; a damaged catalogue entry cannot reach beyond the table.
+std::span<const std::int32_t> EditionDurations(const TKOSTRA_LinkData& version)
+{
+    const auto count = static_cast<std::size_t>(
+        std::clamp<std::int32_t>(version.iFilterDurMax, 0, static_cast<std::int32_t>(kDurations.size())));
+    return std::span<const std::int32_t>(kDurations.data(), count);
+}
+
+void SaveLatin1(const pugi::xml_document& doc, const std::string& sFileName)
+{
+    std::ostringstream utf8;
+    doc.save(utf8, "  ", pugi::format_indent, pugi::encoding_utf8);
+    const std::string bytes = XmlUtf8ToLatin1(utf8.str());
+    std::ofstream file(sFileName, std::ios::binary | std::ios::trunc);
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    file.close();
+    if (!file)
+        throw EFileError("Die Datei \"" + sFileName + "\" konnte nicht geschrieben werden.");
+}
+
+} // namespace
+
+TKOSTRA_ExportXML::TKOSTRA_ExportXML(const TKConfigData& config, const TKCoordData& coord)
+    : TKOSTRA_ExportBase(config, coord)
+{
+    FsExportExtensionFilter = "XML-Datei|*.xml";
+    FsExtension = ".xml";
+}
+
+void TKOSTRA_ExportXML::WriteExport(const std::string& sFileName)
+{
+    TKLocationData kld;
+    if (!FConfig.GetCurrentLocation(kld))
+        return;
+
+    const bool bHasParamFile = FConfig.HasParamFile();
+    WithComparison([&] { WriteDocument(sFileName, kld, bHasParamFile); });
+}
+
+void TKOSTRA_ExportXML::WriteDocument(const std::string& sFileName, const TKLocationData& kld, bool bHasParamFile) const
+{
+    pugi::xml_document doc;
+    pugi::xml_node decl = doc.append_child(pugi::node_declaration);
+    decl.append_attribute("version").set_value("1.0");
+    decl.append_attribute("encoding").set_value("iso-8859-1");
+    decl.append_attribute("standalone").set_value("yes");
+
+    pugi::xml_node root = doc.append_child("dwd:dwd");
+    root.append_attribute("xmlns:dwd").set_value(kDwdNamespace);
+
+    pugi::xml_node programm = root.append_child("Programm");
+    AddText(programm, "Programmname", FConfig.sProgramName);
+    AddText(programm, "Programmversion", FConfig.sProgramVersion);
+    AddText(programm, "Erstellungsdatum", CreationTimeUtc());
+
+    pugi::xml_node kostra = root.append_child("KOSTRA");
+    AddText(kostra, "KOSTRA-Datenquelle", FConfig.sDataSource);
+    AddText(kostra, "KOSTRA-Datenbasis", FConfig.sDatenbasis);
+    AddText(kostra, "Bemerkung", kld.sRemark.empty() ? std::string(kSource) : kld.sRemark + " (" + kSource + ")");
+    AddText(kostra, "Zeitspanne", FConfig.sTimeSpan);
+    AddText(kostra, "Rasterfeldspalte", std::to_string(FiTile % 1000));
+    AddText(kostra, "Rasterfeldzeile", std::to_string(FiTile / 1000));
+    AddText(kostra, "Klassenfaktor", ClassFactorText(kld.ClassFactorType));
+    AddText(kostra, "Ortsname", kld.sLocation);
+
+    const TKOSTRA_LinkData version = FindVersionByUrl(FConfig.sUrl);
+    const auto durations = EditionDurations(version);
+
+    pugi::xml_node daten = root.append_child("Daten");
+    for (const std::int32_t iDuration : durations) {
+        pugi::xml_node d = daten.append_child("D");
+        SetDurationAttributes(d, iDuration);
+        for (const TKOSTRA_Values& v : SelectValues(FaValues, iDuration, 0)) {
+            pugi::xml_node t = d.append_child("T");
+            t.append_attribute("a").set_value(FormatPointDecimal(v.dAnnual).c_str());
+            const double printed = PrintedDepth(v.d_hN, kld.ClassFactorType);
+            AddText(t, "hN", FormatPointDecimal(printed));
+            AddText(t, "RN", FormatRainYield(iDuration, printed));
+            if (bHasParamFile)
+                CompareWithCatalogue(iDuration, v.dAnnual, v.d_hN);
+        }
+    }
+
+    pugi::xml_node grunddaten = root.append_child("Grunddaten");
+    if (version.bWithGrunddaten) {
+        for (const double dAnnual : kReturnPeriods) {
+            pugi::xml_node t = grunddaten.append_child("T");
+            t.append_attribute("a").set_value(FormatPointDecimal(dAnnual).c_str());
+            const std::vector<TKOSTRA_Values> ofPeriod = SelectValues(FaValues, dAnnual, 1);
+            for (const std::int32_t iDuration : durations) {
+                for (const TKOSTRA_Values& v : SelectValues(ofPeriod, iDuration, 0)) {
+                    pugi::xml_node d = t.append_child("D");
+                    SetDurationAttributes(d, iDuration);
+                    double upper = 0;
+                    double lower = 0;
+                    GetClassBounds(v.d_hN, upper, lower);
+                    AddText(d, "ug", FormatPointDecimal(lower));
+                    AddText(d, "hN", FormatPointDecimal(v.d_hN));
+                    AddText(d, "og", FormatPointDecimal(upper));
+                }
+            }
+        }
+    }
+
+    SaveLatin1(doc, sFileName);
+}
+
+} // namespace nimbora

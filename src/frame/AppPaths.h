@@ -1,0 +1,67 @@
+#pragma once
+// Where the program's folders and user files are, and a few helpers around them.
+// Paths are UTF-8; folder results end with the path separator.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "IniFile.h"
+
+namespace nimbora {
+
+// The folder of the running executable.
+std::string ApplGetMainPath();
+// Takes `dir` as the executable folder for the rest of the run (a test that needs a template
+// folder of its own); an empty text goes back to the real folder.
+void SetApplMainPath(const std::string& dir);
+// The template folder beside the executable ("Template").
+std::string ApplGetPatternPath();
+// As ApplGetPatternPath; the host interface the flag asks first does not exist here.
+std::string ApplGetPatternPath_s(bool askHost);
+// The executable folder; `fromHost` is always false.
+std::string GetConfigPath_s(bool& fromHost);
+// The shared-files folder beside the executable ("Gemeinsame Dateien"), with a sub-folder when
+// given, as a full path.
+std::string GetPathGemeinsDateien(const std::string& subDir, bool useConfigPath);
+// The user's temporary folder.
+std::string GetTempDir();
+// The data folder of the program: the folder set by SetDataDir, else the template folder when
+// it exists, else "kostra" in the temporary folder (created). The dataset files, the tile
+// workbook, the parameter archive and the program's ini file live there.
+std::string GetDataDir();
+// Makes `dir` the data folder for the rest of the run (the command-line tool's --data-dir).
+void SetDataDir(const std::string& dir);
+
+// Plain existence tests (mapped network drives are a Windows matter).
+bool FileExistsReconnect(const std::string& path);
+bool DirectoryExistsReconnect(const std::string& path);
+
+bool IsInPatternPath(const std::string& path);
+std::string Set_PatternPath(const std::string& dir, bool create);
+std::string BuildUserFileName(const std::string& ext, const std::string& dir, const std::string& name);
+bool Exist_UserFile(const std::string& dir, const std::string& name, const std::string& ext);
+
+// Asked when a user file is older than required: (path, version found) -> use it anyway.
+using TOnOldVersion = std::function<bool(const std::string& path, int version)>;
+bool Is_VersOK(const std::string& path, int minVersion, const TOnOldVersion& onOld);
+void Get_ExistUserFile(std::string& path, const std::string& dir, const std::string& name, const std::string& ext,
+                       bool reportMissing, int minVersion, const TOnOldVersion& onOld);
+std::unique_ptr<TVemoMemIniFile> Create_ExistMemIniFile(const std::string& dir, const std::string& name,
+                                                        const std::string& ext, bool reportMissing, int minVersion,
+                                                        const TOnOldVersion& onOld, bool notifyTemplate);
+
+// Cleans the part of a path behind its longest existing folder into a safe file name.
+std::string SanitizeFileName(const std::string& path);
+
+std::string FileBaseName(const std::string& path);
+// A name that can only name a file in the folder it is put into: not empty, not "." or "..",
+// no "/" or "\". Names from a server or an ini file are used as local names only then.
+bool IsPlainFileName(const std::string& name);
+// The version the build stamped into the file; all four 0 when it carries none.
+void GetFileVersion(const std::string& path, int& major, int& minor, int& release, int& build);
+// The running executable's path.
+std::string ApplExeName();
+
+bool StrToBoolEx(const std::string& text);
+
+} // namespace nimbora

@@ -1,0 +1,584 @@
+#include "IniFile.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "AppPaths.h"
+#include "Errors.h"
+#include "NumberText.h"
+#include "ReplacingFile.h"
+#include "UserInterface.h"
+
+namespace nimbora {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
+#ifdef _WIN32
+constexpr std::string_view kNativeLineEnd = "\r\n";
+#else
+constexpr std::string_view kNativeLineEnd = "\n";
+#endif
+
+enum class TLineKind { Other, Section, Key };
+
+// One line of the file as it stands, with what it means.
+struct TIniLine {
+    std::string sText; // without its line end
+    std::string sEnd;  // "\r\n", "\n", "\r", or empty for a last line without one
+    TLineKind kind = TLineKind::Other;
+    std::string sName;         // section or key name, trimmed
+    std::string sUpper;        // sName upper-cased for comparison
+    std::string sValue;        // trimmed value of a key
+    std::size_t iValuePos = 0; // where the value starts in sText
+};
+
+void Classify(TIniLine& line)
+{
+    const std::string trimmed = Trim(line.sText);
+    line.kind = TLineKind::Other;
+    if (trimmed.empty() || trimmed[0] == ';')
+        return;
+    if (trimmed.front() == '[' && trimmed.back() == ']' && trimmed.size() >= 2) {
+        line.kind = TLineKind::Section;
+        line.sName = Trim(std::string_view(trimmed).substr(1, trimmed.size() - 2));
+        line.sUpper = AnsiUpperCase(line.sName);
+        return;
+    }
+    const auto eq = line.sText.find('=');
+    if (eq == std::string::npos)
+        return;
+    line.kind = TLineKind::Key;
+    line.sName = Trim(std::string_view(line.sText).substr(0, eq));
+    line.sUpper = AnsiUpperCase(line.sName);
+    std::size_t valuePos = eq + 1;
+    while (valuePos < line.sText.size() && static_cast<unsigned char>(line.sText[valuePos]) <= 32)
+        ++valuePos;
+    line.iValuePos = valuePos;
+    line.sValue = Trim(std::string_view(line.sText).substr(valuePos));
+}
+
+TIniLine MakeLine(std::string text, std::string end)
+{
+    TIniLine line;
+    line.sText = std::move(text);
+    line.sEnd = std::move(end);
+    Classify(line);
+    return line;
+}
+
+bool IsBlank(const TIniLine& line)
+{
+    return Trim(line.sText).empty();
+}
+
+std::vector<TIniLine> ParseLines(std::string_view text)
+{
+    std::vector<TIniLine> lines;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r' && text[i] != '\n')
+            continue;
+        const std::size_t endLen = (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ? 2 : 1;
+        lines.push_back(MakeLine(std::string(text.substr(start, i - start)), std::string(text.substr(i, endLen))));
+        i += endLen - 1;
+        start = i + 1;
+    }
+    if (start < text.size())
+        lines.push_back(MakeLine(std::string(text.substr(start)), ""));
+    return lines;
+}
+
+std::string ReadWholeFile(const std::string& fileName)
+{
+    std::error_code ec;
+    if (fileName.empty() || !fs::is_regular_file(fs::path(fileName), ec))
+        return {};
+    std::ifstream in(fs::path(fileName), std::ios::binary);
+    if (!in)
+        return {};
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string ParentDir(const std::string& fileName)
+{
+    const auto slash = fileName.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : fileName.substr(0, slash);
+}
+
+// Writes the bytes beside the file and renames them over it, so that a failure never leaves a
+// truncated file behind. The file keeps its permissions.
+void WriteFileAtomically(const std::string& fileName, std::string_view bytes)
+{
+    std::string target = fileName;
+    std::error_code ec;
+    if (fs::is_symlink(fs::path(fileName), ec)) {
+        const fs::path resolved = fs::canonical(fs::path(fileName), ec);
+        if (!ec)
+            target = resolved.string();
+    }
+    struct stat st {};
+    TReplacingFile file(target);
+    file.Write(bytes);
+    file.Commit(::stat(target.c_str(), &st) == 0 ? std::optional<mode_t>(st.st_mode & 07777) : std::nullopt);
+}
+
+enum class TWriteCheck { Writable, NoName, FileReadOnly, DirReadOnly };
+
+// Whether a file can be created in the folder: the probe "chk.tmp", or a probe of its own name
+// when a stray "chk.tmp" is already there.
+bool CanCreateIn(const std::string& dir)
+{
+    const std::string probe = dir + "/chk.tmp";
+    int fd = open(probe.c_str(), O_CREAT | O_EXCL | O_RDWR, 0600);
+    if (fd >= 0) {
+        close(fd);
+        unlink(probe.c_str());
+        return true;
+    }
+    if (errno != EEXIST)
+        return false;
+    std::string unique = probe + ".XXXXXX";
+    fd = mkstemp(unique.data());
+    if (fd < 0)
+        return false;
+    close(fd);
+    unlink(unique.c_str());
+    return true;
+}
+
+bool IsOwnerReadOnly(const std::string& fileName)
+{
+    struct stat st {};
+    return ::stat(fileName.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0;
+}
+
+TWriteCheck CheckWritable(const std::string& fileName)
+{
+    TWriteCheck result = TWriteCheck::Writable;
+    if (fileName.empty())
+        return TWriteCheck::NoName;
+    if (IsOwnerReadOnly(fileName))
+        result = TWriteCheck::FileReadOnly;
+    const std::string dir = ParentDir(fileName);
+    std::error_code ec;
+    if (fs::is_directory(fs::path(dir), ec) && !CanCreateIn(dir))
+        result = TWriteCheck::DirReadOnly;
+    return result;
+}
+
+// Puts the owner's write bit back off when the write is done, however it ends.
+class TReadOnlyRestorer {
+public:
+    explicit TReadOnlyRestorer(std::string fileName)
+        : FFileName(std::move(fileName))
+    {
+    }
+    ~TReadOnlyRestorer()
+    {
+        struct stat st {};
+        if (::stat(FFileName.c_str(), &st) == 0)
+            chmod(FFileName.c_str(), st.st_mode & 07777 & ~static_cast<mode_t>(S_IWUSR));
+    }
+    TReadOnlyRestorer(const TReadOnlyRestorer&) = delete;
+    TReadOnlyRestorer& operator=(const TReadOnlyRestorer&) = delete;
+
+private:
+    std::string FFileName;
+};
+
+bool AddOwnerWrite(const std::string& fileName)
+{
+    struct stat st {};
+    return ::stat(fileName.c_str(), &st) == 0 && chmod(fileName.c_str(), (st.st_mode & 07777) | S_IWUSR) == 0;
+}
+
+// The value of a quoted text with one level of quoting removed; an unquoted text stays.
+std::string DequotedStr(const std::string& s, char quote)
+{
+    if (s.size() < 2 || s.front() != quote || s.back() != quote)
+        return s;
+    const std::string q(1, quote);
+    return ReplaceAll(s.substr(1, s.size() - 2), q + q, q);
+}
+
+// Decimal, "$"- or "0x"-hexadecimal integer as the ini files of the system write them; hex
+// texts take the full 32 bits (so "$FFFFFFFF" is -1).
+std::optional<int> ParseIniInteger(std::string_view s)
+{
+    bool negative = false;
+    if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
+        negative = s[0] == '-';
+        s.remove_prefix(1);
+    }
+    int base = 10;
+    if (!s.empty() && s[0] == '$') {
+        base = 16;
+        s.remove_prefix(1);
+    } else if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
+        base = 16;
+        s.remove_prefix(2);
+    }
+    if (s.empty())
+        return std::nullopt;
+    std::uint64_t value = 0;
+    for (const char c : s) {
+        int digit = -1;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (base == 16 && c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
+        else if (base == 16 && c >= 'A' && c <= 'F')
+            digit = c - 'A' + 10;
+        if (digit < 0)
+            return std::nullopt;
+        value = value * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(digit);
+        if (value > 0xFFFFFFFFull)
+            return std::nullopt;
+    }
+    std::int64_t signedValue = 0;
+    if (base == 16) {
+        signedValue = static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
+    } else {
+        if (value > (negative ? 2147483648ull : 2147483647ull))
+            return std::nullopt;
+        signedValue = static_cast<std::int64_t>(value);
+    }
+    return static_cast<int>(negative ? -signedValue : signedValue);
+}
+
+TFormatSettings IniFloatFormat()
+{
+    TFormatSettings fs = ProcessFormat();
+    fs.DecimalSeparator = ",";
+    fs.ThousandSeparator = ".";
+    return fs;
+}
+
+} // namespace
+
+struct TVemoMemIniFile::TImpl {
+    std::string sFileName;
+    std::vector<TIniLine> lines;
+    std::string sLineEnd = std::string(kNativeLineEnd);
+    bool bUtf8 = false;     // the file had a byte-order mark
+    std::string sOrig;      // Text right after loading
+    bool bTemplate = false; // write even when unchanged
+
+    void SetContent(std::string_view text)
+    {
+        lines = ParseLines(text);
+        for (const auto& line : lines) {
+            if (!line.sEnd.empty()) {
+                sLineEnd = line.sEnd;
+                break;
+            }
+        }
+    }
+
+    std::string Content() const
+    {
+        std::string out;
+        for (const auto& line : lines)
+            out += line.sText + line.sEnd;
+        return out;
+    }
+
+    std::size_t FindSection(const std::string& section) const
+    {
+        const std::string upper = AnsiUpperCase(section);
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            if (lines[i].kind == TLineKind::Section && lines[i].sUpper == upper)
+                return i;
+        return std::string::npos;
+    }
+
+    // The line after the section's last line.
+    std::size_t SectionEnd(std::size_t header) const
+    {
+        std::size_t i = header + 1;
+        while (i < lines.size() && lines[i].kind != TLineKind::Section)
+            ++i;
+        return i;
+    }
+
+    std::size_t FindKey(const std::string& section, const std::string& key) const
+    {
+        const std::size_t header = FindSection(section);
+        if (header == std::string::npos)
+            return std::string::npos;
+        const std::string upper = AnsiUpperCase(key);
+        const std::size_t end = SectionEnd(header);
+        for (std::size_t i = header + 1; i < end; ++i)
+            if (lines[i].kind == TLineKind::Key && lines[i].sUpper == upper)
+                return i;
+        return std::string::npos;
+    }
+
+    void InsertLine(std::size_t at, std::string text)
+    {
+        TIniLine line = MakeLine(std::move(text), sLineEnd);
+        if (at == lines.size() && !lines.empty() && lines.back().sEnd.empty()) {
+            // The file ended without a line end; the new last line keeps it that way.
+            lines.back().sEnd = sLineEnd;
+            line.sEnd.clear();
+        }
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), std::move(line));
+    }
+
+    void Write(const std::string& section, const std::string& key, const std::string& value)
+    {
+        const std::size_t keyLine = FindKey(section, key);
+        if (keyLine != std::string::npos) {
+            TIniLine& line = lines[keyLine];
+            if (line.sValue != value) {
+                line.sText = line.sText.substr(0, line.iValuePos) + value;
+                Classify(line);
+                line.sValue = value;
+            }
+            return;
+        }
+        std::size_t header = FindSection(section);
+        if (header == std::string::npos) {
+            if (!lines.empty() && !IsBlank(lines.back()))
+                InsertLine(lines.size(), "");
+            InsertLine(lines.size(), "[" + section + "]");
+            header = lines.size() - 1;
+        }
+        std::size_t at = SectionEnd(header);
+        while (at > header + 1 && IsBlank(lines[at - 1]))
+            --at;
+        InsertLine(at, key + "=" + value);
+    }
+
+    // Removes lines [first, last); a file that ended without a line end keeps ending so.
+    void EraseLines(std::size_t first, std::size_t last)
+    {
+        const bool atEnd = last == lines.size();
+        const bool noFinalEnd = atEnd && lines[last - 1].sEnd.empty();
+        lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(first),
+                    lines.begin() + static_cast<std::ptrdiff_t>(last));
+        if (noFinalEnd && !lines.empty())
+            lines.back().sEnd.clear();
+    }
+
+    bool Save(const std::string& fileName) const
+    {
+        const std::string content = Content();
+        if (bUtf8 || !FitsCp1252(content))
+            WriteFileAtomically(fileName, std::string(kUtf8Bom) + content);
+        else
+            WriteFileAtomically(fileName, Utf8ToCp1252(content));
+        return true;
+    }
+};
+
+TVemoMemIniFile::TVemoMemIniFile(std::string fileName)
+    : FImpl(std::make_unique<TImpl>())
+{
+    FImpl->sFileName = std::move(fileName);
+    const std::string bytes = ReadWholeFile(FImpl->sFileName);
+    if (StartsWith(bytes, kUtf8Bom)) {
+        FImpl->bUtf8 = true;
+        FImpl->SetContent(SanitizeUtf8(std::string_view(bytes).substr(kUtf8Bom.size())));
+    } else {
+        FImpl->SetContent(Cp1252ToUtf8(bytes));
+    }
+    FImpl->sOrig = Text();
+}
+
+TVemoMemIniFile::~TVemoMemIniFile() = default;
+
+const std::string& TVemoMemIniFile::FileName() const
+{
+    return FImpl->sFileName;
+}
+
+std::string TVemoMemIniFile::ReadString(const std::string& section, const std::string& key,
+                                        const std::string& def) const
+{
+    const std::size_t i = FImpl->FindKey(section, key);
+    return i == std::string::npos ? def : FImpl->lines[i].sValue;
+}
+
+void TVemoMemIniFile::WriteString(const std::string& section, const std::string& key, const std::string& value)
+{
+    FImpl->Write(section, key, value);
+}
+
+int TVemoMemIniFile::ReadInteger(const std::string& section, const std::string& key, int def) const
+{
+    return ParseIniInteger(ReadString(section, key, "")).value_or(def);
+}
+
+void TVemoMemIniFile::WriteInteger(const std::string& section, const std::string& key, int value)
+{
+    WriteString(section, key, std::to_string(value));
+}
+
+bool TVemoMemIniFile::ReadBool(const std::string& section, const std::string& key, bool def) const
+{
+    const std::string text = ReadString(section, key, def ? "true" : "false");
+    return text.empty() ? def : StrToBoolEx(text);
+}
+
+void TVemoMemIniFile::WriteBool(const std::string& section, const std::string& key, bool value)
+{
+    WriteString(section, key, value ? "1" : "0");
+}
+
+double TVemoMemIniFile::ReadFloat(const std::string& section, const std::string& key, double def) const
+{
+    const std::string text = ReadString(section, key, "");
+    if (text.empty())
+        return def;
+    return TryStrToFloat(text, IniFloatFormat()).value_or(def);
+}
+
+void TVemoMemIniFile::WriteFloat(const std::string& section, const std::string& key, double value)
+{
+    WriteString(section, key, FloatToStr(value, IniFloatFormat()));
+}
+
+std::string TVemoMemIniFile::ReadStringQuoted(const std::string& section, const std::string& key,
+                                              const std::string& def, char quote) const
+{
+    const std::string text = ReadString(section, key, def);
+    if (text.size() == 2 && text[0] == quote && text[1] == quote)
+        return {};
+    return DequotedStr(text, quote);
+}
+
+void TVemoMemIniFile::WriteStringQuoted(const std::string& section, const std::string& key, const std::string& value,
+                                        char quote)
+{
+    const std::string q(1, quote);
+    WriteString(section, key, q + ReplaceAll(value, q, q + q) + q);
+}
+
+bool TVemoMemIniFile::SectionExists(const std::string& section) const
+{
+    return FImpl->FindSection(section) != std::string::npos;
+}
+
+bool TVemoMemIniFile::ValueExists(const std::string& section, const std::string& key) const
+{
+    return FImpl->FindKey(section, key) != std::string::npos;
+}
+
+std::vector<std::string> TVemoMemIniFile::ReadSections() const
+{
+    std::vector<std::string> names;
+    for (const auto& line : FImpl->lines)
+        if (line.kind == TLineKind::Section)
+            names.push_back(line.sName);
+    return names;
+}
+
+std::vector<std::string> TVemoMemIniFile::ReadSection(const std::string& section) const
+{
+    std::vector<std::string> names;
+    const std::size_t header = FImpl->FindSection(section);
+    if (header == std::string::npos)
+        return names;
+    const std::size_t end = FImpl->SectionEnd(header);
+    for (std::size_t i = header + 1; i < end; ++i)
+        if (FImpl->lines[i].kind == TLineKind::Key)
+            names.push_back(FImpl->lines[i].sName);
+    return names;
+}
+
+std::vector<std::string> TVemoMemIniFile::ReadSectionValues(const std::string& section) const
+{
+    std::vector<std::string> entries;
+    const std::size_t header = FImpl->FindSection(section);
+    if (header == std::string::npos)
+        return entries;
+    const std::size_t end = FImpl->SectionEnd(header);
+    for (std::size_t i = header + 1; i < end; ++i)
+        if (FImpl->lines[i].kind == TLineKind::Key)
+            entries.push_back(FImpl->lines[i].sName + "=" + FImpl->lines[i].sValue);
+    return entries;
+}
+
+void TVemoMemIniFile::EraseSection(const std::string& section)
+{
+    for (std::size_t header = FImpl->FindSection(section); header != std::string::npos;
+         header = FImpl->FindSection(section)) {
+        FImpl->EraseLines(header, FImpl->SectionEnd(header));
+    }
+}
+
+void TVemoMemIniFile::DeleteKey(const std::string& section, const std::string& key)
+{
+    const std::size_t i = FImpl->FindKey(section, key);
+    if (i == std::string::npos)
+        return;
+    FImpl->EraseLines(i, i + 1);
+}
+
+std::string TVemoMemIniFile::Text() const
+{
+    return FImpl->Content();
+}
+
+void TVemoMemIniFile::SetText(const std::string& text)
+{
+    if (Trim(text).empty())
+        FImpl->lines.clear();
+    else
+        FImpl->SetContent(text);
+}
+
+bool TVemoMemIniFile::UpdateFile()
+{
+    if (!FImpl->bTemplate && Text() == FImpl->sOrig)
+        return true;
+    const std::string cleaned = SanitizeFileName(FImpl->sFileName);
+    if (cleaned != FImpl->sFileName) {
+        UI().Message(FImpl->sFileName + ":\r\nDer angegebene Dateiname besitzt illegale Zeichen und wurde in\r\n" +
+                         cleaned + "\r\nabgeändert!",
+                     TMessageKind::Warning);
+        FImpl->sFileName = cleaned;
+    }
+    const std::string& name = FImpl->sFileName;
+    switch (CheckWritable(name)) {
+    case TWriteCheck::NoName:
+        UI().Message("Die Datei hat keinen Namen und kann daher nicht geschrieben werden!", TMessageKind::Error);
+        return false;
+    case TWriteCheck::DirReadOnly:
+        UI().Message(name + ":\r\nDas Verzeichnis der Datei ist schreibgeschützt!", TMessageKind::Error);
+        return false;
+    case TWriteCheck::FileReadOnly: {
+        if (!UI().Question(name + ":\r\nDie Datei ist schreibgeschützt. Soll der Schreibschutz zum Schreiben "
+                                  "entfernt werden?"))
+            return false;
+        if (!AddOwnerWrite(name)) {
+            UI().Message(name + ":\r\nDer Schreibschutz konnte nicht entfernt werden!", TMessageKind::Error);
+            return false;
+        }
+        const TReadOnlyRestorer restorer(name);
+        return FImpl->Save(name);
+    }
+    case TWriteCheck::Writable: break;
+    }
+    return FImpl->Save(name);
+}
+
+void TVemoMemIniFile::SaveAsTemplate()
+{
+    FImpl->sFileName = Set_PatternPath(FImpl->sFileName, true);
+    FImpl->bTemplate = true;
+    UpdateFile();
+}
+
+} // namespace nimbora

@@ -1,0 +1,56 @@
+#pragma once
+// The tile-coordinate workbook of an edition: which tile contains a point.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "Utm.h"
+
+namespace nimbora {
+
+// Where an edition's workbook keeps the tile numbers and corners (column letters).
+struct TKOSTRA_SheetData {
+    std::string sVersNr, sWorkSheet, sCol, sRow, sNW_x, sNW_y, sSW_x, sSW_y, sSE_x, sSE_y, sNE_x, sNE_y;
+};
+
+// The four corners of a tile, counter-clockwise with y pointing north.
+struct TKRect {
+    TCADVec2 TopLeft, BottomLeft, BottomRight, TopRight;
+};
+
+using TCoordDataCallbackFunc = std::function<void(std::int64_t iCur, std::int64_t iTotal)>;
+using TCoordDataCallbackFunc2 = std::function<void()>;
+
+class TTileMap;
+
+class TKCoordData {
+public:
+    // Reads the workbook `sFile` with the layout of its edition (the catalogue's FindSheetData).
+    // True when the worksheet was found and parsed. False for a missing, non-".xlsx" or non-ZIP
+    // file (Loaded false) and for a workbook without the worksheet or its <sheetData> part
+    // (Loaded true). A column or row that is no whole number raises EConvertError, a damaged
+    // archive or worksheet XML that is not well-formed EFileError; Loaded is false then and the
+    // grid empty. OnLoadCoords gets (row, rows) for every worksheet row.
+    bool LoadTileCoords(const std::string& sFile, const TKOSTRA_SheetData& layout);
+    // The tile number (column + 1000 x row) of the first tile in ascending tile order that
+    // contains the point, or -1. OnGetTile gets (position, tiles) for each tile tested, only the
+    // tiles near the point, and (tiles, tiles) last; an empty grid reports nothing.
+    std::int32_t GetTileFromPoint(const TCADVec2& pt, bool bDoTransform, TKOSTRA_Transform kv) const;
+    void Reset();
+    bool Loaded() const { return FbLoaded; }
+    std::size_t TileCount() const;
+
+    void OnPrepareCoord(TCoordDataCallbackFunc2 cb) { FcbPrepareFileFunc = std::move(cb); }
+    void OnLoadCoords(TCoordDataCallbackFunc cb) { FcbLoadCoordsFunc = std::move(cb); }
+    void OnGetTile(TCoordDataCallbackFunc cb) { FcbGetTileFunc = std::move(cb); }
+
+private:
+    // Tile number -> corners, ascending; never changed once loaded, so copies may share it.
+    std::shared_ptr<const TTileMap> dcTileToRect;
+    TCoordDataCallbackFunc FcbLoadCoordsFunc, FcbGetTileFunc;
+    TCoordDataCallbackFunc2 FcbPrepareFileFunc;
+    bool FbLoaded = false;
+};
+
+} // namespace nimbora

@@ -1,0 +1,230 @@
+#include "rain/ParameterCheck.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "frame/AppPaths.h"
+#include "frame/Errors.h"
+#include "frame/NumberText.h"
+#include "frame/ReplacingFile.h"
+#include "frame/UserInterface.h"
+#include "frame/ZipArchive.h"
+#include "geo/Utm.h"
+
+namespace nimbora {
+
+namespace {
+
+constexpr double kMissing = -99.9;
+constexpr const char* kComparisonFileName = "KOSTRA_hN_cmp.txt";
+
+struct TParameterState {
+    std::unordered_map<std::int32_t, TParamTuple> table;
+    std::string sLoadedPath;
+    bool bLoaded = false;
+    TParamTuple current;
+    std::int32_t iComparisonTile = -1;
+    std::vector<std::string> comparisonLog;
+};
+
+TParameterState& State()
+{
+    static TParameterState state;
+    return state;
+}
+
+// Rounds the number as its 15-digit decimal text reads, halves away from zero, so that 2.25
+// becomes 2.3 although the double lies a little below it.
+double RoundDecimalHalfAway(double x, int decimals)
+{
+    if (!std::isfinite(x))
+        return x;
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(x));
+    std::string digits(1, buf[0]);
+    digits.append(buf + 2, 14);
+    const int exponent = std::atoi(buf + 17);
+    const int keep = exponent + 1 + decimals;
+    if (keep >= static_cast<int>(digits.size()))
+        return x;
+    if (keep < 0)
+        return 0.0;
+    const long long kept = keep == 0 ? 0 : std::stoll(digits.substr(0, static_cast<std::size_t>(keep)));
+    const long long rounded = kept + (digits[static_cast<std::size_t>(keep)] >= '5' ? 1 : 0);
+    const double magnitude = static_cast<double>(rounded) / std::pow(10.0, decimals);
+    return std::signbit(x) ? -magnitude : magnitude;
+}
+
+// Each line holds: tile number; xi; alpha; kappa; theta; eta (further fields ignored).
+void ParseParameterLine(std::string_view line, std::size_t lineNo, TParameterState& state)
+{
+    std::vector<std::string_view> fields;
+    for (std::size_t from = 0;;) {
+        const std::size_t sep = line.find(';', from);
+        fields.push_back(line.substr(from, sep == std::string_view::npos ? std::string_view::npos : sep - from));
+        if (sep == std::string_view::npos)
+            break;
+        from = sep + 1;
+    }
+    const std::int32_t iTile = StrToInt(fields[0]);
+    if (fields.size() < 6)
+        throw EConvertError("Zeile " + std::to_string(lineNo) + " der Parameterdatei hat weniger als sechs Felder");
+    TParamTuple p;
+    double* const targets[] = {&p.dXi, &p.dAlpha, &p.dKappa, &p.dTheta, &p.dEta};
+    bool ok = true;
+    for (std::size_t k = 0; k < 5; ++k)
+        ok = TryParseDecimal(fields[k + 1], *targets[k]) && ok;
+    state.table[iTile] = ok ? p : kInvalidParamTuple;
+}
+
+void ParseParameterText(std::string_view text, TParameterState& state)
+{
+    std::size_t lineNo = 0;
+    for (std::size_t from = 0; from < text.size();) {
+        std::size_t end = text.find_first_of("\r\n", from);
+        if (end == std::string_view::npos)
+            end = text.size();
+        if (++lineNo > 1)
+            ParseParameterLine(text.substr(from, end - from), lineNo, state);
+        from = end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? end + 2
+                                                                                                        : end + 1;
+    }
+}
+
+} // namespace
+
+bool IsInvalidTuple(const TParamTuple& p)
+{
+    return IsSameValue(p.dXi, kMissing) && IsSameValue(p.dAlpha, kMissing) && IsSameValue(p.dKappa, kMissing) &&
+           IsSameValue(p.dTheta, kMissing) && IsSameValue(p.dEta, kMissing);
+}
+
+void LoadParameterFile()
+{
+    TParameterState& state = State();
+    const std::string path = GetParameterFilePath();
+    if (state.bLoaded && path == state.sLoadedPath)
+        return;
+    state.table.clear();
+    state.sLoadedPath.clear();
+    state.bLoaded = false;
+    if (!FileExistsReconnect(path) || !TZipArchive::IsZipFile(path))
+        return;
+
+    const TZipArchive zip(path);
+    const std::vector<std::string> names = zip.EntryNames();
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (!Contains(names[i], ".csv"))
+            continue;
+        const std::string text = zip.ReadEntry(i);
+        if (text.empty())
+            return;
+        ParseParameterText(text, state);
+        state.sLoadedPath = path;
+        state.bLoaded = true;
+        return;
+    }
+}
+
+bool SelectTileParameters(std::int32_t iTile)
+{
+    TParameterState& state = State();
+    if (!state.bLoaded)
+        LoadParameterFile();
+    const auto found = state.table.find(iTile);
+    state.current = found == state.table.end() ? kInvalidParamTuple : found->second;
+    return found != state.table.end();
+}
+
+const TParamTuple& CurrentTileParameters()
+{
+    return State().current;
+}
+
+double CalcHNFromTuple(const TParamTuple& p, double dDuration, double dAnnual)
+{
+    if (IsInvalidTuple(p))
+        return kMissing;
+    // Return periods of the partial-duration series become those of the annual series.
+    double dTa = dAnnual;
+    if (dAnnual < 10 || IsSameValue(dAnnual, 10)) {
+        const double e = std::exp(1.0 / dAnnual);
+        dTa = RoundDecimalHalfAway(e / (e - 1.0), 2);
+    }
+    if (IsNearZero(dTa))
+        return kMissing;
+    const double dF = 1.0 - 1.0 / dTa;
+    if (IsNearZero(dF))
+        return kMissing;
+    const double dX = p.dXi + (p.dAlpha / p.dKappa) * (1.0 - std::pow(-std::log(dF), p.dKappa));
+    if (IsNearZero(dDuration))
+        return kMissing;
+    const double dIntensity = dX / std::pow(dDuration / 60.0 + p.dTheta, p.dEta);
+    return RoundDecimalHalfAway(dIntensity * dDuration / 60.0, 1);
+}
+
+double CalcHN(std::int32_t iTile, double dDuration, double dAnnual)
+{
+    SelectTileParameters(iTile);
+    return CalcHNFromTuple(State().current, dDuration, dAnnual);
+}
+
+void StartComparison(std::int32_t iTile)
+{
+    TParameterState& state = State();
+    state.comparisonLog.clear();
+    state.iComparisonTile = iTile;
+}
+
+double CompareWithCatalogue(double dDuration, double dAnnual, double dCatalogue)
+{
+    LoadParameterFile();
+    TParameterState& state = State();
+    const double dComputed = CalcHN(state.iComparisonTile, dDuration, dAnnual);
+    if (!IsSameValue(dComputed, dCatalogue))
+        state.comparisonLog.push_back("Katalog: " + FloatToStr(dCatalogue) +
+                                      " | Parameterberechnung: " + FloatToStr(dComputed));
+    return dComputed;
+}
+
+std::string ComparisonFilePath()
+{
+    std::string dir = GetTempDir();
+    if (!EndsWith(dir, "/"))
+        dir += '/';
+    return dir + kComparisonFileName;
+}
+
+void WriteComparison()
+{
+    const TParameterState& state = State();
+    if (state.comparisonLog.empty())
+        return;
+    const TParamTuple& p = state.current;
+    std::vector<std::string> lines{"Die Werte der Niederschlagshöhen unterscheiden sich:",
+                                   "Xi = " + FloatToStr(p.dXi),
+                                   "Alpha = " + FloatToStr(p.dAlpha),
+                                   "Kappa = " + FloatToStr(p.dKappa),
+                                   "Theta = " + FloatToStr(p.dTheta),
+                                   "Eta = " + FloatToStr(p.dEta),
+                                   "Kachel: " + std::to_string(state.iComparisonTile)};
+    lines.insert(lines.end(), state.comparisonLog.begin(), state.comparisonLog.end());
+    const std::string path = ComparisonFilePath();
+    // Replaced rather than overwritten: a link planted under this name in a shared temporary
+    // folder is not followed.
+    TReplacingFile file(path);
+    file.Write(Utf8ToCp1252(JoinStrings(lines, "\r\n") + "\r\n"));
+    file.Commit();
+    UI().OpenFile(path);
+}
+
+void ResetParameterTable()
+{
+    State() = TParameterState{};
+}
+
+} // namespace nimbora

@@ -1,0 +1,166 @@
+#include "WebFile.h"
+
+#include <array>
+#include <filesystem>
+
+#include "frame/NumberText.h"
+#include "frame/ReplacingFile.h"
+
+namespace nimbora {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A list entry stays below the current directory: relative, without "..".
+bool IsInsideCurrentDir(const std::string& sEntry)
+{
+    if (sEntry.empty() || sEntry.front() == '/' || sEntry.front() == '\\' || (sEntry.size() > 1 && sEntry[1] == ':'))
+        return false;
+    for (const std::string& part : SplitString(ReplaceAll(sEntry, "\\", "/"), "/"))
+        if (part == "..")
+            return false;
+    return true;
+}
+
+} // namespace
+
+std::uint16_t DownloadErrorCode(const std::string& sMessage, const std::string& sFile)
+{
+    static constexpr std::array<std::uint16_t, 9> kCodes{200, 401, 403, 404, 429, 501, 502, 503, 504};
+    for (const std::uint16_t code : kCodes)
+        if (Contains(sMessage, std::to_string(code)))
+            return code;
+    if (!sFile.empty() && Contains(sMessage, sFile))
+        return 900;
+    return 999;
+}
+
+void TWebFile::AddDownloadError(const std::string& sURL, const std::string& sMessage, const std::string& sFile)
+{
+    FStatus.push_back(TDownloadError{DownloadErrorCode(sMessage, sFile), HideCredentials(sURL), sFile});
+}
+
+TWebFileTCP::TWebFileTCP(const std::string& sUsername, const std::string& sPassword, THttpOptions options)
+{
+    options.sUserName = sUsername;
+    options.sPassword = sUsername.empty() ? std::string() : sPassword;
+    FConn = std::make_unique<THttpClient>(std::move(options));
+}
+
+void TWebFileTCP::SetWorkProgress(TWorkEvent event)
+{
+    if (!event) {
+        FConn->SetProgress(nullptr);
+        return;
+    }
+    FConn->SetProgress([this, event = std::move(event)](std::int64_t iReceived, std::int64_t) {
+        event(*FConn, TWorkMode::wmRead, iReceived);
+    });
+}
+
+bool TWebFileTCP::DownloadToFile(const std::string& sURL, const std::string& sTarget)
+{
+    const std::string url = UrlEncode(sURL);
+    try {
+        TReplacingFile part(sTarget);
+        FConn->Get(url, [&part](std::string_view chunk) { part.Write(chunk); });
+        part.Commit();
+        return true;
+    } catch (const std::exception& e) {
+        AddDownloadError(url, e.what(), sTarget);
+        return false;
+    }
+}
+
+bool TWebFileTCP::DownloadFile(const std::string& sURL, const std::string& sSaveFile)
+{
+    ClearStatus();
+    const fs::path folder = fs::path(sSaveFile).parent_path();
+    if (!folder.empty()) {
+        std::error_code ec;
+        fs::create_directories(folder, ec); // a failure shows when the file is created
+    }
+    return DownloadToFile(sURL, sSaveFile);
+}
+
+bool TWebFileTCP::DownloadFileList(const std::vector<std::string>& slFileList, const std::string& sURL)
+{
+    ClearStatus();
+    std::string localDir;
+    std::string subPath;
+    bool result = true;
+    for (const std::string& e : slFileList) {
+        if (EndsWith(e, "/")) {
+            if (!IsInsideCurrentDir(e))
+                return false;
+            std::error_code ec;
+            localDir = (fs::current_path(ec) / e).string();
+            subPath = e;
+            fs::create_directories(localDir, ec);
+            if (ec)
+                return false;
+        } else if (!IsInsideCurrentDir(e)) {
+            const std::string target = localDir + e;
+            AddDownloadError(UrlEncode(sURL + subPath + e), "Die Datei \"" + target + "\" liegt außerhalb des Ordners",
+                             target);
+            result = false;
+        } else {
+            const bool ok = DownloadToFile(sURL + subPath + e, localDir + e);
+            result = result && ok;
+        }
+    }
+    return result;
+}
+
+bool TWebFileTCP::DownloadFileToString(const std::string& sURL, std::string& sFileContent)
+{
+    const std::string url = UrlEncode(sURL);
+    try {
+        sFileContent = Cp1252ToUtf8(FConn->GetString(url));
+        return true;
+    } catch (const std::exception& e) {
+        AddDownloadError(url, e.what(), sFileContent);
+        return false;
+    }
+}
+
+bool TWebFileTCP::DownloadExists(const std::string& sURL)
+{
+    try {
+        FConn->Head(UrlEncode(sURL));
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+std::int64_t TWebFileTCP::GetDownloadSize(const std::string& sURL)
+{
+    return DownloadExists(sURL) ? FConn->ContentLength() : 0;
+}
+
+std::string TWebFileTCP::GetHtml(const std::string& sURL)
+{
+    try {
+        const std::string body = FConn->GetString(sURL);
+        return FConn->ResponseCharset() == "utf-8" ? SanitizeUtf8(body) : Cp1252ToUtf8(body);
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+bool IsUrlReachable(const std::string& sUrl)
+{
+    THttpOptions options;
+    options.bFollowRedirects = true;
+    THttpClient client(options);
+    try {
+        client.Head(sUrl);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+} // namespace nimbora

@@ -1,0 +1,382 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "DatasetFixture.h"
+#include "PdfReadBack.h"
+#include "TestSupport.h"
+#include "core/ConfigStore.h"
+#include "core/EditionCatalogue.h"
+#include "export/PdfExport.h"
+#include "frame/Errors.h"
+#include "frame/NumberText.h"
+#include "frame/ZipArchive.h"
+#include "geo/TileGrid.h"
+#include "rain/ParameterCheck.h"
+
+namespace nimbora {
+namespace {
+
+using test::TDatasetFixture;
+using test::TRecordingUI;
+
+constexpr double kPt = 72.0 / 96.0;
+constexpr double kMarginPt = 10 * 72 / 25.4;
+
+// A printed table row: the duration text and the nine cells.
+struct TRow {
+    std::string Duration;
+    std::vector<std::string> Cells;
+};
+
+// The rows of the depth table in `pdftotext -layout` output: lines that start with "<n> min" or
+// "<n> h" (pdftotext joins the narrow "2 h" into "2h").
+std::vector<TRow> TableRows(const std::string& text)
+{
+    std::vector<TRow> rows;
+    for (const std::string& line : SplitLines(text)) {
+        std::istringstream in(line);
+        std::vector<std::string> tokens;
+        for (std::string t; in >> t;)
+            tokens.push_back(t);
+        if (!tokens.empty() && tokens[0].size() > 1 && tokens[0].back() == 'h') {
+            tokens[0].pop_back();
+            tokens.insert(tokens.begin() + 1, "h");
+        }
+        if (tokens.size() < 2 || !TryStrToInt(tokens[0]) || (tokens[1] != "min" && tokens[1] != "h"))
+            continue;
+        rows.push_back({tokens[0] + " " + tokens[1], {tokens.begin() + 2, tokens.end()}});
+    }
+    return rows;
+}
+
+// The word that follows `word` in the text, or empty.
+std::string WordAfter(const std::string& text, const std::string& word)
+{
+    std::istringstream in(text);
+    for (std::string t; in >> t;)
+        if (t == word && in >> t)
+            return t;
+    return {};
+}
+
+std::string DurationText(std::int32_t minutes)
+{
+    return minutes > 90 ? std::to_string(minutes / 60) + " h" : std::to_string(minutes) + " min";
+}
+
+TKLocationData TileLocation(std::int32_t col, std::int32_t row, TKClassFactor cf = cfDWD)
+{
+    TKLocationData kld = test::TileLocation(col, row, cf);
+    kld.sLocation = "Köln";
+    return kld;
+}
+
+class ExportPDF : public ::testing::Test {
+protected:
+    void SetUp() override { ResetParameterTable(); }
+    void TearDown() override { ResetParameterTable(); }
+
+    void UseEdition(const std::string& edition) { FData = std::make_unique<TDatasetFixture>(edition); }
+
+    // Synthetic 2020 archives for tile 45123 (column 123, row 45): depth 10 x (i + 1) + k + 0.4 for
+    // duration i and return period k, except 13.7 for 60 min / 5 a. 45 min has no archive; the
+    // 90 min line holds four depths only.
+    void Write2020Dataset()
+    {
+        UseEdition("2020");
+        for (std::size_t i = 0; i < kDurations.size(); ++i) {
+            const std::int32_t d = kDurations[i];
+            if (d == 45)
+                continue;
+            std::string line = "045123";
+            const std::size_t fields = d == 90 ? 4 : 9;
+            for (std::size_t k = 0; k < fields; ++k) {
+                const double depth = d == 60 && k == 3 ? 13.7 : 10.0 * (i + 1) + k + 0.4;
+                line += ";" + FormatPointDecimal(depth);
+            }
+            FData->WriteDuration(d, {"045122;1;2;3;4;5;6;7;8;9", line});
+        }
+    }
+
+    // Runs the whole export into `target` and returns the text of the written PDF.
+    std::string Export(const TKConfigData& config, const std::string& dataDir, const std::string& target)
+    {
+        FUI.saveNames.push_back(target);
+        TKOSTRA_ExportPDF exporter(config, FCoord);
+        exporter.ExportDaten(dataDir);
+        return test::PdfLayoutText(target);
+    }
+    std::string Export(const TKLocationData& kld, const std::string& target)
+    {
+        return Export(FData->Config(kld), FData->Dir(), target);
+    }
+
+    std::string File(const std::string& name) const { return FData->Temp().File(name); }
+
+    std::unique_ptr<TDatasetFixture> FData;
+    TRecordingUI FUI;
+    TKCoordData FCoord;
+};
+
+TEST_F(ExportPDF, Real2010RTileShowsTheDepthsOfItsLineInEveryDurationFile)
+{
+    UseEdition("2010R");
+    TKConfigData config = FData->Config(TileLocation(11, 49));
+    std::vector<std::string> expectedLines;
+    for (std::size_t i = 0; i < 18; ++i) {
+        const std::string name = "StatRR_KOSTRA-DWD-2010R_D" + FormatIntDigits(kDurations[i], 4) + ".csv";
+        config.AddNewFile({name + ".zip", 45000.0});
+        for (const std::string& line : SplitLines(TZipArchive(test::Data2010R(name + ".zip")).ReadEntry(name)))
+            if (line.starts_with("49011;"))
+                expectedLines.push_back(line);
+    }
+    ASSERT_EQ(expectedLines.size(), 18u);
+    const std::string target = File("tile.pdf");
+    const std::string text = Export(config, test::Data2010R(), target);
+
+    const std::vector<TRow> rows = TableRows(text);
+    ASSERT_EQ(rows.size(), 18u) << text;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i].Duration, DurationText(kDurations[i]));
+        std::vector<std::string> raw = SplitString(expectedLines[i], ";");
+        raw.erase(raw.begin());
+        std::vector<std::string> expected;
+        for (const std::string& depth : raw)
+            expected.push_back(FormatFixed(std::stod(depth), 1));
+        EXPECT_EQ(rows[i].Cells, expected) << rows[i].Duration;
+    }
+    EXPECT_EQ(rows.back().Duration, "72 h");
+    EXPECT_EQ(WordAfter(text, "Zeile:"), "49") << text;
+    EXPECT_EQ(WordAfter(text, "Spalte:"), "11") << text;
+    EXPECT_EQ(FUI.openedFiles, std::vector<std::string>{target});
+    EXPECT_EQ(FUI.messages.back(), "Der Export der Daten wurde beendet!");
+}
+
+TEST_F(ExportPDF, Edition2020PrintsAllDurationsTitleTextsAndMissingValues)
+{
+    Write2020Dataset();
+    const std::string text = Export(TileLocation(123, 45), File("2020.pdf"));
+
+    for (const char* expected :
+         {"Station: Köln", "Koordinaten:", "Auswertezeitraum: 1951-2020", "Auswertemonate: Januar - Dezember",
+          "Klassenfaktor: DWD-Vorgabe (genaue Werte)",
+          "Niederschlagshöhen hN [mm] in Abhängigkeit von der Niederschlagsdauer D [min, h] und der "
+          "Wiederkehrzeit T [a]",
+          "Quelle: Deutscher Wetterdienst"})
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+
+    // pdftotext widens blanks; the content stream is uncompressed and shows the text as drawn.
+    EXPECT_NE(test::ReadFileBytes(File("2020.pdf")).find("(Nimbora    \\050v1.0.0.1\\051) Tj"), std::string::npos);
+
+    const std::vector<TRow> rows = TableRows(text);
+    ASSERT_EQ(rows.size(), 22u) << text;
+    const std::vector<std::string> allMissing(9, "-99,9");
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const std::int32_t d = kDurations[i];
+        EXPECT_EQ(rows[i].Duration, DurationText(d));
+        if (d == 45) {
+            EXPECT_EQ(rows[i].Cells, allMissing);
+            continue;
+        }
+        ASSERT_EQ(rows[i].Cells.size(), 9u) << rows[i].Duration;
+        for (std::size_t k = 0; k < 9; ++k) {
+            const std::string expected = d == 90 && k >= 4   ? "-99,9"
+                                         : d == 60 && k == 3 ? "13,7"
+                                                             : FormatFixed(10.0 * (i + 1) + k + 0.4, 1);
+            EXPECT_EQ(rows[i].Cells[k], expected) << rows[i].Duration << " column " << k;
+        }
+    }
+    EXPECT_EQ(rows[6].Duration, "60 min");
+    EXPECT_EQ(rows[7].Duration, "90 min");
+    EXPECT_EQ(rows[8].Duration, "2 h");
+    EXPECT_EQ(rows[21].Duration, "168 h");
+}
+
+TEST_F(ExportPDF, ClassFactorDecidesThePrintedDepth)
+{
+    struct TCase {
+        TKClassFactor cf;
+        const char* cell;
+        const char* factorText;
+    };
+    for (const TCase& c : {TCase{cfDWD, "13,7", "DWD-Vorgabe (genaue Werte)"},
+                           TCase{cfDIN1986_100, "14,0", "DIN 1986-100 (obere Grenzen)"},
+                           TCase{cfMinimum, "13,0", "Minimum (untere Grenzen)"}}) {
+        Write2020Dataset();
+        const std::string text = Export(TileLocation(123, 45, c.cf), File("cf.pdf"));
+        const std::vector<TRow> rows = TableRows(text);
+        ASSERT_EQ(rows.size(), 22u);
+        ASSERT_EQ(rows[6].Cells.size(), 9u);
+        EXPECT_EQ(rows[6].Cells[3], c.cell) << c.factorText;
+        EXPECT_NE(text.find(std::string("Klassenfaktor: ") + c.factorText), std::string::npos);
+    }
+}
+
+TEST_F(ExportPDF, CoordinateLabelsFollowTheLocationKind)
+{
+    struct TCase {
+        TKLocationData kld;
+        std::vector<std::pair<std::string, std::string>> labelled; // label, the value beside it
+        std::vector<std::string> texts;
+        std::vector<std::string> absent;
+    };
+    TKLocationData longLat;
+    longLat.SetLongLat(6.09, 50.46);
+    TKLocationData coords;
+    coords.SetCoords(350123.5, 5600456.25);
+    for (const TCase& c :
+         {TCase{TileLocation(123, 45), {{"Zeile:", "45"}, {"Spalte:", "123"}}, {}, {"N", "O", "X:", "Y:"}},
+          TCase{longLat, {{"Koordinaten:", "50.46"}}, {"50.46 N", "6.09 O"}, {"Zeile:", "Spalte:", "X:", "Y:"}},
+          TCase{coords, {{"Y:", "5600456.25"}, {"X:", "350123.5"}}, {}, {"Zeile:", "Spalte:", "N", "O"}}}) {
+        UseEdition("2010R");
+        const std::string text = Export(c.kld, File("coords.pdf"));
+        for (const auto& [label, value] : c.labelled)
+            EXPECT_EQ(WordAfter(text, label), value) << label << "\n" << text;
+        for (const std::string& expected : c.texts)
+            EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+        for (const std::string& unexpected : c.absent)
+            EXPECT_EQ(WordAfter(" " + text, unexpected), "") << unexpected << "\n" << text;
+    }
+}
+
+TEST_F(ExportPDF, LocationOutsideTheRasterPrintsTheFullTableMissing)
+{
+    TKLocationData kld;
+    kld.SetLongLat(-40, 10);
+    UseEdition("2010R");
+    const std::vector<TRow> rows = TableRows(Export(kld, File("outside.pdf")));
+    ASSERT_EQ(rows.size(), 18u);
+    for (const TRow& row : rows)
+        EXPECT_EQ(row.Cells, std::vector<std::string>(9, "-99,9")) << row.Duration;
+}
+
+// Positions read back from the PDF: the numbers stand right-aligned in 65 units wide columns
+// starting at 105 units, rows 20 units apart directly below the header, the title bar is orange
+// with blue text and the source note sits at the bottom of the page.
+TEST_F(ExportPDF, TableLayoutOnThePage)
+{
+    Write2020Dataset();
+    const std::string target = File("layout.pdf");
+    Export(TileLocation(123, 45), target);
+    const auto words = test::PdfWords(target);
+
+    const auto wordsOf = [&](const std::string& text) {
+        std::vector<test::TPdfWord> found;
+        for (const auto& w : words)
+            if (w.Text == text)
+                found.push_back(w);
+        return found;
+    };
+    // Return-period headers and the 5 min row.
+    for (std::size_t k = 0; k < 9; ++k) {
+        const double columnRight = kMarginPt + (105 + 65 * (k + 1)) * kPt;
+        const auto header = wordsOf(FormatFixed(kReturnPeriods[k], 1));
+        ASSERT_FALSE(header.empty()) << k;
+        EXPECT_NEAR(header.front().XMax, columnRight - 2 * kPt, 0.6) << k;
+        const auto cell = wordsOf(FormatFixed(10.0 + k + 0.4, 1));
+        ASSERT_FALSE(cell.empty()) << k;
+        EXPECT_NEAR(cell.front().XMax, columnRight - 2 * kPt, 0.6) << k;
+        EXPECT_GT(cell.front().YMin, kMarginPt + 150 * kPt) << "the first row follows the header";
+        EXPECT_LT(cell.front().YMax, kMarginPt + 170 * kPt);
+    }
+    const auto firstRow = wordsOf("10,4").front();
+    const auto lastRow = wordsOf("220,4").front();
+    EXPECT_NEAR(lastRow.YMin - firstRow.YMin, 21 * 20 * kPt, 0.5);
+
+    const auto source = wordsOf("Quelle:");
+    ASSERT_EQ(source.size(), 1u);
+    const double pageBottom = 297 * 72 / 25.4 - kMarginPt;
+    EXPECT_NEAR(source.front().YMin, pageBottom - 100 * kPt, 4) << "footer band at the bottom of the page";
+
+    const auto page = test::PdfRenderFirstPage(target, FData->Temp().Path().string());
+    const auto fill = page.At(static_cast<int>(kMarginPt + 400 * kPt), static_cast<int>(kMarginPt + 2));
+    EXPECT_EQ((std::vector<int>{fill.R, fill.G, fill.B}), (std::vector<int>{224, 128, 0}));
+    bool blueText = false;
+    for (int y = static_cast<int>(kMarginPt); y < static_cast<int>(kMarginPt + 24 * kPt); ++y)
+        for (int x = static_cast<int>(kMarginPt + 40 * kPt); x < static_cast<int>(kMarginPt + 150 * kPt); ++x) {
+            const auto p = page.At(x, y);
+            blueText = blueText || (p.B > 150 && p.R < 100 && p.G < 100);
+        }
+    EXPECT_TRUE(blueText);
+}
+
+TEST_F(ExportPDF, FontIsHelveticaNotEmbedded)
+{
+    UseEdition("2010R");
+    const std::string target = File("fonts.pdf");
+    Export(TileLocation(1, 1), target);
+    const auto fonts = test::PdfFonts(target);
+    ASSERT_EQ(fonts.size(), 1u);
+    EXPECT_EQ(fonts[0].Name, "Helvetica");
+    EXPECT_FALSE(fonts[0].Embedded);
+}
+
+class ExportPDFParameterCheck : public ExportPDF {
+protected:
+    // A parameter archive without the exported tile: every computed depth is -99.9, so every
+    // printed depth differs.
+    void WriteParameterFile() { FData->WriteParameters({"1;10;3;0,1;0,1;0,7"}); }
+    static std::size_t DifferenceLines(const std::string& file)
+    {
+        std::size_t n = 0;
+        for (const std::string& line : SplitLines(Cp1252ToUtf8(test::ReadFileBytes(file))))
+            n += line.starts_with("Katalog: ");
+        return n;
+    }
+
+    test::TTempDir FTmp;
+    test::TScopedTempFolder FTmpScope{FTmp.Path().string()};
+};
+
+TEST_F(ExportPDFParameterCheck, EveryPrintedDepthIsComparedOnce)
+{
+    Write2020Dataset();
+    WriteParameterFile();
+    const std::string target = File("check.pdf");
+    Export(TileLocation(123, 45), target);
+    // 21 durations with a file, 90 min with four depths.
+    ASSERT_EQ(FUI.openedFiles, (std::vector<std::string>{target, FTmp.File("KOSTRA_hN_cmp.txt")}));
+    EXPECT_EQ(DifferenceLines(ComparisonFilePath()), 20u * 9 + 4);
+    const std::string comparison = Cp1252ToUtf8(test::ReadFileBytes(ComparisonFilePath()));
+    EXPECT_NE(comparison.find("Kachel: 45123"), std::string::npos);
+    EXPECT_NE(comparison.find("Katalog: 13,7 | Parameterberechnung: -99,9"), std::string::npos) << comparison;
+}
+
+TEST_F(ExportPDFParameterCheck, WithoutParameterFileNothingIsCompared)
+{
+    Write2020Dataset();
+    const std::string target = File("nocheck.pdf");
+    Export(TileLocation(123, 45), target);
+    EXPECT_EQ(FUI.openedFiles, std::vector<std::string>{target});
+}
+
+TEST_F(ExportPDFParameterCheck, UnwritableTargetRaisesAndStillWritesTheComparison)
+{
+    Write2020Dataset();
+    WriteParameterFile();
+    FUI.saveNames.push_back(File("missing/folder/report.pdf"));
+    const TKConfigData config = FData->Config(TileLocation(123, 45));
+    TKOSTRA_ExportPDF exporter(config, FCoord);
+    EXPECT_THROW(exporter.ExportDaten(FData->Dir()), EFileError);
+    EXPECT_EQ(FUI.openedFiles, std::vector<std::string>{ComparisonFilePath()});
+    EXPECT_EQ(DifferenceLines(ComparisonFilePath()), 20u * 9 + 4);
+    EXPECT_TRUE(FUI.messages.empty()) << "no completion message after a failure";
+}
+
+TEST_F(ExportPDF, SaveDialogOffersPdf)
+{
+    UseEdition("2010R");
+    FUI.saveNames.push_back(File("bericht.PDF"));
+    const TKConfigData config = FData->Config(TileLocation(1, 1));
+    TKOSTRA_ExportPDF exporter(config, FCoord);
+    exporter.ExportDaten(FData->Dir());
+    EXPECT_EQ(FUI.saveFilters, std::vector<std::string>{"PDF-Datei|*.pdf"});
+    EXPECT_EQ(FUI.openedFiles, std::vector<std::string>{File("bericht.PDF.pdf")});
+}
+
+} // namespace
+} // namespace nimbora

@@ -1,0 +1,320 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <unistd.h>
+
+#include "TestSupport.h"
+#include "frame/AppPaths.h"
+
+namespace nimbora {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ReadFileBytes;
+using test::TRecordingUI;
+using test::TTempDir;
+using test::WriteFileBytes;
+
+// A program folder of its own: the executable folder is a fresh temporary folder while the
+// fixture lives.
+class ProgramFolder : public ::testing::Test {
+protected:
+    TTempDir dir;
+    TRecordingUI ui;
+    std::string main = dir.Path().string() + "/";
+    std::string pattern = main + "Template/";
+
+    ProgramFolder() { SetApplMainPath(dir.Path().string()); }
+    ~ProgramFolder() override
+    {
+        SetApplMainPath("");
+        SetDataDir("");
+    }
+    void WriteIni(const std::string& path, const std::string& content)
+    {
+        fs::create_directories(fs::path(path).parent_path());
+        WriteFileBytes(path, content);
+    }
+};
+
+TEST(ApplPaths, ExecutableFolder)
+{
+    const std::string exe = ApplExeName();
+    EXPECT_EQ(fs::path(exe).filename(), "frame_tests");
+    EXPECT_EQ(ApplGetMainPath(), fs::path(exe).parent_path().string() + "/");
+    EXPECT_EQ(ApplGetPatternPath(), ApplGetMainPath() + "Template/");
+    EXPECT_EQ(ApplGetPatternPath_s(true), ApplGetPatternPath());
+    bool fromHost = true;
+    EXPECT_EQ(GetConfigPath_s(fromHost), ApplGetMainPath());
+    EXPECT_FALSE(fromHost);
+    EXPECT_EQ(FileBaseName(exe), "frame_tests");
+}
+
+TEST_F(ProgramFolder, SharedFilesAndTemporaryFolders)
+{
+    EXPECT_EQ(GetPathGemeinsDateien("", true), main + "Gemeinsame Dateien/");
+    EXPECT_EQ(GetPathGemeinsDateien("Geo", false), main + "Gemeinsame Dateien/Geo/");
+    EXPECT_EQ(GetPathGemeinsDateien("Geo/", false), main + "Gemeinsame Dateien/Geo/");
+    const std::string tmp = GetTempDir();
+    EXPECT_EQ(tmp.back(), '/');
+    EXPECT_TRUE(fs::is_directory(tmp));
+}
+
+TEST_F(ProgramFolder, DataFolderChoice)
+{
+    TTempDir tmp;
+    const char* oldTmp = std::getenv("TMPDIR");
+    const std::string savedTmp = oldTmp != nullptr ? oldTmp : "";
+    setenv("TMPDIR", tmp.Path().c_str(), 1);
+    EXPECT_EQ(GetDataDir(), tmp.Path().string() + "/kostra/");
+    EXPECT_TRUE(fs::is_directory(tmp.Path() / "kostra"));
+    fs::create_directory(pattern);
+    EXPECT_EQ(GetDataDir(), pattern);
+    SetDataDir(tmp.File("eigene"));
+    EXPECT_EQ(GetDataDir(), tmp.File("eigene") + "/");
+    if (oldTmp != nullptr)
+        setenv("TMPDIR", savedTmp.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
+}
+
+TEST_F(ProgramFolder, ExistenceTests)
+{
+    WriteIni(main + "a.ini", "");
+    EXPECT_TRUE(FileExistsReconnect(main + "a.ini"));
+    EXPECT_FALSE(FileExistsReconnect(main));
+    EXPECT_FALSE(FileExistsReconnect(main + "b.ini"));
+    EXPECT_TRUE(DirectoryExistsReconnect(main));
+    EXPECT_FALSE(DirectoryExistsReconnect(main + "a.ini"));
+    EXPECT_FALSE(DirectoryExistsReconnect(""));
+}
+
+TEST_F(ProgramFolder, PatternPlaces)
+{
+    struct {
+        std::string dir;
+        std::string result;
+    } const cases[] = {
+        {main + "Daten/", pattern + "Daten/"},        {main, pattern}, {pattern + "x/", pattern + "x/"},
+        {main + "TEMPLATE/y/", main + "TEMPLATE/y/"}, // already in it, compared without case
+        {"/anderswo/daten/", "/anderswo/daten/"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Set_PatternPath(c.dir, false), c.result) << c.dir;
+    }
+    EXPECT_TRUE(IsInPatternPath(pattern + "a.ini"));
+    EXPECT_TRUE(IsInPatternPath(main + "template/a.ini"));
+    EXPECT_FALSE(IsInPatternPath(main + "a.ini"));
+    EXPECT_FALSE(fs::exists(pattern));
+    EXPECT_EQ(Set_PatternPath(main + "Neu/Tief/", true), pattern + "Neu/Tief/");
+    EXPECT_TRUE(fs::is_directory(pattern + "Neu/Tief"));
+    EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST_F(ProgramFolder, PatternFolderThatCannotBeCreated)
+{
+    WriteFileBytes(main + "Template", "eine Datei, kein Ordner");
+    EXPECT_EQ(Set_PatternPath(main + "Daten/", true), main + "Daten/");
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].rfind("Set_PatternPath: Fehler beim Anlegen des Verzeichnisses <" + pattern +
+                                       "Daten/> !\r\nFehlercode: ",
+                                   0),
+              0u)
+        << ui.messages[0];
+}
+
+TEST(UserFileNames, BuildUserFileName)
+{
+    struct {
+        const char* ext;
+        const char* dir;
+        const char* name;
+        const char* result;
+    } const cases[] = {
+        {".ini", "/d", "a", "/d/a.ini"},
+        {".ini", "/d/", "a", "/d/a.ini"},
+        {"ini", "/d/", "a", "/d/a.ini"},
+        {".ini", "/d/", "a.ini", "/d/a.ini"},
+        {".ini", "/d/", "a.INI", "/d/a.INI.ini"},
+        {".SOI", "/d/", "adressSuche", "/d/adressSuche.SOI"},
+        {"", "/d/", "a.txt", "/d/a.txt"},
+        {".ini", "/d/", "/d/a", "/d/a.ini"},
+        {".ini", "/d/", "sub/a", "/d/sub/a.ini"},
+        {".ini", "/d/", "", ""},
+        {".ini", "/d/", ".ini", ""},
+        {".ini", "/d/", "sub/", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(BuildUserFileName(c.ext, c.dir, c.name), c.result) << c.dir << " + " << c.name;
+}
+
+TEST_F(ProgramFolder, TemplateCopyWinsOnlyWithItsVersion)
+{
+    const std::string dataDir = main + "Daten/";
+    const std::string ordinary = dataDir + "a.ini";
+    const std::string templ = pattern + "Daten/a.ini";
+    WriteIni(ordinary, "[x]\n");
+    struct {
+        const char* templContent;
+        int minVersion;
+        bool onOldAnswer;
+        bool templateChosen;
+        int reportedVersion; // -2: callback not called
+    } const cases[] = {
+        {"[x]\n", 0, false, false, -1},
+        {"[x]\n", -1, false, true, -2},
+        {"[(-Version-)]\nVersion=3\n", 2, false, true, -2},
+        {"[(-version-)]\nversion=1\n", 2, false, false, 1},
+        {"[(-Version-)]\nVersion=1\n", 2, true, true, 1},
+    };
+    for (const auto& c : cases) {
+        WriteIni(templ, c.templContent);
+        int reported = -2;
+        std::string reportedPath;
+        const TOnOldVersion onOld = [&](const std::string& p, int v) {
+            reported = v;
+            reportedPath = p;
+            return c.onOldAnswer;
+        };
+        std::string path;
+        Get_ExistUserFile(path, dataDir, "a", ".ini", true, c.minVersion, onOld);
+        EXPECT_EQ(path, c.templateChosen ? templ : ordinary) << c.templContent << c.minVersion;
+        EXPECT_EQ(reported, c.reportedVersion) << c.templContent << c.minVersion;
+        if (reported != -2) {
+            EXPECT_EQ(reportedPath, templ);
+        }
+        EXPECT_EQ(Is_VersOK(templ, c.minVersion, nullptr), c.templateChosen && c.reportedVersion == -2);
+    }
+    EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST_F(ProgramFolder, MissingUserFile)
+{
+    const std::string dataDir = main + "Daten";
+    std::string path = "vorher";
+    Get_ExistUserFile(path, dataDir, "fehlt", ".ini", false, 0, nullptr);
+    EXPECT_EQ(path, "");
+    EXPECT_TRUE(ui.messages.empty());
+    Get_ExistUserFile(path, dataDir, "fehlt", ".ini", true, 0, nullptr);
+    EXPECT_EQ(path, "");
+    EXPECT_EQ(ui.messages,
+              std::vector<std::string>{"Get_ExistUserFile: Datei <" + dataDir + "/fehlt.ini> existiert nicht!"});
+    EXPECT_EQ(Create_ExistMemIniFile(dataDir, "fehlt", ".ini", false, 0, nullptr, true), nullptr);
+    EXPECT_EQ(Create_ExistMemIniFile(dataDir, "", ".ini", true, 0, nullptr, true), nullptr);
+    EXPECT_EQ(ui.messages.size(), 1u);
+    EXPECT_FALSE(Exist_UserFile(dataDir + "/", "fehlt", ".ini"));
+}
+
+TEST_F(ProgramFolder, TemplateNoticeIsShownOnceInARow)
+{
+    const std::string dataDir = main + "Geo/";
+    WriteIni(pattern + "Geo/adressSuche.SOI", "[Server]\nName=Vorlage\n");
+    WriteIni(dataDir + "adressSuche.SOI", "[Server]\nName=Eigene\n");
+    WriteIni(pattern + "Geo/zweite.SOI", "[Server]\nName=Zweite\n");
+    EXPECT_TRUE(Exist_UserFile(dataDir, "adressSuche", ".SOI"));
+    for (int i = 0; i < 2; ++i) {
+        const auto ini = Create_ExistMemIniFile(dataDir, "adressSuche", ".SOI", true, -1, nullptr, true);
+        ASSERT_NE(ini, nullptr);
+        EXPECT_EQ(ini->ReadString("Server", "Name", ""), "Vorlage");
+    }
+    const std::string notice = "Datei (adressSuche.SOI) wird aus Vorlageverzeichnis gelesen!";
+    EXPECT_EQ(ui.messages, std::vector<std::string>{notice});
+    ASSERT_NE(Create_ExistMemIniFile(dataDir, "zweite", ".SOI", false, -1, nullptr, true), nullptr);
+    ASSERT_NE(Create_ExistMemIniFile(dataDir, "adressSuche", ".SOI", false, -1, nullptr, true), nullptr);
+    EXPECT_EQ(ui.messages.size(), 3u);
+    // Without the flag, or opened from the template folder itself, nothing is told.
+    const auto quiet = Create_ExistMemIniFile(dataDir, "zweite", ".SOI", false, -1, nullptr, false);
+    const auto inTemplate = Create_ExistMemIniFile(pattern + "Geo/", "zweite", ".SOI", false, -1, nullptr, true);
+    EXPECT_EQ(ui.messages.size(), 3u);
+    ASSERT_NE(inTemplate, nullptr);
+    EXPECT_EQ(inTemplate->FileName(), pattern + "Geo/zweite.SOI");
+}
+
+TEST_F(ProgramFolder, SanitizeFileName)
+{
+    fs::create_directories(main + "Daten");
+    struct {
+        std::string path;
+        std::string result;
+    } const cases[] = {
+        {main + "con.ini", main + "_con.ini"},
+        {main + "CON", main + "_CON"},
+        {main + "lpt9.txt", main + "_lpt9.txt"},
+        {main + "Com1.ini", main + "_Com1.ini"},
+        {main + "console.ini", main + "console.ini"},
+        {main + "com10.ini", main + "com10.ini"},
+        {main + "neu/a.ini", main + "neu_a.ini"},
+        {main + "Daten/neu/tiefer/a.ini", main + "Daten/neu_tiefer_a.ini"},
+        {main + "a:b?c*d<e>f|g\"h\\i.ini", main + "a_b_c_d_e_f_g_h_i.ini"},
+        {main + "  name.ini... ", main + "name.ini"},
+        {main + "name.ini. .", main + "name.ini. "}, // blanks go first, then the dots
+        {main + "Daten/Übersicht.ini", main + "Daten/Übersicht.ini"},
+        {main + "Daten", ""},
+        {main + "Daten/", ""},
+        {"relativ/a.ini", "relativ_a.ini"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SanitizeFileName(c.path), c.result) << c.path;
+}
+
+TEST(FileNames, BaseName)
+{
+    EXPECT_EQ(FileBaseName("/a/b/Nimbora.exe"), "Nimbora");
+    EXPECT_EQ(FileBaseName("x.tar.gz"), "x.tar");
+    EXPECT_EQ(FileBaseName("/a.b/c"), "c");
+    EXPECT_EQ(FileBaseName(".ini"), "");
+    EXPECT_EQ(FileBaseName(""), "");
+}
+
+TEST(FileVersion, ReadsTheStampOfTheBuild)
+{
+    int major = -1, minor = -1, release = -1, build = -1;
+    GetFileVersion(ApplExeName(), major, minor, release, build);
+    EXPECT_EQ(major, NIMBORA_VERSION_MAJOR);
+    EXPECT_EQ(minor, NIMBORA_VERSION_MINOR);
+    EXPECT_EQ(release, NIMBORA_VERSION_PATCH);
+    EXPECT_EQ(build, NIMBORA_VERSION_TWEAK);
+}
+
+TEST(FileVersion, FilesWithoutOrWithBrokenStamps)
+{
+    TTempDir dir;
+    struct {
+        std::string bytes;
+        int v[4];
+    } const cases[] = {
+        {"kein Stempel", {0, 0, 0, 0}},
+        {std::string("\0\1\nNIMBORA-FILEVERSION:2.3.4.5\n\0", 33), {2, 3, 4, 5}},
+        {"\nNIMBORA-FILEVERSION:1.2\n\nNIMBORA-FILEVERSION:7.0.12.345\n", {7, 0, 12, 345}},
+        {"\nNIMBORA-FILEVERSION:1.2.3.4", {0, 0, 0, 0}},
+        {"\nNIMBORA-FILEVERSION:1.2.3.x\n", {0, 0, 0, 0}},
+        // Large files are read in pieces of 1 MiB; a marker across a boundary still counts.
+        {std::string((1 << 20) - 10, 'x') + "\nNIMBORA-FILEVERSION:10.20.30.40\n", {10, 20, 30, 40}},
+        {std::string((1 << 20) - 30, 'x') + "\nNIMBORA-FILEVERSION:10.20.30.41\n", {10, 20, 30, 41}},
+        {std::string((1 << 20) + 5, 'x') + "\nNIMBORA-FILEVERSION:1.2.3.4\n", {1, 2, 3, 4}},
+    };
+    for (const auto& c : cases) {
+        WriteFileBytes(dir.File("f.bin"), c.bytes);
+        int v[4] = {-1, -1, -1, -1};
+        GetFileVersion(dir.File("f.bin"), v[0], v[1], v[2], v[3]);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(v[i], c.v[i]) << c.bytes.size() << ": "
+                                    << c.bytes.substr(c.bytes.size() > 40 ? c.bytes.size() - 40 : 0);
+    }
+    int v[4] = {-1, -1, -1, -1};
+    GetFileVersion(dir.File("fehlt"), v[0], v[1], v[2], v[3]);
+    EXPECT_EQ(v[0] + v[1] + v[2] + v[3], 0);
+}
+
+TEST(StrToBoolEx, WordsForYes)
+{
+    for (const char* yes :
+         {"J", "j", "ja", "JA", "true", "True", "wahr", "WAHR", "1", "Y", "y", "Yes", "yes", "X", "x"})
+        EXPECT_TRUE(StrToBoolEx(yes)) << yes;
+    for (const char* no : {"nein", "N", "0", "false", "", " ja", "ja ", "2", "yes!", "wahrheit"})
+        EXPECT_FALSE(StrToBoolEx(no)) << no;
+}
+
+} // namespace
+} // namespace nimbora

@@ -1,0 +1,306 @@
+// The updater against nginx serving a copy of the real 2010R edition folder and odd listings.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "NginxServer.h"
+#include "RawHttpServer.h"
+#include "core/EditionCatalogue.h"
+#include "frame/NumberText.h"
+#include "update/Updater.h"
+
+namespace nimbora {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ReadFileBytes;
+using test::TNginxOptions;
+using test::TNginxServer;
+using test::TTempDir;
+using test::WriteFileBytes;
+
+std::vector<std::string> Names(const std::vector<TKFile>& files)
+{
+    std::vector<std::string> names;
+    for (const TKFile& f : files)
+        names.push_back(f.sFileName);
+    return names;
+}
+
+// The entries of the folder as nginx lists them (by name, bytewise).
+std::vector<std::string> SortedFolder(const fs::path& dir)
+{
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The listing's time of a file: its modification time in UTC, whole minutes.
+TDateTime ListedTime(const fs::path& file)
+{
+    const auto mtime = fs::file_time_type::clock::to_sys(fs::last_write_time(file));
+    const auto secs = std::chrono::duration_cast<std::chrono::seconds>(mtime.time_since_epoch()).count();
+    return UnixToDateTime(secs - secs % 60);
+}
+
+// Serves a copy of the real edition folder (the checked-in one is never touched) under /data/.
+class UpdaterEditionTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fs::copy(test::Data2010R(), served.Path(), fs::copy_options::recursive);
+        TNginxOptions options;
+        options.sDataDir = served.Path().string();
+        server = std::make_unique<TNginxServer>(options);
+        ResetVersions();
+        RenameVersion("2010R", "2010R", server->Url("/data/"));
+        config.sUrl = server->Url("/data/");
+    }
+    void TearDown() override { ResetVersions(); }
+
+    TTempDir served;
+    TTempDir local;
+    std::unique_ptr<TNginxServer> server;
+    TKConfigData config;
+};
+
+TEST_F(UpdaterEditionTest, ListsEveryFileOnceAndNothingAfterTheDownload)
+{
+    TKOSTRA_Updater updater;
+    std::vector<TKFile> found;
+    updater.FindUpdates(config, found);
+    // The 18 dataset archives, the workbook and the README, in the listing's order.
+    EXPECT_EQ(Names(found), SortedFolder(served.Path()));
+    EXPECT_EQ(std::count_if(found.begin(), found.end(),
+                            [](const TKFile& f) {
+                                return StartsWith(f.sFileName, "StatRR_") && EndsWith(f.sFileName, ".csv.zip");
+                            }),
+              18);
+    // The listing's date and time and the file's seconds reach the same minute by different
+    // arithmetic; at some times of day the two doubles differ in the last bits.
+    for (const TKFile& f : found)
+        EXPECT_NEAR(f.dtLastModified, ListedTime(served.Path() / f.sFileName), 1e-9) << f.sFileName;
+
+    for (const TKFile& f : found) {
+        ASSERT_TRUE(updater.UpdateFile(config, local.Path().string(), f.sFileName)) << f.sFileName;
+        config.AddNewFile(f);
+        EXPECT_EQ(ReadFileBytes(local.File(f.sFileName)), ReadFileBytes((served.Path() / f.sFileName).string()));
+    }
+    std::vector<TKFile> again{TKFile{"stale entry", 1}};
+    updater.FindUpdates(config, again);
+    EXPECT_TRUE(again.empty()) << JoinStrings(Names(again), ", ");
+
+    // A file changed on the server is offered again, and only that one.
+    const fs::path changed = served.Path() / "StatRR_KOSTRA-DWD-2010R_D0060.csv.zip";
+    fs::last_write_time(changed, fs::last_write_time(changed) + std::chrono::hours(25));
+    updater.FindUpdates(config, again);
+    EXPECT_EQ(Names(again), std::vector<std::string>{"StatRR_KOSTRA-DWD-2010R_D0060.csv.zip"});
+}
+
+TEST_F(UpdaterEditionTest, ADownloadThatFailsHalfWayKeepsTheEarlierCopy)
+{
+    TKOSTRA_Updater updater;
+    const std::string name = "StatRR_KOSTRA-DWD-2010R_D0005.csv.zip";
+    ASSERT_TRUE(updater.UpdateFile(config, local.Path().string(), name));
+    const std::string earlier = ReadFileBytes(local.File(name));
+
+    // The server now sends only the first bytes of a longer body.
+    test::TRawHttpServer broken("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\nPK\x03\x04 cut short");
+    TKConfigData brokenConfig;
+    brokenConfig.sUrl = broken.Url("/");
+    std::int64_t progressCalls = 0;
+    updater.SetDownloadWorker([&](const THttpClient&, TWorkMode, std::int64_t) { ++progressCalls; });
+    EXPECT_FALSE(updater.UpdateFile(brokenConfig, local.Path().string(), name));
+    EXPECT_GT(progressCalls, 0);
+    EXPECT_EQ(ReadFileBytes(local.File(name)), earlier);
+    EXPECT_EQ(SortedFolder(local.Path()), std::vector<std::string>{name});
+}
+
+TEST_F(UpdaterEditionTest, AKnownFileIsListedOnlyWhenItsTimeDiffers)
+{
+    TKOSTRA_Updater updater;
+    std::vector<TKFile> found;
+    updater.FindUpdates(config, found);
+    ASSERT_GE(found.size(), 3u);
+    config.AddNewFile(found[0]);
+    config.AddNewFile(TKFile{found[2].sFileName, found[2].dtLastModified + 1.0 / 86400});
+    std::vector<TKFile> again;
+    updater.FindUpdates(config, again);
+    EXPECT_EQ(again.size(), found.size() - 1);
+    EXPECT_EQ(again.front().sFileName, found[1].sFileName);
+    EXPECT_EQ(again[1].sFileName, found[2].sFileName);
+}
+
+TEST_F(UpdaterEditionTest, AnInactiveUpdaterNeverGoesOnline)
+{
+    TKOSTRA_Updater updater;
+    updater.SetActive(false);
+    const std::size_t requests = server->Requests().size();
+    std::vector<TKFile> list{TKFile{"kept", 1}};
+    updater.FindUpdates(config, list);
+    EXPECT_EQ(Names(list), std::vector<std::string>{"kept"});
+    EXPECT_FALSE(updater.IsOnline(config.sUrl));
+    EXPECT_FALSE(updater.UpdateFile(config, local.Path().string(), "README.md"));
+    EXPECT_EQ(server->Requests().size(), requests);
+    updater.SetActive(true);
+    EXPECT_TRUE(updater.IsOnline(config.sUrl));
+}
+
+TEST_F(UpdaterEditionTest, OnlyPlainFileNamesAreEverWritten)
+{
+    TKOSTRA_Updater updater;
+    const std::size_t requests = server->Requests().size();
+    for (const char* name : {"", ".", "..", "../README.md", "sub/README.md", "/etc/passwd", "a\\b", "sub/"})
+        EXPECT_FALSE(updater.UpdateFile(config, local.File("inner"), name)) << name;
+    TKConfigData noUrl;
+    EXPECT_FALSE(updater.UpdateFile(noUrl, local.Path().string(), "README.md"));
+    EXPECT_EQ(server->Requests().size(), requests);
+    EXPECT_TRUE(fs::is_empty(local.Path()));
+}
+
+TEST(UpdaterOnline, AnswersWhetherTheServerAnswers)
+{
+    TNginxServer server(TNginxOptions{});
+    TKOSTRA_Updater updater;
+    EXPECT_TRUE(updater.IsOnline(server.Url("/redirect/")));
+    EXPECT_FALSE(updater.IsOnline(server.Url("/missing/")));
+    EXPECT_FALSE(updater.IsOnline("http://127.0.0.1:" + std::to_string(test::ClosedLoopbackPort()) + "/"));
+}
+
+// Listings no autoindex writes, served as fixed pages.
+class UpdaterListingTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        pages = std::make_unique<TTempDir>();
+        TNginxOptions options;
+        options.aliases = {{"/odd/", pages->Path().string()}};
+        server = std::make_unique<TNginxServer>(options);
+    }
+    static void TearDownTestSuite()
+    {
+        server.reset();
+        pages.reset();
+    }
+
+    // Serves `page` and reads it with an empty store.
+    std::vector<TKFile> Find(const std::string& page)
+    {
+        const std::string folder = "p" + std::to_string(++counter);
+        fs::create_directories(pages->Path() / folder);
+        WriteFileBytes(pages->File(folder + "/index.html"), page);
+        TKConfigData config;
+        config.sUrl = server->Url("/odd/" + folder + "/");
+        std::vector<TKFile> found;
+        TKOSTRA_Updater().FindUpdates(config, found);
+        return found;
+    }
+
+    static std::unique_ptr<TTempDir> pages;
+    static std::unique_ptr<TNginxServer> server;
+    static inline int counter = 0;
+};
+std::unique_ptr<TTempDir> UpdaterListingTest::pages;
+std::unique_ptr<TNginxServer> UpdaterListingTest::server;
+
+TEST_F(UpdaterListingTest, OddLinesThatStillList)
+{
+    const std::string head = "<html><body><pre>\r\n";
+    struct TCase {
+        const char* name;
+        std::string page;
+        std::vector<std::string> listed;
+    };
+    const TCase cases[] = {
+        {"parent link with a date",
+         "<a href=\"../\">../</a> 12-Dec-2022 10:37 -\n<a href=\"a.zip\">a</a> 12-Dec-2022 10:37 1\n",
+         {"a.zip"}},
+        {"two links on a line", "<a href=\"a.zip\">a</a> <a href=\"b.zip\">b</a> 12-Dec-2022 10:37 1\n", {"a.zip"}},
+        {"_KOG. never, _kog. yes",
+         "<a href=\"x_KOG.zip\">x</a> 12-Dec-2022 10:37 1\n<a href=\"y_kog.zip\">y</a> 12-Dec-2022 10:37 1\n",
+         {"y_kog.zip"}},
+        {"folder link", "<a href=\"sub/\">sub/</a> 12-Dec-2022 10:37 -\n", {"sub/"}},
+        {"names stay as written",
+         "<a href=\"a%20b.zip\">a b</a> 12-Dec-2022 10:37 1\n<a href=\"a%20b.zip\">a</a> 1-Jan-2023 0:00 1\n",
+         {"a%20b.zip", "a%20b.zip"}},
+        {"other lines are skipped",
+         "<A HREF=\"up.zip\">x</A>\n<h1>Index</h1>\r\n<a name=\"x\">\r<a href=\"c.zip\">c</a> 01-Feb-2021 01:02 3\r\n",
+         {"c.zip"}},
+        {"empty page", "", {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Names(Find(head + c.page)), c.listed) << c.name;
+}
+
+TEST_F(UpdaterListingTest, DatesConvertWithTheirFallbacks)
+{
+    const std::vector<TKFile> found = Find(
+        "<a href=\"a\">a</a> 12-dec-2022 10:37 1\n"
+        "<a href=\"b\">b</a> 12-Dec-2022 10:37 1\n"
+        "<a href=\"c\">c</a> 31-Foo-2022 10:37 1\n"
+        "<a href=\"d\">d</a> 1-Jan-2023 0:05 1\n");
+    ASSERT_EQ(found.size(), 4u);
+    EXPECT_EQ(found[0].dtLastModified, EncodeDateTime(2022, 12, 12, 10, 37));
+    EXPECT_EQ(found[1].dtLastModified, EncodeDateTime(2022, 12, 12, 10, 37));
+    EXPECT_EQ(found[2].dtLastModified, 0);
+    EXPECT_EQ(found[3].dtLastModified, EncodeDateTime(2023, 1, 1, 0, 5));
+}
+
+TEST_F(UpdaterListingTest, ALinkLineWithoutNameOrDateFailsTheSearch)
+{
+    for (const char* line : {"<a href=\"a.zip\">a.zip</a>   1234\n",         // no date
+                             "<a href=\"a.zip\">a</a> 2022-12-12 10:37 1\n", // ISO date
+                             "<a href=\"\">empty</a> 12-Dec-2022 10:37 1\n", // empty name
+                             "<a href=a.zip>a</a> 12-Dec-2022 10:37 1\n"}) { // unquoted
+        EXPECT_THROW(Find(line), Exception) << line;
+    }
+}
+
+TEST_F(UpdaterListingTest, AHugeListingIsReadCompletely)
+{
+    std::string page;
+    for (int i = 0; i < 50000; ++i)
+        page += "<a href=\"f" + std::to_string(i) + ".zip\">f</a>   13-Dec-2026 14:53   12345\n";
+    const std::vector<TKFile> found = Find(page);
+    ASSERT_EQ(found.size(), 50000u);
+    EXPECT_EQ(found.back().sFileName, "f49999.zip");
+}
+
+TEST_F(UpdaterListingTest, AnUnreachableOrFailingServerListsNothing)
+{
+    TKOSTRA_Updater updater;
+    std::vector<TKFile> found{TKFile{"old", 1}};
+    TKConfigData config;
+    config.sUrl = server->Url("/odd/missing/");
+    updater.FindUpdates(config, found);
+    EXPECT_TRUE(found.empty());
+    config.sUrl = "http://127.0.0.1:" + std::to_string(test::ClosedLoopbackPort()) + "/";
+    updater.FindUpdates(config, found);
+    EXPECT_TRUE(found.empty());
+}
+
+TEST(ListingDateTime, FallsBackToTheUsersOwnFormats)
+{
+    TFormatSettings german = TFormatSettings::German();
+    german.ShortDateFormat = "dd-mmm-yyyy";
+    german.DateSeparator = "-";
+    const TScopedProcessFormat scope(german);
+    struct TCase {
+        const char* text;
+        TDateTime expected;
+    };
+    const TCase cases[] = {
+        {"12-Dec-2022 10:37", EncodeDateTime(2022, 12, 12, 10, 37)},
+        {"12-Dez-2022 10:37", EncodeDateTime(2022, 12, 12, 10, 37)}, // the user's month names
+        {"12-Mrz-2022 10:37", EncodeDateTime(2022, 3, 12, 10, 37)},
+        {"12-Foo-2022 10:37", 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ListingDateTime(c.text), c.expected) << c.text;
+}
+
+} // namespace
+} // namespace nimbora
