@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "frame/Errors.h"
-#include "frame/HttpClient.h"
 #include "geo/Utm.h"
 #include "geocoding/GeocodingConfig.h"
+#include "net/HttpClient.h"
 
 namespace nimbora {
 

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "frame/HttpClient.h"
 #include "geocoding/GeoCodingConsts.h"
+#include "net/HttpClient.h"
 
 namespace nimbora {
 

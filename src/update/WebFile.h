@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/HttpClient.h"
+#include "net/HttpClient.h"
 
 namespace nimbora {
 

@@ -13,9 +13,9 @@
 #include "RequestLog.h"
 #include "TestSupport.h"
 #include "frame/FormatSettings.h"
-#include "frame/HttpClient.h"
 #include "frame/NumberText.h"
 #include "geocoding/Geocoding.h"
+#include "net/HttpClient.h"
 
 namespace nimbora {
 namespace {

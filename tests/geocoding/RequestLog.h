@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "NginxServer.h"
-#include "frame/HttpClient.h"
+#include "net/HttpClient.h"
 
 namespace nimbora::test {
 

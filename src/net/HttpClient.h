@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "Errors.h"
+#include "frame/Errors.h"
 
 namespace nimbora {
 

@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #include "NginxServer.h"
-#include "frame/HttpClient.h"
+#include "net/HttpClient.h"
 
 namespace nimbora {
 namespace {
