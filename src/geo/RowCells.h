@@ -1,39 +1,41 @@
 #pragma once
-// Collects the cells of one worksheet row that the edition's layout names and turns a complete
-// row into a tile.
+// Collects the cells of one worksheet row that lie in the columns a reader asks for.
 #include <array>
+#include <cstdint>
 #include <string_view>
 #include <vector>
-
-#include "TileGrid.h"
-#include "TileIndex.h"
-#include "frame/FormatSettings.h"
 
 namespace nimbora {
 
 class TRowCells {
 public:
-    TRowCells(const TKOSTRA_SheetData& layout, const TFormatSettings& fs);
+    // A row is tracked in one 64-bit mask.
+    static constexpr std::size_t kMaxFields = 64;
 
-    // Starts a row with its "r" text; the header row "1" collects nothing.
+    // One field per wanted column, given by its letters ("B", "AA"); the texts must outlive the
+    // object. Raises Exception for more than kMaxFields columns.
+    explicit TRowCells(std::vector<std::string_view> columns);
+
+    // Starts a row with its "r" text.
     void Begin(std::string_view rowNumber);
-    // A cell that has a "v" child: its reference and the text of "v". The first layout field
-    // whose letters and the row number make up the reference takes it.
+    // A cell that has a "v" child: its reference and the text of "v". The first field whose
+    // letters and the row number make up the reference takes it; the text must stay valid until
+    // the row has been used.
     void Cell(std::string_view ref, std::string_view value);
-    // Appends the row's tile when all ten fields were found. Raises EConvertError for a column
-    // or row that is no whole number or a tile number beyond 32 bits.
-    void End(std::vector<TTileEntry>& tiles) const;
+
+    std::string_view RowNumber() const { return FRowNumber; }
+    // Whether every field got a value in this row.
+    bool Complete() const { return FFound == FAllFields; }
+    std::string_view Value(std::size_t field) const { return FValues[field]; }
 
 private:
-    static constexpr std::size_t kFieldCount = 10;
-    std::array<std::string_view, kFieldCount> FLetters;
+    std::vector<std::string_view> FLetters;
     // The field of each one-letter column (the first that names it), or -1.
     std::array<signed char, 256> FFieldOfLetter;
-    const TFormatSettings& FFormat;
     std::string_view FRowNumber;
-    bool FHeader = false;
-    std::array<std::string_view, kFieldCount> FValues;
-    unsigned FFound = 0;
+    std::vector<std::string_view> FValues;
+    std::uint64_t FFound = 0;
+    std::uint64_t FAllFields = 0;
 };
 
 } // namespace nimbora

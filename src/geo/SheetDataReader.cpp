@@ -2,14 +2,12 @@
 
 #include <pugixml.hpp>
 
-#include <charconv>
 #include <cstring>
 
 #include "PlainRowScanner.h"
 #include "RowCells.h"
 #include "XmlChildSpans.h"
 #include "frame/Errors.h"
-#include "frame/NumberText.h"
 
 namespace nimbora {
 
@@ -41,49 +39,11 @@ std::size_t RemoveDroppedPrefix(std::string& text, std::size_t begin, std::size_
     }
 }
 
-// "-12.345": optional minus, digits, optionally a point and digits.
-bool IsPlainDecimal(std::string_view t)
-{
-    std::size_t i = !t.empty() && t[0] == '-' ? 1 : 0;
-    const auto digits = [&] {
-        const std::size_t start = i;
-        while (i < t.size() && t[i] >= '0' && t[i] <= '9')
-            ++i;
-        return i > start;
-    };
-    if (!digits())
-        return false;
-    if (i < t.size() && t[i] == '.') {
-        ++i;
-        if (!digits())
-            return false;
-    }
-    return i == t.size();
-}
-
 } // namespace
 
-double ParseCornerValue(std::string_view text, const TFormatSettings& fs)
-{
-    // Under either separator the tolerant parser ends up reading such a text as it stands,
-    // unless a thousands separator of a point locale occurs in it.
-    const bool plainReading =
-        fs.DecimalSeparator == "," ||
-        (fs.DecimalSeparator == "." &&
-         (fs.ThousandSeparator.empty() || text.find(fs.ThousandSeparator) == std::string_view::npos));
-    if (plainReading && IsPlainDecimal(text)) {
-        double d = 0;
-        const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), d);
-        if (ec == std::errc{} && ptr == text.data() + text.size())
-            return d;
-    }
-    double d = 0;
-    TryParseDecimal(text, d, fs);
-    return d;
-}
-
-bool ReadSheetRows(std::string& worksheet, const TKOSTRA_SheetData& layout, const std::string& where,
-                   const std::function<void(std::int64_t, std::int64_t)>& onRow, std::vector<TTileEntry>& tiles)
+bool ReadSheetRows(std::string& worksheet, const std::string& where, TRowCells& cells,
+                   const std::function<void(std::int64_t, std::int64_t)>& onRow,
+                   const std::function<void(const TRowCells&)>& onRowEnd)
 {
     const std::size_t open = worksheet.find(kOpenTag);
     const std::size_t close = FindByRareChar(worksheet, kCloseTag, 0, kCloseTag.find('D'));
@@ -101,8 +61,6 @@ bool ReadSheetRows(std::string& worksheet, const TKOSTRA_SheetData& layout, cons
         // A wrongly guessed row end can put the quick split out of step with the markup.
         rows = splitter.Children(0, false);
     }
-    TRowCells cells(layout, ProcessFormat());
-    tiles.reserve(tiles.size() + rows.size());
 
     // Rows in the plain form are read in place. Any other row is parsed on its own in one
     // reused buffer and document: a tree of the whole part would take several times the memory
@@ -115,7 +73,7 @@ bool ReadSheetRows(std::string& worksheet, const TKOSTRA_SheetData& layout, cons
             onRow(static_cast<std::int64_t>(i) + 1, static_cast<std::int64_t>(rows.size()));
         const TXmlSpan span = rows[i];
         if (ScanPlainRow(content.substr(span.begin, span.end - span.begin), cells)) {
-            cells.End(tiles);
+            onRowEnd(cells);
             continue;
         }
         buffer.assign(content.substr(span.begin, span.end - span.begin));
@@ -139,7 +97,7 @@ bool ReadSheetRows(std::string& worksheet, const TKOSTRA_SheetData& layout, cons
         for (pugi::xml_node cell = row.first_child(); cell; cell = cell.next_sibling())
             if (const pugi::xml_node v = cell.child("v"))
                 cells.Cell(cell.attribute("r").value(), v.text().get());
-        cells.End(tiles);
+        onRowEnd(cells);
     }
     return true;
 }

@@ -1,27 +1,21 @@
 #pragma once
-// Reads the tile rows of a workbook's worksheet: the <sheetData> part, one row per tile with
-// column, row and the four corners in the columns the edition's layout names.
+// Reads the rows of a workbook's worksheet: the <sheetData> part, row by row, with the cells of
+// the columns a reader asks for.
+#include <cstdint>
 #include <functional>
 #include <string>
-#include <string_view>
-#include <vector>
 
-#include "TileGrid.h"
-#include "TileIndex.h"
-#include "frame/FormatSettings.h"
+#include "RowCells.h"
 
 namespace nimbora {
 
-// A corner text as the tolerant number parser reads it (0 when it is no number), with a short
-// way for the plain "-12.345" texts that fill a workbook.
-double ParseCornerValue(std::string_view text, const TFormatSettings& fs);
-
-// Appends the tiles of `worksheet` (the text of the entry, changed in place) to `tiles`.
-// False when the text holds no "<sheetData>" ... "</sheetData>" part. `onRow` (may be empty)
-// gets (row, rows) before each row. A row without all ten cells is left out; a column or row
-// that is no whole number raises EConvertError, XML that is not well-formed EFileError
-// (`where` names the worksheet in the message).
-bool ReadSheetRows(std::string& worksheet, const TKOSTRA_SheetData& layout, const std::string& where,
-                   const std::function<void(std::int64_t, std::int64_t)>& onRow, std::vector<TTileEntry>& tiles);
+// Reads the rows of `worksheet` (the text of the entry, changed in place) into `cells` and
+// calls `onRowEnd` with them after each row. False when the text holds no "<sheetData>" ...
+// "</sheetData>" part. `onRow` (may be empty) gets (row, rows) before each row. XML that is
+// not well-formed raises EFileError (`where` names the worksheet in the message); what
+// `onRowEnd` raises ends the reading.
+bool ReadSheetRows(std::string& worksheet, const std::string& where, TRowCells& cells,
+                   const std::function<void(std::int64_t, std::int64_t)>& onRow,
+                   const std::function<void(const TRowCells&)>& onRowEnd);
 
 } // namespace nimbora

@@ -1,7 +1,7 @@
 #include "TileGrid.h"
 
-#include "SheetDataReader.h"
 #include "TileIndex.h"
+#include "TileRows.h"
 #include "frame/NumberText.h"
 #include "frame/ZipArchive.h"
 
@@ -25,7 +25,7 @@ bool TKCoordData::LoadTileCoords(const std::string& sFile, const TKOSTRA_SheetDa
                 FcbPrepareFileFunc();
             std::string worksheet = archive.ReadEntry(i);
             std::vector<TTileEntry> rows;
-            parsed = ReadSheetRows(worksheet, layout, sFile + " (" + names[i] + ")", FcbLoadCoordsFunc, rows);
+            parsed = ReadTileRows(worksheet, layout, sFile + " (" + names[i] + ")", FcbLoadCoordsFunc, rows);
             if (parsed)
                 dcTileToRect = std::make_shared<const TTileMap>(std::move(rows));
             break;

@@ -9,7 +9,7 @@
 #include "TestSupport.h"
 #include "ZipBuilder.h"
 #include "frame/ZipArchive.h"
-#include "geo/SheetDataReader.h"
+#include "geo/TileRows.h"
 
 namespace nimbora {
 namespace {
@@ -166,7 +166,7 @@ TEST(TileMap, RealGridAgreesWithALinearScan)
     const TZipArchive zip(test::Data2010R("KOSTRA-DWD-2010R_geog_Bezug.xlsx"));
     std::string sheet = zip.ReadEntry("xl/worksheets/sheet3.xml");
     std::vector<TTileEntry> tiles;
-    ASSERT_TRUE(ReadSheetRows(sheet, test::Layout2010R(), "sheet3.xml", {}, tiles));
+    ASSERT_TRUE(ReadTileRows(sheet, test::Layout2010R(), "sheet3.xml", {}, tiles));
     ASSERT_EQ(tiles.size(), 79u * 107u);
     std::vector<TCADVec2> points = CornersOf(tiles);
     std::mt19937_64 rng(7);

@@ -31,23 +31,6 @@ void WriteZip(const std::string& path, const std::vector<TZipItem>& items)
     }
 }
 
-std::string WorksheetXml(const std::vector<TSheetRow>& rows)
-{
-    std::string xml = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
-                      "\r\n"
-                      R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" )"
-                      R"(xmlns:x14ac="http://schemas.microsoft.com/office/spreadsheetml/2009/9/ac">)"
-                      R"(<sheetFormatPr defaultRowHeight="12.75" x14ac:dyDescent="0.35"/><sheetData>)";
-    for (const TSheetRow& row : rows) {
-        xml += "<row r=\"" + row.r + "\" x14ac:dyDescent=\"0.35\">";
-        for (const auto& [ref, value] : row.cells)
-            xml += "<c r=\"" + ref + "\" s=\"7\"><v>" + value + "</v></c>";
-        xml += "</row>";
-    }
-    xml += R"(</sheetData><pageMargins left="0.7" right="0.7"/></worksheet>)";
-    return xml;
-}
-
 TSheetRow TileRow(int sheetRow, const std::string& col, const std::string& row, const std::vector<std::string>& corners)
 {
     const std::string r = std::to_string(sheetRow);

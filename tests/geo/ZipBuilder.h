@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "WorksheetXml.h"
 #include "geo/TileGrid.h"
 
 namespace nimbora::test {
@@ -15,15 +16,6 @@ struct TZipItem {
 };
 
 void WriteZip(const std::string& path, const std::vector<TZipItem>& items);
-
-// One worksheet row: the cells as (reference, value text) pairs, written as <c r=".."><v>..</v></c>.
-struct TSheetRow {
-    std::string r;
-    std::vector<std::pair<std::string, std::string>> cells;
-};
-
-// The text of a worksheet whose <sheetData> holds `rows`, framed as a spreadsheet program writes it.
-std::string WorksheetXml(const std::vector<TSheetRow>& rows);
 
 // A tile row in the 2020 layout (B column, C row, E..L the corners NW, SW, SE, NE).
 TSheetRow TileRow(int sheetRow, const std::string& col, const std::string& row,
