@@ -3,9 +3,9 @@
 #include <charconv>
 #include <limits>
 
-#include "SheetDataReader.h"
 #include "frame/Errors.h"
 #include "frame/NumberText.h"
+#include "xlsx/SheetDataReader.h"
 
 namespace nimbora {
 

@@ -1,4 +1,4 @@
-#include "geo/XmlChildSpans.h"
+#include "xlsx/XmlChildSpans.h"
 
 #include <gtest/gtest.h>
 

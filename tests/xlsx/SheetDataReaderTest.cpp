@@ -1,4 +1,4 @@
-#include "geo/SheetDataReader.h"
+#include "xlsx/SheetDataReader.h"
 
 #include <gtest/gtest.h>
 
