@@ -4,7 +4,8 @@
 
 #include "frame/AppPaths.h"
 #include "frame/Errors.h"
-#include "frame/NumberText.h"
+#include "frame/FileNames.h"
+#include "frame/StringUtils.h"
 
 namespace nimbora::cli {
 

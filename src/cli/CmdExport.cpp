@@ -18,6 +18,8 @@
 #include "export/PdfExport.h"
 #include "frame/Errors.h"
 #include "frame/NumberText.h"
+#include "frame/StringUtils.h"
+#include "frame/TextEncoding.h"
 
 namespace nimbora::cli {
 

@@ -13,7 +13,8 @@
 #include "core/EditionCatalogue.h"
 #include "frame/DateTimeUtils.h"
 #include "frame/Errors.h"
-#include "frame/NumberText.h"
+#include "frame/StringUtils.h"
+#include "frame/TextEncoding.h"
 
 namespace nimbora::cli {
 

@@ -7,8 +7,8 @@
 
 #include "CliCommand.h"
 #include "CliSession.h"
-#include "frame/AppPaths.h"
 #include "frame/Errors.h"
+#include "frame/FileNames.h"
 #include "frame/UserInterface.h"
 #include "update/Updater.h"
 

@@ -2,8 +2,12 @@
 
 #include "core/LocationRemark.h"
 #include "frame/AppPaths.h"
+#include "frame/FileNames.h"
+#include "frame/FileVersion.h"
 #include "frame/IniFile.h"
 #include "frame/NumberText.h"
+#include "frame/StringUtils.h"
+#include "frame/TextEncoding.h"
 #include "geo/Utm.h"
 
 #include <algorithm>

@@ -1,8 +1,10 @@
 #include "core/EditionCatalogue.h"
 
-#include "frame/AppPaths.h"
+#include "frame/FileNames.h"
 #include "frame/IniFile.h"
 #include "frame/NumberText.h"
+#include "frame/StringUtils.h"
+#include "frame/TextEncoding.h"
 
 #include <algorithm>
 

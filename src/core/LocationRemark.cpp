@@ -1,7 +1,7 @@
 #include "core/LocationRemark.h"
 
 #include "frame/IniFile.h"
-#include "frame/NumberText.h"
+#include "frame/StringUtils.h"
 
 namespace nimbora {
 

@@ -1,8 +1,8 @@
 #include "ExportDriver.h"
 
 #include "core/EditionCatalogue.h"
-#include "frame/AppPaths.h"
-#include "frame/NumberText.h"
+#include "frame/FileNames.h"
+#include "frame/StringUtils.h"
 #include "frame/UserInterface.h"
 #include "rain/ParameterCheck.h"
 

@@ -7,7 +7,7 @@
 #include <type_traits>
 
 #include "frame/Errors.h"
-#include "frame/NumberText.h"
+#include "frame/TextEncoding.h"
 
 namespace nimbora {
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "frame/NumberText.h"
+#include "frame/TextEncoding.h"
 
 namespace nimbora {
 

@@ -1,16 +1,11 @@
 #include "AppPaths.h"
 
-#include <array>
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <system_error>
-#include <vector>
 
 #include "Errors.h"
-#include "NumberText.h"
+#include "FileNames.h"
+#include "TextEncoding.h"
 #include "UserInterface.h"
 
 namespace nimbora {
@@ -40,48 +35,10 @@ std::string& LastTemplateNotice()
     return notice;
 }
 
-std::string WithTrailingSep(std::string dir)
-{
-    if (!dir.empty() && dir.back() != kSep)
-        dir += kSep;
-    return dir;
-}
-
-fs::path ToPath(const std::string& utf8)
-{
-    return fs::path(std::u8string(utf8.begin(), utf8.end()));
-}
-
-std::string FromPath(const fs::path& p)
-{
-    const std::u8string s = p.u8string();
-    return std::string(s.begin(), s.end());
-}
-
 bool StartsWithText(const std::string& s, const std::string& prefix)
 {
     // Upper-casing keeps the byte length of every letter it changes, so prefixes line up.
     return s.size() >= prefix.size() && AnsiUpperCase(s).compare(0, prefix.size(), AnsiUpperCase(prefix)) == 0;
-}
-
-// The directory part of a path, with its trailing separator ("" when there is none).
-std::string ExtractFilePath(const std::string& path)
-{
-    const auto slash = path.rfind(kSep);
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-std::string ExtractFileName(const std::string& path)
-{
-    const auto slash = path.rfind(kSep);
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string ExtractFileExt(const std::string& path)
-{
-    const std::string name = ExtractFileName(path);
-    const auto dot = name.rfind('.');
-    return dot == std::string::npos ? std::string() : name.substr(dot);
 }
 
 std::string DottedExt(const std::string& ext)
@@ -94,55 +51,6 @@ std::string NameWithExt(const std::string& name, const std::string& ext)
 {
     const std::string dotted = DottedExt(ext);
     return dotted.empty() || ExtractFileExt(name) == dotted ? name : name + dotted;
-}
-
-bool IsReservedDeviceName(const std::string& baseName)
-{
-    static const std::array<std::string, 22> kReserved = {
-        "CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7",
-        "COM8", "COM9", "LPT1", "LPT2", "LPT3", "LPT4", "LPT5", "LPT6", "LPT7", "LPT8", "LPT9"};
-    std::string upper = baseName;
-    for (char& c : upper)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 32);
-    for (const auto& r : kReserved)
-        if (upper == r)
-            return true;
-    return false;
-}
-
-// A file name part cleaned of the characters no file system of the system's users accepts.
-std::string CleanPathPart(const std::string& part)
-{
-    std::string cleaned = part;
-    for (char& c : cleaned)
-        if (std::strchr("\"*/:<>?\\|", c) != nullptr && c != '\0')
-            c = '_';
-    cleaned = Trim(cleaned);
-    while (!cleaned.empty() && cleaned.back() == '.')
-        cleaned.pop_back();
-    if (IsReservedDeviceName(FileBaseName(cleaned)))
-        cleaned.insert(cleaned.begin(), '_');
-    return cleaned;
-}
-
-// The version marker the build links into every executable.
-bool ParseVersionMarker(const std::string& bytes, std::size_t pos, std::array<int, 4>& parts)
-{
-    for (std::size_t i = 0; i < 4; ++i) {
-        const std::size_t start = pos;
-        long value = 0;
-        while (pos < bytes.size() && bytes[pos] >= '0' && bytes[pos] <= '9' && pos - start < 5) {
-            value = value * 10 + (bytes[pos] - '0');
-            ++pos;
-        }
-        const char expected = i < 3 ? '.' : '\n';
-        if (pos == start || pos >= bytes.size() || bytes[pos] != expected)
-            return false;
-        parts[i] = static_cast<int>(value);
-        ++pos;
-    }
-    return true;
 }
 
 } // namespace
@@ -230,19 +138,6 @@ std::string GetDataDir()
 void SetDataDir(const std::string& dir)
 {
     DataDirSetting() = WithTrailingSep(dir);
-}
-
-bool FileExistsReconnect(const std::string& path)
-{
-    std::error_code ec;
-    const auto status = fs::status(ToPath(path), ec);
-    return !ec && fs::exists(status) && !fs::is_directory(status);
-}
-
-bool DirectoryExistsReconnect(const std::string& path)
-{
-    std::error_code ec;
-    return !path.empty() && fs::is_directory(ToPath(path), ec);
 }
 
 bool IsInPatternPath(const std::string& path)
@@ -352,82 +247,6 @@ std::unique_ptr<TVemoMemIniFile> Create_ExistMemIniFile(const std::string& dir, 
         ShowError("Create_ExistMemIniFile", e);
         return nullptr;
     }
-}
-
-std::string SanitizeFileName(const std::string& path)
-{
-    if (DirectoryExistsReconnect(path))
-        return {};
-    std::string existing;
-    std::string rest = path;
-    for (auto slash = path.rfind(kSep); slash != std::string::npos;
-         slash = slash == 0 ? std::string::npos : path.rfind(kSep, slash - 1)) {
-        const std::string head = slash == 0 ? std::string(1, kSep) : path.substr(0, slash);
-        if (DirectoryExistsReconnect(head)) {
-            existing = path.substr(0, slash + 1);
-            rest = path.substr(slash + 1);
-            break;
-        }
-    }
-    return existing + CleanPathPart(rest);
-}
-
-std::string FileBaseName(const std::string& path)
-{
-    const std::string name = ExtractFileName(path);
-    const auto dot = name.rfind('.');
-    return dot == std::string::npos ? name : name.substr(0, dot);
-}
-
-void GetFileVersion(const std::string& path, int& major, int& minor, int& release, int& build)
-{
-    major = minor = release = build = 0;
-    std::ifstream in(ToPath(path), std::ios::binary);
-    if (!in)
-        return;
-    // The marker text also stands in this very function; only a complete one counts.
-    static const std::string kMarker = std::string("\nNIMBORA-") + "FILEVERSION:";
-    // Room behind a marker for four numbers of up to five digits, their dots and the line end.
-    constexpr std::size_t kVersionRoom = 24;
-    // Executables with debug information are large; they are read a piece at a time.
-    std::vector<char> chunk(std::size_t{1} << 20);
-    std::string window;
-    bool atEnd = false;
-    while (!atEnd) {
-        in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
-        window.append(chunk.data(), static_cast<std::size_t>(in.gcount()));
-        atEnd = !in;
-        std::size_t keepFrom = window.size() > kMarker.size() ? window.size() - kMarker.size() : 0;
-        for (auto pos = window.find(kMarker); pos != std::string::npos; pos = window.find(kMarker, pos + 1)) {
-            if (!atEnd && window.size() - pos < kMarker.size() + kVersionRoom) {
-                keepFrom = pos; // its numbers may continue in the next piece
-                break;
-            }
-            std::array<int, 4> parts{};
-            if (ParseVersionMarker(window, pos + kMarker.size(), parts)) {
-                major = parts[0];
-                minor = parts[1];
-                release = parts[2];
-                build = parts[3];
-                return;
-            }
-        }
-        window.erase(0, keepFrom);
-    }
-}
-
-bool IsPlainFileName(const std::string& name)
-{
-    return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string::npos;
-}
-
-bool StrToBoolEx(const std::string& text)
-{
-    const std::string upper = AnsiUpperCase(text);
-    for (const char* word : {"J", "JA", "TRUE", "WAHR", "1", "Y", "YES", "X"})
-        if (upper == word)
-            return true;
-    return false;
 }
 
 } // namespace nimbora

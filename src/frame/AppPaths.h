@@ -1,5 +1,6 @@
 #pragma once
-// Where the program's folders and user files are, and a few helpers around them.
+// Where the program's folders and user files are: the executable, template, shared-files,
+// temporary and data folders, and user files found in the template folder or beside the program.
 // Paths are UTF-8; folder results end with the path separator.
 #include <functional>
 #include <memory>
@@ -32,10 +33,6 @@ std::string GetDataDir();
 // Makes `dir` the data folder for the rest of the run (the command-line tool's --data-dir).
 void SetDataDir(const std::string& dir);
 
-// Plain existence tests (mapped network drives are a Windows matter).
-bool FileExistsReconnect(const std::string& path);
-bool DirectoryExistsReconnect(const std::string& path);
-
 bool IsInPatternPath(const std::string& path);
 std::string Set_PatternPath(const std::string& dir, bool create);
 std::string BuildUserFileName(const std::string& ext, const std::string& dir, const std::string& name);
@@ -50,18 +47,7 @@ std::unique_ptr<TVemoMemIniFile> Create_ExistMemIniFile(const std::string& dir, 
                                                         const std::string& ext, bool reportMissing, int minVersion,
                                                         const TOnOldVersion& onOld, bool notifyTemplate);
 
-// Cleans the part of a path behind its longest existing folder into a safe file name.
-std::string SanitizeFileName(const std::string& path);
-
-std::string FileBaseName(const std::string& path);
-// A name that can only name a file in the folder it is put into: not empty, not "." or "..",
-// no "/" or "\". Names from a server or an ini file are used as local names only then.
-bool IsPlainFileName(const std::string& name);
-// The version the build stamped into the file; all four 0 when it carries none.
-void GetFileVersion(const std::string& path, int& major, int& minor, int& release, int& build);
 // The running executable's path.
 std::string ApplExeName();
-
-bool StrToBoolEx(const std::string& text);
 
 } // namespace nimbora

@@ -6,6 +6,8 @@
 
 #include "Errors.h"
 #include "NumberText.h"
+#include "StringUtils.h"
+#include "TextEncoding.h"
 
 namespace nimbora {
 

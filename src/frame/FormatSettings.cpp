@@ -10,7 +10,8 @@
 #include <memory>
 #include <string_view>
 
-#include "NumberText.h"
+#include "StringUtils.h"
+#include "TextEncoding.h"
 
 namespace nimbora {
 

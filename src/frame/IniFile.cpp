@@ -9,8 +9,11 @@
 
 #include "AppPaths.h"
 #include "Errors.h"
+#include "FileNames.h"
 #include "NumberText.h"
 #include "ReplacingFile.h"
+#include "StringUtils.h"
+#include "TextEncoding.h"
 #include "UserInterface.h"
 
 namespace nimbora {

@@ -2,7 +2,7 @@
 
 #include "TileIndex.h"
 #include "TileRows.h"
-#include "frame/NumberText.h"
+#include "frame/StringUtils.h"
 #include "frame/ZipArchive.h"
 
 namespace nimbora {

@@ -6,6 +6,8 @@
 #include <pugixml.hpp>
 
 #include "frame/NumberText.h"
+#include "frame/StringUtils.h"
+#include "frame/TextEncoding.h"
 
 namespace nimbora {
 

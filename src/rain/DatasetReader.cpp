@@ -5,9 +5,10 @@
 #include <charconv>
 #include <cstring>
 
-#include "frame/AppPaths.h"
 #include "frame/Errors.h"
-#include "frame/NumberText.h"
+#include "frame/FileNames.h"
+#include "frame/StringUtils.h"
+#include "frame/TextEncoding.h"
 #include "frame/ZipArchive.h"
 
 namespace nimbora {

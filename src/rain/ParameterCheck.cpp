@@ -9,8 +9,11 @@
 
 #include "frame/AppPaths.h"
 #include "frame/Errors.h"
+#include "frame/FileNames.h"
 #include "frame/NumberText.h"
 #include "frame/ReplacingFile.h"
+#include "frame/StringUtils.h"
+#include "frame/TextEncoding.h"
 #include "frame/UserInterface.h"
 #include "frame/ZipArchive.h"
 #include "geo/Utm.h"

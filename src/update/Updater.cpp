@@ -1,7 +1,7 @@
 #include "Updater.h"
 
-#include "frame/AppPaths.h"
-#include "frame/NumberText.h"
+#include "frame/FileNames.h"
+#include "frame/StringUtils.h"
 #include "update/Pcre2Regex.h"
 
 namespace nimbora {

@@ -3,8 +3,9 @@
 #include <array>
 #include <filesystem>
 
-#include "frame/NumberText.h"
 #include "frame/ReplacingFile.h"
+#include "frame/StringUtils.h"
+#include "frame/TextEncoding.h"
 
 namespace nimbora {
 

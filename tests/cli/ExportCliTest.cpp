@@ -10,7 +10,7 @@
 #include <pugixml.hpp>
 
 #include "TestSupport.h"
-#include "frame/NumberText.h"
+#include "frame/StringUtils.h"
 #include "tools/KostraGen.h"
 
 using namespace nimbora;

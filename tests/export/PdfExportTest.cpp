@@ -13,6 +13,8 @@
 #include "export/PdfExport.h"
 #include "frame/Errors.h"
 #include "frame/NumberText.h"
+#include "frame/StringUtils.h"
+#include "frame/TextEncoding.h"
 #include "frame/ZipArchive.h"
 #include "geo/TileGrid.h"
 #include "rain/ParameterCheck.h"

@@ -15,6 +15,7 @@
 #include "frame/DateTimeUtils.h"
 #include "frame/Errors.h"
 #include "frame/NumberText.h"
+#include "frame/StringUtils.h"
 #include "frame/ZipArchive.h"
 #include "rain/ParameterCheck.h"
 

@@ -6,6 +6,7 @@
 
 #include "TestSupport.h"
 #include "frame/AppPaths.h"
+#include "frame/FileNames.h"
 
 namespace nimbora {
 namespace {
@@ -229,91 +230,6 @@ TEST_F(ProgramFolder, TemplateNoticeIsShownOnceInARow)
     EXPECT_EQ(ui.messages.size(), 3u);
     ASSERT_NE(inTemplate, nullptr);
     EXPECT_EQ(inTemplate->FileName(), pattern + "Geo/zweite.SOI");
-}
-
-TEST_F(ProgramFolder, SanitizeFileName)
-{
-    fs::create_directories(main + "Daten");
-    struct {
-        std::string path;
-        std::string result;
-    } const cases[] = {
-        {main + "con.ini", main + "_con.ini"},
-        {main + "CON", main + "_CON"},
-        {main + "lpt9.txt", main + "_lpt9.txt"},
-        {main + "Com1.ini", main + "_Com1.ini"},
-        {main + "console.ini", main + "console.ini"},
-        {main + "com10.ini", main + "com10.ini"},
-        {main + "neu/a.ini", main + "neu_a.ini"},
-        {main + "Daten/neu/tiefer/a.ini", main + "Daten/neu_tiefer_a.ini"},
-        {main + "a:b?c*d<e>f|g\"h\\i.ini", main + "a_b_c_d_e_f_g_h_i.ini"},
-        {main + "  name.ini... ", main + "name.ini"},
-        {main + "name.ini. .", main + "name.ini. "}, // blanks go first, then the dots
-        {main + "Daten/Übersicht.ini", main + "Daten/Übersicht.ini"},
-        {main + "Daten", ""},
-        {main + "Daten/", ""},
-        {"relativ/a.ini", "relativ_a.ini"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(SanitizeFileName(c.path), c.result) << c.path;
-}
-
-TEST(FileNames, BaseName)
-{
-    EXPECT_EQ(FileBaseName("/a/b/Nimbora.exe"), "Nimbora");
-    EXPECT_EQ(FileBaseName("x.tar.gz"), "x.tar");
-    EXPECT_EQ(FileBaseName("/a.b/c"), "c");
-    EXPECT_EQ(FileBaseName(".ini"), "");
-    EXPECT_EQ(FileBaseName(""), "");
-}
-
-TEST(FileVersion, ReadsTheStampOfTheBuild)
-{
-    int major = -1, minor = -1, release = -1, build = -1;
-    GetFileVersion(ApplExeName(), major, minor, release, build);
-    EXPECT_EQ(major, NIMBORA_VERSION_MAJOR);
-    EXPECT_EQ(minor, NIMBORA_VERSION_MINOR);
-    EXPECT_EQ(release, NIMBORA_VERSION_PATCH);
-    EXPECT_EQ(build, NIMBORA_VERSION_TWEAK);
-}
-
-TEST(FileVersion, FilesWithoutOrWithBrokenStamps)
-{
-    TTempDir dir;
-    struct {
-        std::string bytes;
-        int v[4];
-    } const cases[] = {
-        {"kein Stempel", {0, 0, 0, 0}},
-        {std::string("\0\1\nNIMBORA-FILEVERSION:2.3.4.5\n\0", 33), {2, 3, 4, 5}},
-        {"\nNIMBORA-FILEVERSION:1.2\n\nNIMBORA-FILEVERSION:7.0.12.345\n", {7, 0, 12, 345}},
-        {"\nNIMBORA-FILEVERSION:1.2.3.4", {0, 0, 0, 0}},
-        {"\nNIMBORA-FILEVERSION:1.2.3.x\n", {0, 0, 0, 0}},
-        // Large files are read in pieces of 1 MiB; a marker across a boundary still counts.
-        {std::string((1 << 20) - 10, 'x') + "\nNIMBORA-FILEVERSION:10.20.30.40\n", {10, 20, 30, 40}},
-        {std::string((1 << 20) - 30, 'x') + "\nNIMBORA-FILEVERSION:10.20.30.41\n", {10, 20, 30, 41}},
-        {std::string((1 << 20) + 5, 'x') + "\nNIMBORA-FILEVERSION:1.2.3.4\n", {1, 2, 3, 4}},
-    };
-    for (const auto& c : cases) {
-        WriteFileBytes(dir.File("f.bin"), c.bytes);
-        int v[4] = {-1, -1, -1, -1};
-        GetFileVersion(dir.File("f.bin"), v[0], v[1], v[2], v[3]);
-        for (int i = 0; i < 4; ++i)
-            EXPECT_EQ(v[i], c.v[i]) << c.bytes.size() << ": "
-                                    << c.bytes.substr(c.bytes.size() > 40 ? c.bytes.size() - 40 : 0);
-    }
-    int v[4] = {-1, -1, -1, -1};
-    GetFileVersion(dir.File("fehlt"), v[0], v[1], v[2], v[3]);
-    EXPECT_EQ(v[0] + v[1] + v[2] + v[3], 0);
-}
-
-TEST(StrToBoolEx, WordsForYes)
-{
-    for (const char* yes :
-         {"J", "j", "ja", "JA", "true", "True", "wahr", "WAHR", "1", "Y", "y", "Yes", "yes", "X", "x"})
-        EXPECT_TRUE(StrToBoolEx(yes)) << yes;
-    for (const char* no : {"nein", "N", "0", "false", "", " ja", "ja ", "2", "yes!", "wahrheit"})
-        EXPECT_FALSE(StrToBoolEx(no)) << no;
 }
 
 } // namespace

@@ -7,7 +7,7 @@
 #include "NginxServer.h"
 #include "RequestLog.h"
 #include "TestSupport.h"
-#include "frame/NumberText.h"
+#include "frame/StringUtils.h"
 
 namespace nimbora {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "TestSupport.h"
 #include "frame/AppPaths.h"
-#include "frame/NumberText.h"
+#include "frame/TextEncoding.h"
 #include "geocoding/GeocodingConfig.h"
 
 namespace nimbora {

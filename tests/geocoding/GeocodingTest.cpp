@@ -13,7 +13,7 @@
 #include "RequestLog.h"
 #include "TestSupport.h"
 #include "frame/FormatSettings.h"
-#include "frame/NumberText.h"
+#include "frame/StringUtils.h"
 #include "geocoding/Geocoding.h"
 #include "net/HttpClient.h"
 

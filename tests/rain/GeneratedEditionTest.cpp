@@ -8,6 +8,7 @@
 #include "RainFixtures.h"
 #include "frame/FormatSettings.h"
 #include "frame/NumberText.h"
+#include "frame/StringUtils.h"
 #include "frame/ZipArchive.h"
 #include "geo/TileGrid.h"
 #include "rain/DatasetReader.h"

@@ -4,7 +4,7 @@
 
 #include "TestSupport.h"
 #include "core/ConfigStore.h"
-#include "frame/NumberText.h"
+#include "frame/StringUtils.h"
 #include "tools/KostraGen.h"
 
 namespace nimbora::test {

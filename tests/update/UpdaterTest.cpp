@@ -7,7 +7,7 @@
 #include "NginxServer.h"
 #include "RawHttpServer.h"
 #include "core/EditionCatalogue.h"
-#include "frame/NumberText.h"
+#include "frame/StringUtils.h"
 #include "update/Updater.h"
 
 namespace nimbora {

@@ -1,0 +1,38 @@
+#pragma once
+// Paths as UTF-8 texts with "/" as separator: their parts, the trailing separator, plain
+// existence tests, and file names that are safe to create.
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace nimbora {
+
+// A UTF-8 path text as a file-system path and back.
+std::filesystem::path ToPath(const std::string& utf8);
+std::string FromPath(const std::filesystem::path& p);
+
+// The folder with a trailing separator; an empty text stays empty.
+std::string WithTrailingSep(std::string dir);
+// The directory part of a path, with its trailing separator ("" when there is none).
+std::string ExtractFilePath(const std::string& path);
+// The part behind the last separator.
+std::string ExtractFileName(const std::string& path);
+// The extension of the file name with its dot ("" when there is none).
+std::string ExtractFileExt(const std::string& path);
+// The file name without its (last) extension.
+std::string FileBaseName(const std::string& path);
+
+// Plain existence tests (mapped network drives are a Windows matter).
+bool FileExistsReconnect(const std::string& path);
+bool DirectoryExistsReconnect(const std::string& path);
+
+// Whether the name (without extension) means a device on Windows ("CON", "com1", ...), without
+// regard to case. Files named so cannot be opened there.
+bool IsReservedDeviceName(std::string_view baseName);
+// Cleans the part of a path behind its longest existing folder into a safe file name.
+std::string SanitizeFileName(const std::string& path);
+// A name that can only name a file in the folder it is put into: not empty, not "." or "..",
+// no "/" or "\". Names from a server or an ini file are used as local names only then.
+bool IsPlainFileName(const std::string& name);
+
+} // namespace nimbora
