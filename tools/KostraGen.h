@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "geo/Utm.h"
+#include "geo/Point.h"
 
 namespace nimbora {
 

@@ -1,7 +1,7 @@
 #include "core/ClassBounds.h"
 
 #include "frame/NumberText.h"
-#include "geo/Utm.h"
+#include "geo/Tolerance.h"
 
 #include <cmath>
 

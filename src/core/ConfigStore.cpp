@@ -8,7 +8,7 @@
 #include "frame/NumberText.h"
 #include "frame/StringUtils.h"
 #include "frame/TextEncoding.h"
-#include "geo/Utm.h"
+#include "geo/Tolerance.h"
 
 #include <algorithm>
 #include <fstream>

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "geo/TileGrid.h"
-#include "geo/Utm.h"
 
 namespace nimbora {
 

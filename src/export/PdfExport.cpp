@@ -10,7 +10,7 @@
 #include "frame/DateTimeUtils.h"
 #include "frame/NumberText.h"
 #include "frame/UserInterface.h"
-#include "geo/Utm.h"
+#include "geo/Tolerance.h"
 #include "rain/ParameterCheck.h"
 
 namespace nimbora {

@@ -15,6 +15,7 @@
 #include "core/EditionCatalogue.h"
 #include "frame/Errors.h"
 #include "frame/NumberText.h"
+#include "geo/Tolerance.h"
 #include "rain/ParameterCheck.h"
 
 namespace nimbora {

@@ -7,6 +7,11 @@
 
 namespace nimbora {
 
+TCADVec2 TransformPoint(const TCADVec2& pt, TKOSTRA_Transform)
+{
+    return pt;
+}
+
 bool TKCoordData::LoadTileCoords(const std::string& sFile, const TKOSTRA_SheetData& layout)
 {
     FbLoaded = false;

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "Utm.h"
+#include "Point.h"
 
 namespace nimbora {
 
@@ -13,6 +13,13 @@ namespace nimbora {
 struct TKOSTRA_SheetData {
     std::string sVersNr, sWorkSheet, sCol, sRow, sNW_x, sNW_y, sSW_x, sSW_y, sSE_x, sSE_y, sNE_x, sNE_y;
 };
+
+// The grid transform an edition names.
+enum TKOSTRA_Transform : int { ktNone = 0, ktLambert = 1, ktWGS84 = 2 };
+
+// The identity for every transform an edition can name: the workbook's corners are in the
+// coordinate system of the locations.
+TCADVec2 TransformPoint(const TCADVec2& pt, TKOSTRA_Transform kv);
 
 // The four corners of a tile, counter-clockwise with y pointing north.
 struct TKRect {

@@ -128,21 +128,6 @@ TUTMPoint Project(double lat, double lon, TUTMDatum datum)
 
 } // namespace
 
-TCADVec2 operator-(const TCADVec2& a, const TCADVec2& b)
-{
-    return {a.X - b.X, a.Y - b.Y};
-}
-
-double& TCADVec3::A(int i)
-{
-    return i == 0 ? X : (i == 1 ? Y : Z);
-}
-
-double TCADVec3::A(int i) const
-{
-    return i == 0 ? X : (i == 1 ? Y : Z);
-}
-
 double SemiMajorAxis(TUTMDatum datum)
 {
     return Axes(datum).a;
@@ -181,21 +166,6 @@ bool LatLongToUTM(double lat, double lon, TUTMDatum datum, std::string& zone, do
     easting = pt.easting;
     northing = pt.northing;
     return true;
-}
-
-TCADVec2 TransformPoint(const TCADVec2& pt, TKOSTRA_Transform)
-{
-    return pt;
-}
-
-bool IsNearZero(double d)
-{
-    return std::fabs(d) < 1e-10;
-}
-
-bool IsSameValue(double a, double b)
-{
-    return IsNearZero(a - b);
 }
 
 } // namespace nimbora

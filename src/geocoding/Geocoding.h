@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "frame/Errors.h"
+#include "geo/Point.h"
 #include "geo/Utm.h"
 #include "geocoding/GeocodingConfig.h"
 #include "net/HttpClient.h"

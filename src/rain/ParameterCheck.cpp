@@ -16,7 +16,7 @@
 #include "frame/TextEncoding.h"
 #include "frame/UserInterface.h"
 #include "frame/ZipArchive.h"
-#include "geo/Utm.h"
+#include "geo/Tolerance.h"
 
 namespace nimbora {
 

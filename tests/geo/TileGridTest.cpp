@@ -42,6 +42,16 @@ std::string Workbook(const TTempDir& dir, const std::vector<test::TSheetRow>& ro
     return path;
 }
 
+TEST(TransformPoint, IdentityForEveryKind)
+{
+    const TCADVec2 pt{6.09, 50.46};
+    for (const TKOSTRA_Transform kv : {ktNone, ktLambert, ktWGS84}) {
+        const TCADVec2 r = TransformPoint(pt, kv);
+        EXPECT_EQ(r.X, pt.X);
+        EXPECT_EQ(r.Y, pt.Y);
+    }
+}
+
 TEST(TileGrid, RealWorkbookOf2010R)
 {
     TWatchedGrid w;

@@ -194,39 +194,5 @@ TEST(LatLongToUTM, LongitudeMinus180StillConverts)
     EXPECT_TRUE(ui.messages.empty());
 }
 
-TEST(Tolerance, AbsoluteOneE10)
-{
-    EXPECT_TRUE(IsSameValue(0.1 + 0.2, 0.3));
-    EXPECT_FALSE(IsNearZero(1e-9));
-    EXPECT_TRUE(IsNearZero(9.9e-11));
-    EXPECT_TRUE(IsNearZero(-9.9e-11));
-    EXPECT_FALSE(IsNearZero(1e-10));
-    EXPECT_FALSE(IsSameValue(-99.9, -99.8999999));
-    EXPECT_TRUE(IsSameValue(-99.9, -99.9 + 5e-11));
-    EXPECT_FALSE(IsNearZero(std::numeric_limits<double>::quiet_NaN()));
-}
-
-TEST(TransformPoint, IdentityForEveryKind)
-{
-    const TCADVec2 pt{6.09, 50.46};
-    for (const TKOSTRA_Transform kv : {ktNone, ktLambert, ktWGS84}) {
-        const TCADVec2 r = TransformPoint(pt, kv);
-        EXPECT_EQ(r.X, pt.X);
-        EXPECT_EQ(r.Y, pt.Y);
-    }
-}
-
-TEST(PointRecords, DifferenceAndIndexedView)
-{
-    const TCADVec2 d = TCADVec2{5, 7} - TCADVec2{1.5, 10};
-    EXPECT_EQ(d.X, 3.5);
-    EXPECT_EQ(d.Y, -3);
-    TCADVec3 v{1, 2, 3};
-    v.A(1) = 20;
-    EXPECT_EQ(v.Y, 20);
-    EXPECT_EQ(v.A(0), 1);
-    EXPECT_EQ(std::as_const(v).A(2), 3);
-}
-
 } // namespace
 } // namespace nimbora
