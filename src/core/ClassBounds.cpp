@@ -1,6 +1,5 @@
 #include "core/ClassBounds.h"
 
-#include "frame/NumberText.h"
 #include "geo/Tolerance.h"
 
 #include <cmath>
@@ -14,9 +13,6 @@ constexpr TKRegion kRegions[] = {
     {12, 0, 0.5},  {20, 12, 1},    {28, 20, 2},    {40, 28, 4},    {60, 40, 5},
     {100, 60, 10}, {200, 100, 20}, {400, 200, 40}, {500, 400, 50},
 };
-
-// Litres per second and hectare from millimetres per minute.
-constexpr double kYieldFactor = 166.66666666666666;
 
 } // namespace
 
@@ -33,15 +29,6 @@ void GetClassBounds(double x, double& upper, double& lower)
             return;
         }
     }
-}
-
-std::string FormatRainYield(double dDuration, double d_hN)
-{
-    if (IsNearZero(dDuration))
-        return {};
-    const double rn = d_hN * kYieldFactor / dDuration;
-    // nearbyint rounds halves to the even neighbour in the default rounding mode.
-    return FormatPointDecimal(std::nearbyint(rn * 10) / 10);
 }
 
 } // namespace nimbora

@@ -13,6 +13,7 @@
 #include "XmlLatin1.h"
 #include "core/ClassBounds.h"
 #include "core/EditionCatalogue.h"
+#include "core/RainYield.h"
 #include "frame/Errors.h"
 #include "frame/NumberText.h"
 #include "geo/Tolerance.h"

@@ -1,0 +1,26 @@
+#include "core/RainYield.h"
+
+#include <cmath>
+
+#include "frame/NumberText.h"
+#include "geo/Tolerance.h"
+
+namespace nimbora {
+
+namespace {
+
+// Litres per second and hectare from millimetres per minute.
+constexpr double kYieldFactor = 166.66666666666666;
+
+} // namespace
+
+std::string FormatRainYield(double dDuration, double d_hN)
+{
+    if (IsNearZero(dDuration))
+        return {};
+    const double rn = d_hN * kYieldFactor / dDuration;
+    // nearbyint rounds halves to the even neighbour in the default rounding mode.
+    return FormatPointDecimal(std::nearbyint(rn * 10) / 10);
+}
+
+} // namespace nimbora

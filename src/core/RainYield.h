@@ -1,0 +1,11 @@
+#pragma once
+// The rain yield of a depth, as the XML export prints it.
+#include <string>
+
+namespace nimbora {
+
+// Rain yield RN = hN x 166.67 / D in l/(s ha), one decimal (halves to even), point-decimal;
+// empty when D is zero.
+std::string FormatRainYield(double dDuration, double d_hN);
+
+} // namespace nimbora
