@@ -14,6 +14,7 @@
 #include "core/ConfigStore.h"
 #include "core/EditionCatalogue.h"
 #include "export/ExportDriver.h"
+#include "export/XmlExport.h"
 #include "frame/AppPaths.h"
 #include "frame/UserInterface.h"
 #include "frame/ZipArchive.h"

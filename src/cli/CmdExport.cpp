@@ -16,6 +16,7 @@
 #include "core/EditionCatalogue.h"
 #include "export/ExportDriver.h"
 #include "export/PdfExport.h"
+#include "export/XmlExport.h"
 #include "frame/Errors.h"
 #include "frame/NumberText.h"
 #include "frame/StringUtils.h"

@@ -54,16 +54,4 @@ private:
     std::optional<std::string> AskFileName() const;
 };
 
-// The KOSTRA XML exchange file ("dwd:dwd" root, ISO-8859-1).
-class TKOSTRA_ExportXML final : public TKOSTRA_ExportBase {
-public:
-    TKOSTRA_ExportXML(const TKConfigData& config, const TKCoordData& coord);
-
-protected:
-    void WriteExport(const std::string& sFileName) override;
-
-private:
-    void WriteDocument(const std::string& sFileName, const TKLocationData& kld, bool bHasParamFile) const;
-};
-
 } // namespace nimbora

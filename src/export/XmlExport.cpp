@@ -1,3 +1,5 @@
+#include "export/XmlExport.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -9,7 +11,6 @@
 
 #include <pugixml.hpp>
 
-#include "ExportDriver.h"
 #include "XmlLatin1.h"
 #include "core/ClassBounds.h"
 #include "core/EditionCatalogue.h"

@@ -12,6 +12,7 @@
 #include "TestSupport.h"
 #include "core/EditionCatalogue.h"
 #include "export/ExportDriver.h"
+#include "export/XmlExport.h"
 #include "frame/DateTimeUtils.h"
 #include "frame/Errors.h"
 #include "frame/NumberText.h"
