@@ -1,0 +1,28 @@
+# The layers of the program, lowest first, and the layers each one uses directly; a layer may
+# also use everything those use. This is the one table of the layering: the build links and
+# exposes headers by it, and tools/check-layers.cmake checks every include against it.
+set(NIMBORA_LAYERS frame net xlsx geo core rain export update geocoding cli)
+set(NIMBORA_USES_frame "")
+set(NIMBORA_USES_net frame)
+set(NIMBORA_USES_xlsx frame)
+set(NIMBORA_USES_geo xlsx)
+set(NIMBORA_USES_core geo)
+set(NIMBORA_USES_rain core)
+set(NIMBORA_USES_export rain)
+set(NIMBORA_USES_update core net)
+set(NIMBORA_USES_geocoding geo net)
+set(NIMBORA_USES_cli export update geocoding)
+
+# nimbora_layer_reach(<layer> <out-var>): every layer that <layer> may use, itself excluded.
+function(nimbora_layer_reach layer out)
+  set(reach "")
+  set(pending ${NIMBORA_USES_${layer}})
+  while(pending)
+    list(POP_FRONT pending next)
+    if(NOT next IN_LIST reach)
+      list(APPEND reach ${next})
+      list(APPEND pending ${NIMBORA_USES_${next}})
+    endif()
+  endwhile()
+  set(${out} "${reach}" PARENT_SCOPE)
+endfunction()
