@@ -31,4 +31,17 @@ void GetClassBounds(double x, double& upper, double& lower)
     }
 }
 
+double PrintedDepth(double d_hN, TKClassFactor cf)
+{
+    double upper = 0;
+    double lower = 0;
+    GetClassBounds(d_hN, upper, lower);
+    switch (cf) {
+    case cfDIN1986_100: return upper;
+    case cfMinimum: return lower;
+    case cfDWD: break;
+    }
+    return d_hN;
+}
+
 } // namespace nimbora

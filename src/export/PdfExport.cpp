@@ -38,18 +38,6 @@ std::string ReturnPeriodText(double dAnnual)
     return FormatFixed(dAnnual, 1);
 }
 
-double PrintedDepth(double d_hN, TKClassFactor cf)
-{
-    double upper = 0;
-    double lower = 0;
-    GetClassBounds(d_hN, upper, lower);
-    if (cf == cfDIN1986_100)
-        return upper;
-    if (cf == cfMinimum)
-        return lower;
-    return d_hN;
-}
-
 struct TCoordinateTexts {
     std::string sSecondLabel, sSecondValue, sFirstLabel, sFirstValue;
 };

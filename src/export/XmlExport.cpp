@@ -44,19 +44,6 @@ std::string CreationTimeUtc()
     return std::string(text) + fraction;
 }
 
-double PrintedDepth(double d_hN, TKClassFactor cf)
-{
-    double upper = 0;
-    double lower = 0;
-    GetClassBounds(d_hN, upper, lower);
-    switch (cf) {
-    case cfDIN1986_100: return upper;
-    case cfMinimum: return lower;
-    case cfDWD: break;
-    }
-    return d_hN;
-}
-
 void AddText(pugi::xml_node parent, const char* name, const std::string& text)
 {
     parent.append_child(name).text().set(text.c_str());

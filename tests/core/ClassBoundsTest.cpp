@@ -37,5 +37,20 @@ TEST(ClassBounds, Table)
     }
 }
 
+TEST(ClassBounds, PrintedDepthByClassFactor)
+{
+    const struct {
+        double d_hN;
+        TKClassFactor cf;
+        double printed;
+    } cases[] = {
+        {13.7, cfDWD, 13.7},   {13.7, cfDIN1986_100, 14}, {13.7, cfMinimum, 13},
+        {12.0, cfDWD, 12},     {12.0, cfDIN1986_100, 12}, {12.0, cfMinimum, 11.5},
+        {-99.9, cfDWD, -99.9}, {-99.9, cfMinimum, -99.9}, {520, cfDIN1986_100, 520},
+    };
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(PrintedDepth(c.d_hN, c.cf), c.printed) << c.d_hN << " " << c.cf;
+}
+
 } // namespace
 } // namespace nimbora
