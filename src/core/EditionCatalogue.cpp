@@ -414,4 +414,11 @@ bool UsesDurationIndex(const std::string& name, int index)
     return index < FindVersion(name).iFilterDurMax;
 }
 
+std::span<const std::int32_t> EditionDurations(const TKOSTRA_LinkData& version)
+{
+    const auto count = static_cast<std::size_t>(
+        std::clamp<std::int32_t>(version.iFilterDurMax, 0, static_cast<std::int32_t>(kDurations.size())));
+    return std::span<const std::int32_t>(kDurations.data(), count);
+}
+
 } // namespace nimbora

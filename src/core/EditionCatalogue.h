@@ -3,6 +3,7 @@
 // tables and the class factors.
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,9 @@ void ReadSheetDataFromFile(TKOSTRA_SheetData& sd, const std::string& sIni, const
 inline constexpr std::array<std::int32_t, 22> kDurations{
     5, 10, 15, 20, 30, 45, 60, 90, 120, 180, 240, 360, 540, 720, 1080, 1440, 2880, 4320, 5760, 7200, 8640, 10080};
 inline constexpr std::array<double, 9> kReturnPeriods{1, 2, 3, 5, 10, 20, 30, 50, 100};
+// The durations an edition uses: the first iFilterDurMax of the table; a damaged catalogue entry
+// cannot reach beyond it.
+std::span<const std::int32_t> EditionDurations(const TKOSTRA_LinkData& version);
 
 enum TKClassFactor : int { cfDWD = 0, cfDIN1986_100 = 1, cfMinimum = 2 };
 struct TKCFac {

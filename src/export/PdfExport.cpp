@@ -155,8 +155,7 @@ void TKOSTRA_ExportPDF::BuildReport(TReport& report, const TReportDataSource& ds
 
 std::int32_t TKOSTRA_ExportPDF::DurationCount() const
 {
-    return std::clamp<std::int32_t>(FindVersionByUrl(FConfig.sUrl).iFilterDurMax, 0,
-                                    static_cast<std::int32_t>(kDurations.size()));
+    return static_cast<std::int32_t>(EditionDurations(FindVersionByUrl(FConfig.sUrl)).size());
 }
 
 std::string TKOSTRA_ExportPDF::FieldValue(const std::string& sField) const

@@ -6,7 +6,6 @@
 #include <ctime>
 #include <fstream>
 #include <iterator>
-#include <span>
 #include <sstream>
 
 #include <pugixml.hpp>
@@ -63,14 +62,6 @@ std::vector<TKOSTRA_Values> SelectValues(const std::vector<TKOSTRA_Values>& valu
         return IsSameValue(mode == 0 ? static_cast<double>(v.dDuration) : v.dAnnual, x);
     });
     return selected;
-}
-
-// The durations of an edition; a damaged catalogue entry cannot reach beyond the table.
-std::span<const std::int32_t> EditionDurations(const TKOSTRA_LinkData& version)
-{
-    const auto count = static_cast<std::size_t>(
-        std::clamp<std::int32_t>(version.iFilterDurMax, 0, static_cast<std::int32_t>(kDurations.size())));
-    return std::span<const std::int32_t>(kDurations.data(), count);
 }
 
 void SaveLatin1(const pugi::xml_document& doc, const std::string& sFileName)

@@ -153,8 +153,7 @@ std::vector<TKOSTRA_Values> ReadTileValues(const TKConfigData& config, std::int3
                                            const TKOSTRAExportCallbackFunc& onExport)
 {
     const TKOSTRA_LinkData version = FindVersionByUrl(config.sUrl);
-    const auto durationCount =
-        static_cast<std::int32_t>(std::clamp<std::size_t>(std::max(version.iFilterDurMax, 0), 0, kDurations.size()));
+    const auto durationCount = static_cast<std::int32_t>(EditionDurations(version).size());
     const std::string tileText = iTile == -1 ? std::string() : version.PadTile(iTile);
     const std::string dir = EndsWith(sDataDir, "/") ? sDataDir : sDataDir + "/";
 

@@ -294,6 +294,25 @@ TEST_F(CatalogueTest, DurationFormatAndIndex)
         EXPECT_EQ(UsesDurationIndex(c.version, c.index), c.used) << c.version << " " << c.index;
 }
 
+// A damaged catalogue entry asks for more durations than the table holds, or fewer than none.
+TEST_F(CatalogueTest, EditionDurationsStayWithinTheTable)
+{
+    const struct {
+        std::int32_t iFilterDurMax;
+        std::size_t count;
+    } cases[] = {{-5, 0}, {0, 0}, {18, 18}, {22, 22}, {40, 22}};
+    for (const auto& c : cases) {
+        TKOSTRA_LinkData ld;
+        ld.iFilterDurMax = c.iFilterDurMax;
+        const auto durations = EditionDurations(ld);
+        ASSERT_EQ(durations.size(), c.count) << c.iFilterDurMax;
+        if (c.count > 0) {
+            EXPECT_EQ(durations.front(), 5);
+            EXPECT_EQ(durations.back(), kDurations[c.count - 1]);
+        }
+    }
+}
+
 TEST_F(CatalogueTest, ClassFactorTexts)
 {
     const auto& list = ClassFactorList();
