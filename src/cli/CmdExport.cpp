@@ -18,6 +18,7 @@
 #include "export/PdfExport.h"
 #include "export/XmlExport.h"
 #include "frame/Errors.h"
+#include "frame/FileNames.h"
 #include "frame/NumberText.h"
 #include "frame/StringUtils.h"
 #include "frame/TextEncoding.h"
@@ -98,10 +99,7 @@ std::string SafeFileName(const std::string& sName)
     if (s.empty() || s.find_first_not_of('.') == std::string::npos)
         s = "Ort";
     // The files travel to Windows machines, where these names mean devices.
-    static const std::set<std::string> kDeviceNames{"con",  "prn",  "aux",  "nul",  "com1", "com2", "com3", "com4",
-                                                    "com5", "com6", "com7", "com8", "com9", "lpt1", "lpt2", "lpt3",
-                                                    "lpt4", "lpt5", "lpt6", "lpt7", "lpt8", "lpt9"};
-    if (kDeviceNames.count(AnsiLowerCase(s.substr(0, s.find('.')))) != 0)
+    if (IsReservedDeviceName(s.substr(0, s.find('.'))))
         s.insert(s.begin(), '_');
     return s;
 }
