@@ -16,6 +16,7 @@
 #include "export/ExportDriver.h"
 #include "export/XmlExport.h"
 #include "frame/AppPaths.h"
+#include "frame/FileNames.h"
 #include "frame/UserInterface.h"
 #include "frame/ZipArchive.h"
 #include "rain/ParameterCheck.h"
@@ -121,9 +122,7 @@ double Median(std::vector<double> v)
 TBenchEdition PrepareEdition(const std::string& dir)
 {
     TBenchEdition e;
-    e.sDir = fs::path(dir).string();
-    if (e.sDir.back() != '/')
-        e.sDir += '/';
+    e.sDir = WithTrailingSep(fs::path(dir).string());
     std::ifstream stamp(e.sDir + kStampName);
     if (!(stamp >> e.iCol >> e.iRow)) {
         fs::create_directories(e.sDir);

@@ -9,6 +9,7 @@
 #include <tuple>
 
 #include "core/EditionCatalogue.h"
+#include "frame/FileNames.h"
 #include "rain/ParameterCheck.h"
 #include "tools/GenWorkbook.h"
 #include "tools/ZipWriter.h"
@@ -203,7 +204,7 @@ std::string ParameterText(std::int32_t n, const std::vector<TGenTile>& tiles)
 
 std::string InFolder(const std::string& dir, const std::string& name)
 {
-    return dir.empty() || dir.back() == '/' ? dir + name : dir + "/" + name;
+    return WithTrailingSep(dir) + name;
 }
 
 } // namespace

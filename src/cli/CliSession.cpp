@@ -9,25 +9,14 @@
 
 namespace nimbora::cli {
 
-namespace {
-
-std::string WithTrailingSeparator(std::string dir)
-{
-    if (!dir.empty() && dir.back() != '/')
-        dir += '/';
-    return dir;
-}
-
-} // namespace
-
 TCliSession::TCliSession(const TCliGlobals& globals)
 {
     if (!globals.sDataDir.empty()) {
         std::error_code ec;
         std::filesystem::create_directories(globals.sDataDir, ec);
-        SetDataDir(WithTrailingSeparator(std::filesystem::absolute(globals.sDataDir).string()));
+        SetDataDir(WithTrailingSep(std::filesystem::absolute(globals.sDataDir).string()));
     }
-    FsDataDir = WithTrailingSeparator(GetDataDir());
+    FsDataDir = WithTrailingSep(GetDataDir());
 
     if (!globals.sIniFile.empty()) {
         FsIniFile = FsIniToRead = globals.sIniFile;

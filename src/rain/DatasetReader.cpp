@@ -155,7 +155,7 @@ std::vector<TKOSTRA_Values> ReadTileValues(const TKConfigData& config, std::int3
     const TKOSTRA_LinkData version = FindVersionByUrl(config.sUrl);
     const auto durationCount = static_cast<std::int32_t>(EditionDurations(version).size());
     const std::string tileText = iTile == -1 ? std::string() : version.PadTile(iTile);
-    const std::string dir = EndsWith(sDataDir, "/") ? sDataDir : sDataDir + "/";
+    const std::string dir = WithTrailingSep(sDataDir);
 
     std::vector<TKOSTRA_Values> values;
     for (std::int32_t i = 0; i < durationCount; ++i) {

@@ -196,10 +196,7 @@ double CompareWithCatalogue(double dDuration, double dAnnual, double dCatalogue)
 
 std::string ComparisonFilePath()
 {
-    std::string dir = GetTempDir();
-    if (!EndsWith(dir, "/"))
-        dir += '/';
-    return dir + kComparisonFileName;
+    return GetTempDir() + kComparisonFileName;
 }
 
 void WriteComparison()

@@ -97,10 +97,7 @@ bool TKOSTRA_Updater::UpdateFile(const TKConfigData& config, const std::string& 
 {
     if (!FbOn || config.sUrl.empty() || !IsPlainFileName(sFile))
         return false;
-    std::string target = sPath;
-    if (!EndsWith(target, "/"))
-        target += '/';
-    return FCon->DownloadFile(config.sUrl + sFile, target + sFile);
+    return FCon->DownloadFile(config.sUrl + sFile, WithTrailingSep(sPath) + sFile);
 }
 
 bool TKOSTRA_Updater::IsOnline(const std::string& sUrl) const

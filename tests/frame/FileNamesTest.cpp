@@ -54,5 +54,15 @@ TEST_F(FileNames, BaseName)
     EXPECT_EQ(FileBaseName(""), "");
 }
 
+TEST_F(FileNames, TrailingSeparator)
+{
+    const struct {
+        const char* dir;
+        const char* result;
+    } cases[] = {{"", ""}, {"/", "/"}, {"/a/b", "/a/b/"}, {"/a/b/", "/a/b/"}, {"relativ", "relativ/"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(WithTrailingSep(c.dir), c.result) << c.dir;
+}
+
 } // namespace
 } // namespace nimbora

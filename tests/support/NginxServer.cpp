@@ -13,6 +13,8 @@
 #include <thread>
 #include <unistd.h>
 
+#include "frame/FileNames.h"
+
 extern char** environ;
 
 namespace nimbora::test {
@@ -63,16 +65,9 @@ bool PortAnswers(int port)
     return ok;
 }
 
-std::string WithSlash(std::string dir)
-{
-    if (dir.empty() || dir.back() != '/')
-        dir += '/';
-    return dir;
-}
-
 std::string FolderLocation(const std::string& prefix, const std::string& dir, const std::string& extra)
 {
-    return "    location " + prefix + " {\n      alias " + WithSlash(dir) + ";\n" + extra + "    }\n";
+    return "    location " + prefix + " {\n      alias " + WithTrailingSep(dir) + ";\n" + extra + "    }\n";
 }
 
 } // namespace
@@ -147,7 +142,7 @@ void TNginxServer::MakeCertificates()
 
 void TNginxServer::WriteConfig() const
 {
-    const std::string root = WithSlash(FDir.Path().string());
+    const std::string root = WithTrailingSep(FDir.Path().string());
     const std::string data = FOptions.sDataDir.empty() ? root + "empty" : FOptions.sDataDir;
     const bool bOldTls = FOptions.sTlsProtocols.find("TLSv1 ") != std::string::npos ||
                          FOptions.sTlsProtocols.find("TLSv1.1") != std::string::npos ||
@@ -199,7 +194,7 @@ void TNginxServer::WriteConfig() const
 
 bool TNginxServer::Start()
 {
-    const std::string root = WithSlash(FDir.Path().string());
+    const std::string root = WithTrailingSep(FDir.Path().string());
     const std::vector<std::string> argv = {
         kNginx, "-p", root, "-c", root + "nginx.conf", "-e", root + "logs/error.log"};
     std::vector<char*> args;
