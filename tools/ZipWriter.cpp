@@ -34,16 +34,18 @@ void WriteZipArchive(const std::string& path, const TZipEntries& entries)
         zip_error_fini(&ze);
         Fail(path, what);
     }
-    for (const auto& [name, content] : entries) {
-        zip_source_t* src = zip_source_buffer(za.get(), content.data(), content.size(), 0);
+    for (const TZipEntry& entry : entries) {
+        zip_source_t* src = zip_source_buffer(za.get(), entry.data.data(), entry.data.size(), 0);
         if (src == nullptr)
             Fail(path, zip_strerror(za.get()));
-        const zip_int64_t index = zip_file_add(za.get(), name.c_str(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+        const zip_int64_t index = zip_file_add(za.get(), entry.name.c_str(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
         if (index < 0) {
             zip_source_free(src);
             Fail(path, zip_strerror(za.get()));
         }
         if (zip_file_set_mtime(za.get(), static_cast<zip_uint64_t>(index), kFixedEntryTime, 0) != 0)
+            Fail(path, zip_strerror(za.get()));
+        if (entry.stored && zip_set_file_compression(za.get(), static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0) != 0)
             Fail(path, zip_strerror(za.get()));
     }
     if (zip_close(za.get()) != 0)

@@ -1,16 +1,20 @@
 #pragma once
-// Writing ZIP archives for generated fixtures (the program itself only reads archives).
+// Writing ZIP archives for generated fixtures and the tests (the program itself only reads archives).
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace nimbora {
 
-// (entry name, content) in archive order.
-using TZipEntries = std::vector<std::pair<std::string, std::string>>;
+struct TZipEntry {
+    std::string name;
+    std::string data;
+    bool stored = false; // kept uncompressed instead of deflated
+};
+// In archive order; an entry replaces an earlier one of the same name.
+using TZipEntries = std::vector<TZipEntry>;
 
-// Creates or replaces `path` with the deflated entries; every entry carries the same fixed
-// modification time so that equal input gives equal archives. Raises EFileError on failure.
+// Creates or replaces `path` with the entries; every entry carries the same fixed modification
+// time so that equal input gives equal archives. Raises EFileError on failure.
 void WriteZipArchive(const std::string& path, const TZipEntries& entries);
 
 } // namespace nimbora

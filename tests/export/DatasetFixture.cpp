@@ -1,32 +1,12 @@
 #include "DatasetFixture.h"
 
 #include <cstdlib>
-#include <stdexcept>
-
-#include <zip.h>
 
 #include "core/EditionCatalogue.h"
 #include "frame/AppPaths.h"
+#include "tools/ZipWriter.h"
 
 namespace nimbora::test {
-
-void WriteZip(const std::string& path, const std::string& entry, const std::string& text)
-{
-    int error = 0;
-    zip_t* zip = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    if (zip == nullptr)
-        throw std::runtime_error("cannot create " + path);
-    zip_source_t* source = zip_source_buffer(zip, text.data(), text.size(), 0);
-    if (source == nullptr || zip_file_add(zip, entry.c_str(), source, ZIP_FL_OVERWRITE) < 0) {
-        zip_source_free(source);
-        zip_discard(zip);
-        throw std::runtime_error("cannot add " + entry);
-    }
-    if (zip_close(zip) != 0) {
-        zip_discard(zip);
-        throw std::runtime_error("cannot write " + path);
-    }
-}
 
 TDatasetFixture::TDatasetFixture(std::string version)
     : FsVersion(std::move(version))
@@ -40,7 +20,7 @@ void TDatasetFixture::WriteDuration(std::int32_t minutes, const std::vector<std:
     std::string text = "INDEX_RC;HN_001A;HN_002A;HN_003A;HN_005A;HN_010A;HN_020A;HN_030A;HN_050A;HN_100A\r\n";
     for (const std::string& line : lines)
         text += line + "\r\n";
-    WriteZip(FDir.File(name + ".zip"), name, text);
+    WriteZipArchive(FDir.File(name + ".zip"), {{name, text}});
     FFiles.push_back(name + ".zip");
 }
 
@@ -50,7 +30,7 @@ void TDatasetFixture::WriteParameters(const std::vector<std::string>& lines)
     std::string text = "INDEX_RC;XI;ALPHA;KAPPA;THETA;ETA\r\n";
     for (const std::string& line : lines)
         text += line + "\r\n";
-    WriteZip(FDir.File(kParameterFileName), "Parameter_KOSTRA-DWD-2020.csv", text);
+    WriteZipArchive(FDir.File(kParameterFileName), {{"Parameter_KOSTRA-DWD-2020.csv", text}});
     FFiles.push_back(kParameterFileName);
 }
 

@@ -11,9 +11,6 @@
 
 namespace nimbora::test {
 
-// A ZIP archive at `path` with one entry.
-void WriteZip(const std::string& path, const std::string& entry, const std::string& text);
-
 class TDatasetFixture {
 public:
     // `version` is a built-in edition ("2010R", "2020"); the catalogue is reset to the built-ins.

@@ -7,6 +7,7 @@
 #include "ZipBuilder.h"
 #include "frame/Errors.h"
 #include "frame/FormatSettings.h"
+#include "tools/ZipWriter.h"
 
 namespace nimbora {
 namespace {
@@ -154,7 +155,7 @@ TEST(TileGrid, WorkbookWithoutUsableWorksheetIsLoadedButEmpty)
     const std::string rowXml = WorksheetXml({SquareRow(2, 0, 0, 0, 0, 1, 1)});
     struct TCase {
         const char* name;
-        std::vector<test::TZipItem> items;
+        TZipEntries items;
         int prepared;
     };
     const TCase cases[] = {
@@ -168,7 +169,7 @@ TEST(TileGrid, WorkbookWithoutUsableWorksheetIsLoadedButEmpty)
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = dir.File("w.xlsx");
-        test::WriteZip(path, c.items);
+        WriteZipArchive(path, c.items);
         TWatchedGrid w;
         EXPECT_FALSE(w.grid.LoadTileCoords(path, Layout2020()));
         EXPECT_TRUE(w.grid.Loaded());
@@ -177,7 +178,7 @@ TEST(TileGrid, WorkbookWithoutUsableWorksheetIsLoadedButEmpty)
     }
     // The sheet itself first: found.
     const std::string path = dir.File("w.xlsx");
-    test::WriteZip(path, {{"xl/worksheets/sheet2.xml", rowXml}, {"xl/worksheets/_rels/sheet2.xml.rels", "<R/>"}});
+    WriteZipArchive(path, {{"xl/worksheets/sheet2.xml", rowXml}, {"xl/worksheets/_rels/sheet2.xml.rels", "<R/>"}});
     TKCoordData grid;
     EXPECT_TRUE(grid.LoadTileCoords(path, Layout2020()));
 }

@@ -9,13 +9,12 @@
 #include "TestSupport.h"
 #include "ZipBuilder.h"
 #include "frame/Errors.h"
+#include "tools/ZipWriter.h"
 
 namespace nimbora {
 namespace {
 
 using test::TTempDir;
-using test::TZipItem;
-using test::WriteZip;
 using ::testing::HasSubstr;
 
 // Text that deflates well but is not one repeated byte, so that damage shows in the inflater.
@@ -50,10 +49,10 @@ TEST(ZipArchive, ListsEntriesInArchiveOrderAndReadsThemWhole)
     TTempDir dir;
     const std::string path = dir.File("a.zip");
     const std::string big = SampleText(200000);
-    WriteZip(path, {{"z/last-name-first.txt", "first"},
-                    {"a.csv", big},
-                    {"stored.bin", std::string("\0\x01\xff", 3), true},
-                    {"empty", ""}});
+    WriteZipArchive(path, {{"z/last-name-first.txt", "first"},
+                           {"a.csv", big},
+                           {"stored.bin", std::string("\0\x01\xff", 3), true},
+                           {"empty", ""}});
     ASSERT_TRUE(TZipArchive::IsZipFile(path));
     const TZipArchive zip(path);
     EXPECT_THAT(zip.EntryNames(), ::testing::ElementsAre("z/last-name-first.txt", "a.csv", "stored.bin", "empty"));
@@ -68,7 +67,7 @@ TEST(ZipArchive, UnknownEntryRaisesWithArchiveAndEntryName)
 {
     TTempDir dir;
     const std::string path = dir.File("a.zip");
-    WriteZip(path, {{"a.csv", "x"}});
+    WriteZipArchive(path, {{"a.csv", "x"}});
     const TZipArchive zip(path);
     try {
         zip.ReadEntry("b.csv");
@@ -84,7 +83,7 @@ TEST(ZipArchive, TellsArchivesFromOtherFiles)
 {
     TTempDir dir;
     const std::string valid = dir.File("valid.zip");
-    WriteZip(valid, {{"a", "b"}});
+    WriteZipArchive(valid, {{"a", "b"}});
     const std::string full = test::ReadFileBytes(valid);
     test::WriteFileBytes(dir.File("text.zip"), "just some text, no archive\n");
     test::WriteFileBytes(dir.File("empty.zip"), "");
@@ -119,7 +118,7 @@ TEST(ZipArchive, DamagedEntryDataRaisesInsteadOfReturningGarbage)
     TTempDir dir;
     const std::string path = dir.File("damaged.zip");
     const std::string text = SampleText(100000);
-    WriteZip(path, {{"data.csv", text}});
+    WriteZipArchive(path, {{"data.csv", text}});
     std::string bytes = test::ReadFileBytes(path);
     const std::size_t data = FirstDataOffset(bytes);
     for (std::size_t i = data + 50; i < data + 80; ++i)
@@ -141,7 +140,7 @@ TEST(ZipArchive, EntryAboveTheLimitRaises)
     TTempDir dir;
     const std::string path = dir.File("bomb.zip");
     constexpr std::size_t kSize = 3 * 1024 * 1024;
-    WriteZip(path, {{"zeros.bin", std::string(kSize, '\0')}, {"small.txt", "ok"}});
+    WriteZipArchive(path, {{"zeros.bin", std::string(kSize, '\0')}, {"small.txt", "ok"}});
     EXPECT_LT(std::filesystem::file_size(path), 100000u);
 
     const TZipArchive limited(path, 1024 * 1024);
@@ -161,7 +160,7 @@ TEST(ZipArchive, HeaderThatUnderstatesTheSizeDoesNotGetPastTheLimit)
     TTempDir dir;
     const std::string path = dir.File("liar.zip");
     constexpr std::size_t kSize = 3 * 1024 * 1024;
-    WriteZip(path, {{"zeros.bin", std::string(kSize, '\0')}});
+    WriteZipArchive(path, {{"zeros.bin", std::string(kSize, '\0')}});
     std::string bytes = test::ReadFileBytes(path);
     PutLE32(bytes, 22, 100); // local header: uncompressed size
     const std::size_t central = bytes.find(std::string("PK\x01\x02", 4));

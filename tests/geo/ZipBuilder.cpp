@@ -1,35 +1,9 @@
 #include "ZipBuilder.h"
 
-#include <zip.h>
-
-#include <stdexcept>
-
 #include "frame/NumberText.h"
+#include "tools/ZipWriter.h"
 
 namespace nimbora::test {
-
-void WriteZip(const std::string& path, const std::vector<TZipItem>& items)
-{
-    int error = 0;
-    zip_t* za = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    if (za == nullptr)
-        throw std::runtime_error("zip_open failed for " + path);
-    for (const TZipItem& item : items) {
-        zip_source_t* src = zip_source_buffer(za, item.data.data(), item.data.size(), 0);
-        const zip_int64_t index = src != nullptr ? zip_file_add(za, item.name.c_str(), src, ZIP_FL_ENC_UTF_8) : -1;
-        if (index < 0) {
-            zip_source_free(src);
-            zip_discard(za);
-            throw std::runtime_error("zip_file_add failed for " + item.name);
-        }
-        if (item.stored)
-            zip_set_file_compression(za, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);
-    }
-    if (zip_close(za) != 0) {
-        zip_discard(za);
-        throw std::runtime_error("zip_close failed for " + path);
-    }
-}
 
 TSheetRow TileRow(int sheetRow, const std::string& col, const std::string& row, const std::vector<std::string>& corners)
 {
@@ -61,10 +35,10 @@ TKOSTRA_SheetData Layout2010R()
 
 void WriteWorkbook(const std::string& path, const std::string& worksheetEntry, const std::string& worksheetXml)
 {
-    WriteZip(path, {{"[Content_Types].xml", "<Types/>"},
-                    {"xl/workbook.xml", "<workbook/>"},
-                    {worksheetEntry, worksheetXml},
-                    {"xl/sharedStrings.xml", "<sst/>"}});
+    WriteZipArchive(path, {{"[Content_Types].xml", "<Types/>"},
+                           {"xl/workbook.xml", "<workbook/>"},
+                           {worksheetEntry, worksheetXml},
+                           {"xl/sharedStrings.xml", "<sst/>"}});
 }
 
 } // namespace nimbora::test

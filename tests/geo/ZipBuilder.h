@@ -1,21 +1,12 @@
 #pragma once
-// Small ZIP archives and workbooks for the tests, written with libzip.
+// Tile rows, edition layouts and small workbooks for the tests of the tile grid.
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "WorksheetXml.h"
 #include "geo/TileGrid.h"
 
 namespace nimbora::test {
-
-struct TZipItem {
-    std::string name;
-    std::string data;
-    bool stored = false; // kept uncompressed instead of deflated
-};
-
-void WriteZip(const std::string& path, const std::vector<TZipItem>& items);
 
 // A tile row in the 2020 layout (B column, C row, E..L the corners NW, SW, SE, NE).
 TSheetRow TileRow(int sheetRow, const std::string& col, const std::string& row,
