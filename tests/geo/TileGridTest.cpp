@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
-#include "ZipBuilder.h"
+#include "WorkbookFixture.h"
 #include "frame/Errors.h"
 #include "frame/FormatSettings.h"
 #include "tools/ZipWriter.h"

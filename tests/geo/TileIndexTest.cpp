@@ -7,7 +7,7 @@
 #include <random>
 
 #include "TestSupport.h"
-#include "ZipBuilder.h"
+#include "WorkbookFixture.h"
 #include "frame/ZipArchive.h"
 #include "geo/TileRows.h"
 

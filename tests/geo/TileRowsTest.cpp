@@ -5,8 +5,8 @@
 
 #include <cstring>
 
+#include "WorkbookFixture.h"
 #include "WorksheetXml.h"
-#include "ZipBuilder.h"
 #include "frame/Errors.h"
 #include "frame/NumberText.h"
 

@@ -7,7 +7,6 @@
 #include <filesystem>
 
 #include "TestSupport.h"
-#include "ZipBuilder.h"
 #include "frame/Errors.h"
 #include "tools/ZipWriter.h"
 

@@ -1,4 +1,4 @@
-#include "ZipBuilder.h"
+#include "WorkbookFixture.h"
 
 #include "frame/NumberText.h"
 #include "tools/ZipWriter.h"
