@@ -1,8 +1,6 @@
 // import, tile and export of nimbora-cli, run as the user runs them.
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -260,34 +258,12 @@ TEST_F(CliExportTest, AllLocationsWriteOneSafelyNamedFileEach)
     EXPECT_TRUE(StartsWith(ReadFileBytes(dir + "/Ort.xml"), "<?xml"));
 }
 
-// The comparison file goes to the temporary folder; a folder of this test's own keeps it apart
-// from the files of tests running in parallel.
-class TScopedTmpDir {
-public:
-    explicit TScopedTmpDir(const std::string& dir)
-    {
-        if (const char* old = std::getenv("TMPDIR"))
-            FOld = old;
-        setenv("TMPDIR", dir.c_str(), 1);
-    }
-    ~TScopedTmpDir()
-    {
-        if (FOld)
-            setenv("TMPDIR", FOld->c_str(), 1);
-        else
-            unsetenv("TMPDIR");
-    }
-    TScopedTmpDir(const TScopedTmpDir&) = delete;
-    TScopedTmpDir& operator=(const TScopedTmpDir&) = delete;
-
-private:
-    std::optional<std::string> FOld;
-};
-
 TEST_F(CliExportTest, ComparisonFileIsNamedOnlyWhenTheDepthsDiffer)
 {
     TTempDir tmp;
-    const TScopedTmpDir scopedTmp(tmp.Path().string());
+    // The comparison file goes there: a folder of this test's own keeps it apart from the files
+    // of tests running in parallel.
+    const test::TScopedTempFolder scopedTmp(tmp.Path().string());
     TTempDir edition;
     const TKostraGenEdition gen = GenerateEdition({edition.Path().string(), 12, 7});
     ASSERT_FALSE(gen.aOffValues.empty());

@@ -1,7 +1,5 @@
 #include "DatasetFixture.h"
 
-#include <cstdlib>
-
 #include "core/EditionCatalogue.h"
 #include "frame/AppPaths.h"
 #include "tools/ZipWriter.h"
@@ -49,21 +47,6 @@ TKConfigData TDatasetFixture::Config(const TKLocationData& kld) const
 std::string TDatasetFixture::Dir() const
 {
     return FDir.Path().string() + "/";
-}
-
-TScopedTempFolder::TScopedTempFolder(const std::string& dir)
-{
-    if (const char* old = std::getenv("TMPDIR"))
-        FOld = old;
-    setenv("TMPDIR", dir.c_str(), 1);
-}
-
-TScopedTempFolder::~TScopedTempFolder()
-{
-    if (FOld)
-        setenv("TMPDIR", FOld->c_str(), 1);
-    else
-        unsetenv("TMPDIR");
 }
 
 TKLocationData TileLocation(std::int32_t iCol, std::int32_t iRow, TKClassFactor cf)

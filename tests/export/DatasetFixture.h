@@ -2,7 +2,6 @@
 // A small edition in a temporary folder: dataset archives with chosen lines, optionally the
 // parameter archive, and a store registered on them with one location.
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,19 +30,6 @@ private:
     std::string FsVersion;
     TTempDir FDir;
     std::vector<std::string> FFiles;
-};
-
-// Points the process's temporary folder (TMPDIR) at `dir` while it lives, so that files the
-// program writes there, such as the comparison file, cannot meet those of tests running in parallel.
-class TScopedTempFolder {
-public:
-    explicit TScopedTempFolder(const std::string& dir);
-    ~TScopedTempFolder();
-    TScopedTempFolder(const TScopedTempFolder&) = delete;
-    TScopedTempFolder& operator=(const TScopedTempFolder&) = delete;
-
-private:
-    std::optional<std::string> FOld;
 };
 
 // A location given as a tile, with a class factor.

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <unistd.h>
 
@@ -65,19 +64,13 @@ TEST_F(ProgramFolder, SharedFilesAndTemporaryFolders)
 TEST_F(ProgramFolder, DataFolderChoice)
 {
     TTempDir tmp;
-    const char* oldTmp = std::getenv("TMPDIR");
-    const std::string savedTmp = oldTmp != nullptr ? oldTmp : "";
-    setenv("TMPDIR", tmp.Path().c_str(), 1);
+    const test::TScopedTempFolder scopedTmp(tmp.Path().string());
     EXPECT_EQ(GetDataDir(), tmp.Path().string() + "/kostra/");
     EXPECT_TRUE(fs::is_directory(tmp.Path() / "kostra"));
     fs::create_directory(pattern);
     EXPECT_EQ(GetDataDir(), pattern);
     SetDataDir(tmp.File("eigene"));
     EXPECT_EQ(GetDataDir(), tmp.File("eigene") + "/");
-    if (oldTmp != nullptr)
-        setenv("TMPDIR", savedTmp.c_str(), 1);
-    else
-        unsetenv("TMPDIR");
 }
 
 TEST_F(ProgramFolder, ExistenceTests)

@@ -1,8 +1,6 @@
 #pragma once
 // Configuration stores and small dataset archives for the rain tests.
-#include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,21 +36,10 @@ class TIsolatedFolders {
 public:
     TIsolatedFolders()
     {
-        if (const char* old = std::getenv("TMPDIR"))
-            FOldTmp = old;
-        std::filesystem::create_directory(tmp.Path() / "temp");
-        setenv("TMPDIR", (tmp.Path() / "temp").c_str(), 1);
         SetDataDir(DataDir());
         ResetParameterTable();
     }
-    ~TIsolatedFolders()
-    {
-        ResetParameterTable();
-        if (FOldTmp)
-            setenv("TMPDIR", FOldTmp->c_str(), 1);
-        else
-            unsetenv("TMPDIR");
-    }
+    ~TIsolatedFolders() { ResetParameterTable(); }
     TIsolatedFolders(const TIsolatedFolders&) = delete;
     TIsolatedFolders& operator=(const TIsolatedFolders&) = delete;
 
@@ -62,7 +49,13 @@ public:
     TTempDir tmp;
 
 private:
-    std::optional<std::string> FOldTmp;
+    static std::string CreatedTempFolder(const TTempDir& dir)
+    {
+        std::filesystem::create_directory(dir.Path() / "temp");
+        return (dir.Path() / "temp").string();
+    }
+
+    TScopedTempFolder FTempFolder{CreatedTempFolder(tmp)};
 };
 
 } // namespace nimbora::test

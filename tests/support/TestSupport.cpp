@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
 #include <poll.h>
@@ -43,6 +44,21 @@ TTempDir::~TTempDir()
 std::string TTempDir::File(const std::string& name) const
 {
     return (FPath / name).string();
+}
+
+TScopedTempFolder::TScopedTempFolder(const std::string& dir)
+{
+    if (const char* old = std::getenv("TMPDIR"))
+        FOld = old;
+    setenv("TMPDIR", dir.c_str(), 1);
+}
+
+TScopedTempFolder::~TScopedTempFolder()
+{
+    if (FOld)
+        setenv("TMPDIR", FOld->c_str(), 1);
+    else
+        unsetenv("TMPDIR");
 }
 
 TRecordingUI::TRecordingUI()

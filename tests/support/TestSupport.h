@@ -26,6 +26,19 @@ private:
     std::filesystem::path FPath;
 };
 
+// Points the process's temporary folder (TMPDIR) at `dir` while it lives, so that files the
+// program writes there, such as the comparison file, cannot meet those of tests running in parallel.
+class TScopedTempFolder {
+public:
+    explicit TScopedTempFolder(const std::string& dir);
+    ~TScopedTempFolder();
+    TScopedTempFolder(const TScopedTempFolder&) = delete;
+    TScopedTempFolder& operator=(const TScopedTempFolder&) = delete;
+
+private:
+    std::optional<std::string> FOld;
+};
+
 // Records messages, questions and progress; answers questions and save dialogs from queues
 // (No and cancel once the queues are empty). Installs itself while it lives.
 class TRecordingUI final : public IUserInterface {
