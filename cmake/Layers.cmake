@@ -1,7 +1,8 @@
 # The layers of the program, lowest first, and the layers each one uses directly; a layer may
 # also use everything those use. This is the one table of the layering: the build links and
 # exposes headers by it, and tools/check-layers.cmake checks every include against it.
-set(NIMBORA_LAYERS frame net xlsx geo core rain export update geocoding cli)
+# A layer whose folder does not exist yet is skipped.
+set(NIMBORA_LAYERS frame net xlsx geo core rain export update geocoding workflow ui app cli)
 set(NIMBORA_USES_frame "")
 set(NIMBORA_USES_net frame)
 set(NIMBORA_USES_xlsx frame)
@@ -11,6 +12,9 @@ set(NIMBORA_USES_rain core)
 set(NIMBORA_USES_export rain)
 set(NIMBORA_USES_update core net)
 set(NIMBORA_USES_geocoding geo net)
+set(NIMBORA_USES_workflow export update geocoding)
+set(NIMBORA_USES_ui workflow)
+set(NIMBORA_USES_app ui)
 set(NIMBORA_USES_cli export update geocoding)
 
 # nimbora_layer_reach(<layer> <out-var>): every layer that <layer> may use, itself excluded.
