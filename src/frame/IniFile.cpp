@@ -118,23 +118,6 @@ std::string ParentDir(const std::string& fileName)
     return slash == 0 ? "/" : fileName.substr(0, slash);
 }
 
-// Writes the bytes beside the file and renames them over it, so that a failure never leaves a
-// truncated file behind. The file keeps its permissions.
-void WriteFileAtomically(const std::string& fileName, std::string_view bytes)
-{
-    std::string target = fileName;
-    std::error_code ec;
-    if (fs::is_symlink(fs::path(fileName), ec)) {
-        const fs::path resolved = fs::canonical(fs::path(fileName), ec);
-        if (!ec)
-            target = resolved.string();
-    }
-    struct stat st {};
-    TReplacingFile file(target);
-    file.Write(bytes);
-    file.Commit(::stat(target.c_str(), &st) == 0 ? std::optional<mode_t>(st.st_mode & 07777) : std::nullopt);
-}
-
 enum class TWriteCheck { Writable, NoName, FileReadOnly, DirReadOnly };
 
 // Whether a file can be created in the folder: the probe "chk.tmp", or a probe of its own name
@@ -378,9 +361,9 @@ struct TVemoMemIniFile::TImpl {
     {
         const std::string content = Content();
         if (bUtf8 || !FitsCp1252(content))
-            WriteFileAtomically(fileName, std::string(kUtf8Bom) + content);
+            ReplaceFileContent(fileName, std::string(kUtf8Bom) + content);
         else
-            WriteFileAtomically(fileName, Utf8ToCp1252(content));
+            ReplaceFileContent(fileName, Utf8ToCp1252(content));
         return true;
     }
 };

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -66,6 +67,22 @@ void TReplacingFile::Commit(std::optional<mode_t> mode)
 void TReplacingFile::Fail(const char* what) const
 {
     throw EFileError("Die Datei \"" + FsTarget + "\" " + what + ": " + std::strerror(errno));
+}
+
+void ReplaceFileContent(const std::string& fileName, std::string_view bytes)
+{
+    namespace fs = std::filesystem;
+    std::string target = fileName;
+    std::error_code ec;
+    if (fs::is_symlink(fs::path(fileName), ec)) {
+        const fs::path resolved = fs::canonical(fs::path(fileName), ec);
+        if (!ec)
+            target = resolved.string();
+    }
+    struct stat st {};
+    TReplacingFile file(target);
+    file.Write(bytes);
+    file.Commit(::stat(target.c_str(), &st) == 0 ? std::optional<mode_t>(st.st_mode & 07777) : std::nullopt);
 }
 
 } // namespace nimbora

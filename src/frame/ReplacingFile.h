@@ -34,4 +34,8 @@ private:
     bool FbCommitted = false;
 };
 
+// Replaces the file's content through a TReplacingFile. A link standing at the name is followed,
+// so that its target gets the content; an existing file keeps its permissions.
+void ReplaceFileContent(const std::string& fileName, std::string_view bytes);
+
 } // namespace nimbora
