@@ -79,9 +79,4 @@ std::string NormaliseKeyPath(std::string_view path);
 // break and no zero character.
 bool IsStorableName(std::string_view name);
 
-// UTF-8 text to UTF-16LE bytes, without terminator. Invalid UTF-8 bytes read as Windows-1252.
-std::string Utf8ToUtf16LE(std::string_view utf8);
-// UTF-16LE bytes to UTF-8; an unpaired surrogate becomes U+FFFD, an odd last byte is dropped.
-std::string Utf16LEToUtf8(std::string_view bytes);
-
 } // namespace nimbora

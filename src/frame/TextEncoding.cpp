@@ -87,12 +87,10 @@ std::size_t DecodeUtf8(std::string_view s, std::size_t pos, char32_t& cp)
     return len;
 }
 
-// Applies `map` to every code point; invalid bytes are read as Windows-1252.
+// Calls `f` with every code point; invalid bytes are read as Windows-1252.
 template <typename F>
-std::string MapCodePoints(std::string_view s, F map)
+void ForEachCodePoint(std::string_view s, F f)
 {
-    std::string out;
-    out.reserve(s.size());
     for (std::size_t i = 0; i < s.size();) {
         char32_t cp = 0;
         std::size_t len = DecodeUtf8(s, i, cp);
@@ -100,9 +98,18 @@ std::string MapCodePoints(std::string_view s, F map)
             cp = Cp1252CodePoint(static_cast<unsigned char>(s[i]));
             len = 1;
         }
-        AppendUtf8(out, map(cp));
+        f(cp);
         i += len;
     }
+}
+
+// Applies `map` to every code point; invalid bytes are read as Windows-1252.
+template <typename F>
+std::string MapCodePoints(std::string_view s, F map)
+{
+    std::string out;
+    out.reserve(s.size());
+    ForEachCodePoint(s, [&](char32_t cp) { AppendUtf8(out, map(cp)); });
     return out;
 }
 
@@ -189,6 +196,47 @@ std::string SanitizeUtf8(std::string_view bytes)
     if (IsValidUtf8(bytes))
         return std::string(bytes);
     return MapCodePoints(bytes, [](char32_t cp) { return cp; });
+}
+
+std::string Utf8ToUtf16LE(std::string_view utf8)
+{
+    const auto append = [](std::string& out, char32_t unit) {
+        out += static_cast<char>(unit & 0xFF);
+        out += static_cast<char>(unit >> 8);
+    };
+    std::string out;
+    out.reserve(utf8.size() * 2);
+    ForEachCodePoint(utf8, [&](char32_t cp) {
+        if (cp >= 0x10000) {
+            append(out, 0xD800 | ((cp - 0x10000) >> 10));
+            append(out, 0xDC00 | ((cp - 0x10000) & 0x3FF));
+        } else {
+            append(out, cp);
+        }
+    });
+    return out;
+}
+
+std::string Utf16LEToUtf8(std::string_view bytes)
+{
+    const auto unitAt = [&](std::size_t i) {
+        return static_cast<char32_t>(static_cast<unsigned char>(bytes[i])) |
+               static_cast<char32_t>(static_cast<unsigned char>(bytes[i + 1])) << 8;
+    };
+    const auto isHigh = [](char32_t u) { return u >= 0xD800 && u < 0xDC00; };
+    const auto isLow = [](char32_t u) { return u >= 0xDC00 && u < 0xE000; };
+    std::string out;
+    out.reserve(bytes.size());
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        const char32_t unit = unitAt(i);
+        if (isHigh(unit) && i + 3 < bytes.size() && isLow(unitAt(i + 2))) {
+            AppendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (unitAt(i + 2) - 0xDC00));
+            i += 2;
+        } else {
+            AppendUtf8(out, isHigh(unit) || isLow(unit) ? char32_t{0xFFFD} : unit);
+        }
+    }
+    return out;
 }
 
 std::string AnsiLowerCase(std::string_view s)

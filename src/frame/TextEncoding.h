@@ -17,6 +17,10 @@ bool FitsCp1252(std::string_view utf8);
 bool IsValidUtf8(std::string_view bytes);
 // Turns bytes that may be invalid UTF-8 into valid UTF-8 (invalid bytes read as Windows-1252).
 std::string SanitizeUtf8(std::string_view bytes);
+// UTF-8 to UTF-16LE bytes (no terminator); invalid UTF-8 bytes read as Windows-1252.
+std::string Utf8ToUtf16LE(std::string_view utf8);
+// UTF-16LE bytes to UTF-8; an unpaired surrogate becomes U+FFFD, an odd last byte is dropped.
+std::string Utf16LEToUtf8(std::string_view bytes);
 
 // Lower and upper case of a UTF-8 text for the letters of Windows-1252 (as the German system
 // compares names); other characters stay.

@@ -15,6 +15,7 @@
 #include "Errors.h"
 #include "RegFile.h"
 #include "ReplacingFile.h"
+#include "TBStrings.h"
 #include "UserInterface.h"
 
 namespace nimbora {

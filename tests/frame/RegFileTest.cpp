@@ -2,6 +2,7 @@
 
 #include "frame/RegFile.h"
 #include "frame/RegTree.h"
+#include "frame/TBStrings.h"
 
 namespace nimbora {
 namespace {
@@ -247,23 +248,6 @@ TEST(RegTree, KeysCompareWithoutCaseAndHoldTheirParents)
     // A new key takes the spelling of the parents that exist.
     EXPECT_EQ(tree.FindKey("HKEY_CURRENT_USER\\Software\\Vemo\\Nimbora\\DlgMain\\125")->Path(),
               "HKEY_CURRENT_USER\\Software\\Vemo\\Nimbora\\DlgMain\\125");
-}
-
-TEST(RegTree, TextsConvertToAndFromUtf16)
-{
-    const std::pair<std::string, std::string> cases[] = {
-        {"A", Bytes({0x41, 0})},
-        {"\xC3\x9F", Bytes({0xDF, 0})},                            // ß
-        {"\xE2\x82\xAC", Bytes({0xAC, 0x20})},                     // €
-        {"\xF0\x9D\x84\x9E", Bytes({0x34, 0xD8, 0x1E, 0xDD})},     // U+1D11E, a surrogate pair
-    };
-    for (const auto& [utf8, utf16] : cases) {
-        EXPECT_EQ(Utf8ToUtf16LE(utf8), utf16) << utf8;
-        EXPECT_EQ(Utf16LEToUtf8(utf16), utf8) << utf8;
-    }
-    EXPECT_EQ(Utf8ToUtf16LE("M\xFC"), Bytes({0x4D, 0, 0xFC, 0}));  // Windows-1252 byte
-    EXPECT_EQ(Utf16LEToUtf8(Bytes({0x00, 0xDC, 0x41, 0})), "\xEF\xBF\xBD" "A");
-    EXPECT_EQ(Utf16LEToUtf8(Bytes({0x41, 0, 0x42})), "A");
 }
 
 } // namespace

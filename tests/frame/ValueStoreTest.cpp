@@ -13,7 +13,7 @@
 #include "TestSupport.h"
 #include "frame/DateTimeUtils.h"
 #include "frame/FormatSettings.h"
-#include "frame/RegTree.h"
+#include "frame/TBStrings.h"
 #include "frame/ValueStore.h"
 
 namespace nimbora {
