@@ -36,15 +36,15 @@ TRegKey::TRegKey(std::string path)
 
 const TRegValue* TRegKey::Find(std::string_view name) const
 {
-    const auto it = std::find_if(FValues.begin(), FValues.end(),
-                                 [&](const TRegValue& v) { return SameText(v.Name, name); });
+    const auto it =
+        std::find_if(FValues.begin(), FValues.end(), [&](const TRegValue& v) { return SameText(v.Name, name); });
     return it == FValues.end() ? nullptr : &*it;
 }
 
 bool TRegKey::Set(TRegValue value)
 {
-    const auto it = std::find_if(FValues.begin(), FValues.end(),
-                                 [&](const TRegValue& v) { return SameText(v.Name, value.Name); });
+    const auto it =
+        std::find_if(FValues.begin(), FValues.end(), [&](const TRegValue& v) { return SameText(v.Name, value.Name); });
     if (it == FValues.end()) {
         FValues.push_back(std::move(value));
         return true;

@@ -20,7 +20,7 @@ constexpr std::uint32_t kRegDword = 4;
 constexpr std::uint32_t kRegMultiSz = 7;
 
 struct TRegValue {
-    std::string Name;  // UTF-8; empty for the key's default value
+    std::string Name; // UTF-8; empty for the key's default value
     std::uint32_t Type = kRegNone;
     // The bytes as the registry holds them: texts in UTF-16LE with their zero terminators,
     // a REG_DWORD in four bytes little-endian; a type this system does not know stays as read.

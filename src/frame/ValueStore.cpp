@@ -294,18 +294,12 @@ TRegDataType TSelfReg::GetKeyTyp(const std::string& name) const
     if (v == nullptr)
         return rdUnknown;
     switch (v->Type) {
-    case kRegSz:
-        return rdString;
-    case kRegExpandSz:
-        return rdExpandString;
-    case kRegDword:
-        return rdInteger;
-    case kRegBinary:
-        return rdBinary;
-    case kRegMultiSz:
-        return rdMultiString;
-    default:
-        return rdUnknown;
+    case kRegSz: return rdString;
+    case kRegExpandSz: return rdExpandString;
+    case kRegDword: return rdInteger;
+    case kRegBinary: return rdBinary;
+    case kRegMultiSz: return rdMultiString;
+    default: return rdUnknown;
     }
 }
 

@@ -18,7 +18,7 @@ const std::string kHandWritten =
     "[HKEY_CURRENT_USER\\Software\\Vemo\\Nimbora]\r\n"
     "\"AppInit\"=\"12.12.2026 11:35:08\"\r\n"
     "\"Pfad\"=\"C:\\\\Daten\\\\KOSTRA \\\"neu\\\"\"\r\n"
-    "\"Ort\"=\"Stra\xC3\x9F" "e\"\r\n"
+    "\"Ort\"=\"Straße\"\r\n"
     "@=\"Standard\"\r\n"
     "\"curversion\"=dword:0000002a\r\n"
     "\"Flags\"=hex:00,01,02,03,04,05,06,07,08,09,0a,0b,0c,0d,0e,0f,10,11,12,13,14,15,\\\r\n"
@@ -60,7 +60,7 @@ TEST(RegFile, ReadsAHandWrittenExport)
     ASSERT_NE(app, nullptr);
     ExpectValue(*app, "AppInit", kRegSz, Sz("12.12.2026 11:35:08"));
     ExpectValue(*app, "Pfad", kRegSz, Sz("C:\\Daten\\KOSTRA \"neu\""));
-    ExpectValue(*app, "Ort", kRegSz, Sz("Stra\xC3\x9F" "e"));
+    ExpectValue(*app, "Ort", kRegSz, Sz("Straße"));
     ExpectValue(*app, "", kRegSz, Sz("Standard"));
     ExpectValue(*app, "curversion", kRegDword, Bytes({0x2a, 0, 0, 0}));
     std::string flags;
@@ -74,8 +74,8 @@ TEST(RegFile, ReadsAHandWrittenExport)
     std::vector<std::string> names;
     for (const TRegValue& v : app->Values())
         names.push_back(v.Name);
-    EXPECT_EQ(names, (std::vector<std::string>{"AppInit", "Pfad", "Ort", "", "curversion", "Flags", "Liste",
-                                               "Expand", "Q", "Leer"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"AppInit", "Pfad", "Ort", "", "curversion", "Flags", "Liste", "Expand",
+                                               "Q", "Leer"}));
 
     const TRegKey* main = tree.FindKey("hkey_current_user\\software\\vemo\\nimbora\\dlgmain");
     ASSERT_NE(main, nullptr);
@@ -94,7 +94,7 @@ TEST(RegFile, ReadsTheSameTreeInEveryEncodingTheEditorOrAnEditorWrites)
     EXPECT_EQ(ParseRegFile(lf), expected);
     // An editor that saved the file in Windows-1252.
     std::string cp1252 = kHandWritten;
-    cp1252.replace(cp1252.find("\xC3\x9F"), 2, "\xDF");
+    cp1252.replace(cp1252.find("ß"), 2, "\xDF");
     EXPECT_EQ(ParseRegFile(cp1252), expected);
 }
 
@@ -209,7 +209,7 @@ TEST(RegFile, WhatItWritesReadsBackByteForByte)
 {
     TRegTree tree;
     TRegKey& key = tree.CreateKey("HKEY_CURRENT_USER\\Software\\Vemo\\Nimbora\\Fenster \"1\" [a]");
-    key.Set({"Name mit \\ und \"", kRegSz, Sz("\xE2\x82\xAC 5 \xF0\x9D\x84\x9E")});
+    key.Set({"Name mit \\ und \"", kRegSz, Sz("€ 5 𝄞")});
     key.Set({"leer", kRegSz, Sz("")});
     key.Set({"ohne Ende", kRegSz, Bytes({0x61, 0})});
     key.Set({"halbes Zeichen", kRegSz, Bytes({0x61, 0, 0x62})});

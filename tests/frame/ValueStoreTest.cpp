@@ -61,12 +61,12 @@ protected:
 TEST_F(ValueStore, EveryTypeRoundTripsThroughTheFile)
 {
     const std::string binary = "\x00\x01\xFF\x7F"s + std::string(200, 'x');
-    const std::vector<std::string> list{"M\xC3\xBCnchen", "Stra\xC3\x9F" "e \"1\"", "C:\\Daten"};
+    const std::vector<std::string> list{"München", "Straße \"1\"", "C:\\Daten"};
     const TDateTime when = EncodeDateTime(2026, 12, 12, 11, 35, 8, 250);
     {
         TSelfReg reg(path);
         ASSERT_TRUE(reg.SetCurrent(kMainKey, true));
-        EXPECT_TRUE(reg.SetKey("Text", "Gr\xC3\xA4" "fenhainichen \\ \"x\""));
+        EXPECT_TRUE(reg.SetKey("Text", "Gräfenhainichen \\ \"x\""));
         EXPECT_TRUE(reg.SetKey("Leer", ""));
         EXPECT_TRUE(reg.SetKey("Top", std::int32_t{-42}));
         EXPECT_TRUE(reg.SetKey("Min", std::numeric_limits<std::int32_t>::min()));
@@ -82,18 +82,19 @@ TEST_F(ValueStore, EveryTypeRoundTripsThroughTheFile)
         EXPECT_TRUE(reg.Flush());
     }
     const std::string text = ReadFileBytes(path);
-    EXPECT_TRUE(text.starts_with("Windows Registry Editor Version 5.00\n\n"
-                                 "[HKEY_CURRENT_USER\\Software\\Vemo\\Nimbora\\DlgMain]\n"))
+    EXPECT_TRUE(
+        text.starts_with("Windows Registry Editor Version 5.00\n\n"
+                         "[HKEY_CURRENT_USER\\Software\\Vemo\\Nimbora\\DlgMain]\n"))
         << text;
     EXPECT_TRUE(Contains(text, "\"Top\"=dword:ffffffd6\n")) << text;
     EXPECT_TRUE(Contains(text, "\"updater\"=dword:00000001\n")) << text;
     EXPECT_TRUE(Contains(text, "\"Farbe\"=hex:fe,ff,ff,ff,00,00,00,00\n")) << text;
     EXPECT_TRUE(Contains(text, "\"Faktor\"=hex:55,55,55,55,55,55,d5,3f\n")) << text;
-    EXPECT_TRUE(Contains(text, "\"Text\"=\"Gr\xC3\xA4" "fenhainichen \\\\ \\\"x\\\"\"\n")) << text;
+    EXPECT_TRUE(Contains(text, "\"Text\"=\"Gräfenhainichen \\\\ \\\"x\\\"\"\n")) << text;
 
     TSelfReg reg(path);
     ASSERT_TRUE(reg.SetCurrent(kMainKey, false));
-    EXPECT_EQ(reg.GetKey("Text", "-"), "Gr\xC3\xA4" "fenhainichen \\ \"x\"");
+    EXPECT_EQ(reg.GetKey("Text", "-"), "Gräfenhainichen \\ \"x\"");
     EXPECT_EQ(reg.GetKey("Leer", "-"), "");
     EXPECT_EQ(reg.GetKey("Top", 0), -42);
     EXPECT_EQ(reg.GetKey("Min", 0), std::numeric_limits<std::int32_t>::min());
@@ -125,7 +126,7 @@ TEST_F(ValueStore, ReadsAFileExportedOnWindows)
         "\"Pfad\"=hex(2):25,00,54,00,45,00,4d,00,50,00,25,00,00,00\r\n"
         "\r\n"
         "[HKEY_CURRENT_USER\\Software\\Vemo\\Nimbora\\KOSTRAOSM]\r\n"
-        "\"oldsearches\"=\"M\xC3\xBCnchen;K\xC3\xB6ln\"\r\n"
+        "\"oldsearches\"=\"München;Köln\"\r\n"
         "\"Exp_Modus\"=dword:00000001\r\n"
         "\"Verlauf\"=hex(7):61,00,00,00,00,00,62,00,00,00,00,00,63,00,00,00,00,00,\\\r\n"
         "  64,00,00,00,00,00\r\n"
@@ -139,7 +140,7 @@ TEST_F(ValueStore, ReadsAFileExportedOnWindows)
     EXPECT_EQ(reg.GetKey("cl_PanelBG", 0), 0xf0f0f0);
     EXPECT_EQ(reg.GetKeyTyp("Pfad"), rdExpandString);
     ASSERT_TRUE(reg.SetCurrent("Software\\Vemo\\Nimbora\\KOSTRAOSM", false));
-    EXPECT_EQ(reg.GetKey("oldsearches", ""), "M\xC3\xBCnchen;K\xC3\xB6ln");
+    EXPECT_EQ(reg.GetKey("oldsearches", ""), "München;Köln");
     EXPECT_TRUE(reg.GetExpModus());
     std::vector<std::string> list;
     EXPECT_TRUE(reg.GetKey("Verlauf", list));
@@ -162,17 +163,18 @@ TEST_F(ValueStore, ReadsAFileExportedOnWindows)
 TEST_F(ValueStore, AValueOfAnotherTypeReadsAsTheDefault)
 {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    WriteFileBytes(path, "Windows Registry Editor Version 5.00\n\n"
-                         "[HKEY_CURRENT_USER\\Software\\Vemo\\Nimbora]\n"
-                         "\"sz\"=\"7\"\n"
-                         "\"expand\"=hex(2):37,00,00,00\n"
-                         "\"dword\"=dword:00000007\n"
-                         "\"shortdword\"=hex(4):07,00\n"
-                         "\"bigendian\"=hex(5):00,00,00,07\n"
-                         "\"bin8\"=hex:07,00,00,00,00,00,1c,40\n"
-                         "\"bin3\"=hex:07,00,00\n"
-                         "\"multi\"=hex(7):37,00,00,00,00,00\n"
-                         "\"qword\"=hex(b):07,00,00,00,00,00,00,00\n");
+    WriteFileBytes(path,
+                   "Windows Registry Editor Version 5.00\n\n"
+                   "[HKEY_CURRENT_USER\\Software\\Vemo\\Nimbora]\n"
+                   "\"sz\"=\"7\"\n"
+                   "\"expand\"=hex(2):37,00,00,00\n"
+                   "\"dword\"=dword:00000007\n"
+                   "\"shortdword\"=hex(4):07,00\n"
+                   "\"bigendian\"=hex(5):00,00,00,07\n"
+                   "\"bin8\"=hex:07,00,00,00,00,00,1c,40\n"
+                   "\"bin3\"=hex:07,00,00\n"
+                   "\"multi\"=hex(7):37,00,00,00,00,00\n"
+                   "\"qword\"=hex(b):07,00,00,00,00,00,00,00\n");
     TSelfReg reg(path);
     ASSERT_TRUE(reg.SetCurrent(kAppKey, false));
 
@@ -448,10 +450,11 @@ TEST_F(ValueStore, SavesOnlyWhatChangedAndWhenTheObjectEnds)
 TEST_F(ValueStore, ADamagedFileIsSetAsideAndDefaultsServe)
 {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    const std::string damaged = "Windows Registry Editor Version 5.00\r\n\r\n"
-                                "[HKEY_CURRENT_USER\\Software\\Vemo\\Nimbora\\DlgMain]\r\n"
-                                "\"curversion\"=dword:00000003\r\n"
-                                "\"Top\"=dwo\xFF\x00\x01"s;
+    const std::string damaged =
+        "Windows Registry Editor Version 5.00\r\n\r\n"
+        "[HKEY_CURRENT_USER\\Software\\Vemo\\Nimbora\\DlgMain]\r\n"
+        "\"curversion\"=dword:00000003\r\n"
+        "\"Top\"=dwo\xFF\x00\x01"s;
     WriteFileBytes(path, damaged);
     const std::regex asideName(R"(nimbora\.reg\.damaged-\d{8}-\d{6}(-\d+)?)");
     {
@@ -476,7 +479,10 @@ TEST_F(ValueStore, ADamagedFileIsSetAsideAndDefaultsServe)
     const TDateTime now = Now();
     for (int second = 0; second < 3; ++second)
         WriteFileBytes(path + ".damaged-" + FormatDateTime("yyyymmdd-hhnnss", now + second / 86400.0), "belegt");
-    { const TSelfReg reg(path); }
+    {
+        // Loading alone sets the file aside.
+        const TSelfReg reg(path);
+    }
     EXPECT_FALSE(std::filesystem::exists(path));
     std::vector<std::string> setAside;
     for (const auto& name : FilesIn(std::filesystem::path(path).parent_path()))
@@ -554,12 +560,12 @@ private:
 TEST(ValueStoreFileName, FollowsTheXdgConfigFolder)
 {
     const TScopedEnv xdg("XDG_CONFIG_HOME", nullptr);
-    const TScopedEnv home("HOME", "/home/pr\xC3\xBC" "fer");
+    const TScopedEnv home("HOME", "/home/prüfer");
     const passwd* pw = getpwuid(getuid());
     ASSERT_NE(pw, nullptr);
     const std::string accountHome = pw->pw_dir;
     struct TCase {
-        const char* xdg;  // null: unset
+        const char* xdg; // null: unset
         const char* home;
         std::string expected;
     };
@@ -568,7 +574,7 @@ TEST(ValueStoreFileName, FollowsTheXdgConfigFolder)
         {"/srv/konfig/", "/home/a", "/srv/konfig/nimbora/nimbora.reg"},
         {"relativ", "/home/a", "/home/a/.config/nimbora/nimbora.reg"},
         {"", "/home/a", "/home/a/.config/nimbora/nimbora.reg"},
-        {nullptr, "/home/pr\xC3\xBC" "fer", "/home/pr\xC3\xBC" "fer/.config/nimbora/nimbora.reg"},
+        {nullptr, "/home/prüfer", "/home/prüfer/.config/nimbora/nimbora.reg"},
         {nullptr, nullptr, accountHome + "/.config/nimbora/nimbora.reg"},
     };
     for (const auto& c : cases) {
