@@ -9,7 +9,6 @@
 // since the last of these, never the file. When several processes save, the last save wins.
 // Used from one thread only.
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -37,7 +36,9 @@ void SetValueStoreFileName(const std::string& fileName);
 // trailing "\" do not matter ("\Software\Vemo\Nimbora\" = "Software\Vemo\Nimbora"). Every value
 // operation works on the current key (Get_Current). A get answers its default when the key or
 // the value is missing or the value has another type; a set with an empty name writes nothing
-// and answers true, otherwise it answers whether the key could be opened for writing.
+// and answers true, otherwise it answers whether the key could be opened for writing (false
+// only for a key path or value name with a line break or zero character, which no line of the
+// file could hold).
 class TSelfReg {
 public:
     // The store held in ValueStoreFileName().
