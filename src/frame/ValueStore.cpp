@@ -16,7 +16,7 @@
 #include "Errors.h"
 #include "RegFile.h"
 #include "ReplacingFile.h"
-#include "TBStrings.h"
+#include "TextEncoding.h"
 #include "UserInterface.h"
 
 namespace nimbora {

@@ -2,7 +2,7 @@
 
 #include "frame/RegFile.h"
 #include "frame/RegTree.h"
-#include "frame/TBStrings.h"
+#include "frame/TextEncoding.h"
 
 namespace nimbora {
 namespace {

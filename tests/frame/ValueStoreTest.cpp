@@ -13,7 +13,8 @@
 #include "TestSupport.h"
 #include "frame/DateTimeUtils.h"
 #include "frame/FormatSettings.h"
-#include "frame/TBStrings.h"
+#include "frame/StringUtils.h"
+#include "frame/TextEncoding.h"
 #include "frame/ValueStore.h"
 
 namespace nimbora {
