@@ -5,8 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
-
-#include "Errors.h"
+#include <utility>
 
 namespace nimbora {
 
@@ -59,7 +58,20 @@ std::uint64_t FirstChunk(const zip_stat_t& st, std::uint64_t cap)
     return std::min(want, cap);
 }
 
+// "64 MB" for the limits, which are whole mebibytes; exact bytes otherwise.
+std::string SizeText(std::uint64_t bytes)
+{
+    constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
+    return bytes % kMiB == 0 ? std::to_string(bytes / kMiB) + " MB" : std::to_string(bytes) + " Bytes";
+}
+
 } // namespace
+
+EZipError::EZipError(const std::string& message, std::string reason)
+    : EFileError(message)
+    , FReason(std::move(reason))
+{
+}
 
 struct TZipArchive::TImpl {
     std::string path;
@@ -68,7 +80,8 @@ struct TZipArchive::TImpl {
 
     [[noreturn]] void Fail(const std::string& entry, const std::string& reason) const
     {
-        throw EFileError("ZIP-Archiv \"" + path + "\", Eintrag \"" + entry + "\": " + reason);
+        const std::string entryReason = "Eintrag \"" + entry + "\": " + reason;
+        throw EZipError("ZIP-Archiv \"" + path + "\", " + entryReason, entryReason);
     }
 };
 
@@ -90,8 +103,10 @@ TZipArchive::TZipArchive(const std::string& path, std::uint64_t maxEntrySize)
     FImpl->maxEntrySize = std::min(maxEntrySize, kMaxEntrySize);
     int error = ZIP_ER_OK;
     FImpl->archive = OpenArchive(path, ZIP_RDONLY, error);
-    if (!FImpl->archive)
-        throw EFileError("ZIP-Archiv \"" + path + "\" kann nicht geöffnet werden: " + ErrorText(error));
+    if (!FImpl->archive) {
+        const std::string reason = "kann nicht geöffnet werden: " + ErrorText(error);
+        throw EZipError("ZIP-Archiv \"" + path + "\" " + reason, reason);
+    }
 }
 
 TZipArchive::~TZipArchive() = default;
@@ -124,7 +139,7 @@ std::string TZipArchive::ReadEntry(std::size_t index) const
     if (zip_stat_index(za, index, 0, &st) != 0)
         FImpl->Fail(label, zip_strerror(za));
     const std::uint64_t limit = FImpl->maxEntrySize;
-    const std::string tooLarge = "entpackt größer als " + std::to_string(limit) + " Bytes";
+    const std::string tooLarge = "entpackt größer als " + SizeText(limit);
     if ((st.valid & ZIP_STAT_SIZE) != 0 && st.size > limit)
         FImpl->Fail(label, tooLarge);
 

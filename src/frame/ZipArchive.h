@@ -6,7 +6,20 @@
 #include <string>
 #include <vector>
 
+#include "Errors.h"
+
 namespace nimbora {
+
+// A file that is no readable archive or an entry that cannot be read. Reason() is the message
+// without the archive's path, for callers that name the file themselves.
+class EZipError : public EFileError {
+public:
+    EZipError(const std::string& message, std::string reason);
+    const std::string& Reason() const { return FReason; }
+
+private:
+    std::string FReason;
+};
 
 class TZipArchive {
 public:
@@ -16,9 +29,10 @@ public:
     // Whether the file exists and is a readable ZIP archive.
     static bool IsZipFile(const std::string& path);
 
-    // Opens the archive; raises EFileError with a plain message when it cannot.
+    // Opens the archive; raises EZipError with a plain message when it cannot.
     explicit TZipArchive(const std::string& path);
-    // As above with a lower bound on entry sizes (for callers that know their entries are small).
+    // As above with a lower bound on entry sizes: each kind of file the program reads has its own,
+    // which its real files stay well below.
     TZipArchive(const std::string& path, std::uint64_t maxEntrySize);
     ~TZipArchive();
     TZipArchive(const TZipArchive&) = delete;
@@ -26,7 +40,7 @@ public:
 
     // Entry names in archive order.
     std::vector<std::string> EntryNames() const;
-    // The whole entry; raises EFileError when it is damaged or larger than kMaxEntrySize.
+    // The whole entry; raises EZipError when it is damaged or larger than the archive's limit.
     std::string ReadEntry(std::size_t index) const;
     std::string ReadEntry(const std::string& name) const;
 

@@ -71,9 +71,11 @@ TEST(ZipArchive, UnknownEntryRaisesWithArchiveAndEntryName)
     try {
         zip.ReadEntry("b.csv");
         FAIL() << "no error";
-    } catch (const EFileError& e) {
+    } catch (const EZipError& e) {
         EXPECT_THAT(e.what(), HasSubstr(path));
         EXPECT_THAT(e.what(), HasSubstr("b.csv"));
+        // The reason alone, for callers that name the archive themselves.
+        EXPECT_EQ(e.Reason(), "Eintrag \"b.csv\": nicht vorhanden");
     }
     EXPECT_THROW(zip.ReadEntry(5), EFileError);
 }
@@ -143,7 +145,12 @@ TEST(ZipArchive, EntryAboveTheLimitRaises)
     EXPECT_LT(std::filesystem::file_size(path), 100000u);
 
     const TZipArchive limited(path, 1024 * 1024);
-    EXPECT_THROW(limited.ReadEntry("zeros.bin"), EFileError);
+    try {
+        limited.ReadEntry("zeros.bin");
+        FAIL() << "read";
+    } catch (const EZipError& e) {
+        EXPECT_EQ(e.Reason(), "Eintrag \"zeros.bin\": entpackt größer als 1 MB");
+    }
     EXPECT_EQ(limited.ReadEntry("small.txt"), "ok");
 
     const TZipArchive exact(path, kSize);
