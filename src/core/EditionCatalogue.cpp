@@ -118,6 +118,11 @@ TKOSTRA_Transform TransformOfName(const std::string& name)
     return ktNone;
 }
 
+bool IsNumberWidth(std::int32_t digits)
+{
+    return digits >= 0 && digits <= kMaxNumberWidth;
+}
+
 bool NamesExistingFile(const std::string& sIni)
 {
     return !sIni.empty() && FileExistsReconnect(sIni);
@@ -161,6 +166,15 @@ void ReadLinkData(TKOSTRA_LinkData& ld, const TVemoMemIniFile& ini, const std::s
     ld.sFileNums = ini.ReadString(sSection, "filenums", def.sFileNums);
     ld.iFilterDurMax = ini.ReadInteger(sSection, "maxdur", def.iFilterDurMax);
     ld.iFillTile = ini.ReadInteger(sSection, "filltile", def.iFillTile);
+    // Numbers beyond what a file name and the duration table allow read as the template's, like
+    // numbers that do not convert.
+    const std::optional<std::int32_t> fileNums = TryStrToInt(ld.sFileNums);
+    if (!fileNums || !IsNumberWidth(*fileNums))
+        ld.sFileNums = def.sFileNums;
+    if (ld.iFilterDurMax < 1 || ld.iFilterDurMax > static_cast<std::int32_t>(kDurations.size()))
+        ld.iFilterDurMax = def.iFilterDurMax;
+    if (ld.iFillTile != -1 && !IsNumberWidth(ld.iFillTile))
+        ld.iFillTile = def.iFillTile;
     ld.bWithGrunddaten = ini.ReadInteger(sSection, "withgrund", def.bWithGrunddaten ? 1 : 0) != 0;
     ld.kvTrans = TransformOfName(ini.ReadString(sSection, "transformmethod", ""));
 }
@@ -185,8 +199,8 @@ void ReadSheetData(TKOSTRA_SheetData& sd, const TVemoMemIniFile& ini, const std:
 
 std::string TKOSTRA_LinkData::PadTile(std::int32_t iTile) const
 {
-    // A negative precision means "no precision" to printf as well.
-    return iFillTile < 0 ? std::to_string(iTile) : FormatIntDigits(iTile, iFillTile);
+    // -1, like any width no file could hold, pads nothing.
+    return IsNumberWidth(iFillTile) ? FormatIntDigits(iTile, iFillTile) : std::to_string(iTile);
 }
 
 void TKOSTRA_LinkData::WriteToFile(const std::string& sIni) const
@@ -402,11 +416,11 @@ std::string DurationFormat(const std::string& name)
 }
 
 // The digit count comes from the ini file, so it is read as a number and never handed to printf
-// as part of a format; a count that is no number pads nothing.
+// as part of a format; a count that is no width pads nothing.
 std::string FormatDuration(const std::string& name, std::int32_t minutes)
 {
     const auto digits = TryStrToInt(FindVersion(name).sFileNums);
-    return digits && *digits >= 0 ? FormatIntDigits(minutes, *digits) : std::to_string(minutes);
+    return digits && IsNumberWidth(*digits) ? FormatIntDigits(minutes, *digits) : std::to_string(minutes);
 }
 
 bool UsesDurationIndex(const std::string& name, int index)

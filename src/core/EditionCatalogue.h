@@ -14,6 +14,11 @@ namespace nimbora {
 // Host of the DWD open-data server in the built-in edition URLs.
 inline constexpr const char* kDwdOpenDataHost = "opendata.dwd.de";
 
+// Widths of the zero-padded numbers an edition names: its durations in file names ("filenums")
+// and its tiles in data lines ("filltile"). No file name is wider, and a width read from a damaged
+// ini file must not have every formatting build a text of gigabytes.
+inline constexpr std::int32_t kMaxNumberWidth = 255;
+
 struct TKOSTRA_LinkData {
     std::string sVersNr;
     std::string sUrl;
@@ -23,7 +28,8 @@ struct TKOSTRA_LinkData {
     std::int32_t iFillTile = 0;
     bool bWithGrunddaten = false;
 
-    // Tile number as written in the data lines: zero-padded to iFillTile digits unless -1.
+    // Tile number as written in the data lines: zero-padded to iFillTile digits unless -1 (or any
+    // width outside 0..kMaxNumberWidth).
     std::string PadTile(std::int32_t iTile) const;
     void WriteToFile(const std::string& sIni) const;
     void ReadFromFile(const std::string& sIni, const std::string& sSection);

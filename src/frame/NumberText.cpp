@@ -223,10 +223,12 @@ std::string FormatPointDecimal(double d)
 
 std::string FormatIntDigits(std::int64_t n, int digits)
 {
-    char buf[64];
-    // "%.0d" would print nothing for 0.
-    std::snprintf(buf, sizeof buf, "%.*lld", std::max(digits, 1), static_cast<long long>(n));
-    return buf;
+    // Built by hand rather than with "%.*lld": a fixed buffer would cut wide numbers short.
+    const std::uint64_t magnitude = n < 0 ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
+    std::string text = std::to_string(magnitude);
+    if (digits > 0 && text.size() < static_cast<std::size_t>(digits))
+        text.insert(0, static_cast<std::size_t>(digits) - text.size(), '0');
+    return n < 0 ? "-" + text : text;
 }
 
 // ---- text to numbers ---------------------------------------------------------------------

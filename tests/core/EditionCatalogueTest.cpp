@@ -118,6 +118,43 @@ TEST_F(CatalogueTest, ValuesThatDoNotConvertReadAsTheTemplate)
     EXPECT_EQ(ld.kvTrans, ktNone) << "the transform name is compared exactly";
 }
 
+// filenums=2147483647 had every command format each duration 22 times per file with two billion
+// digits. Widths beyond what a file name holds and durations beyond the table read as the
+// template's values, like numbers that do not convert.
+TEST_F(CatalogueTest, NumbersBeyondAFileNameAndTheDurationTableReadAsTheTemplate)
+{
+    LoadVersions(
+        WriteIni("[General]\nversions=Huge#Low#Wide#Narrow#Odd\n"
+                 "[Huge]\nversnr=Huge\nfilenums=2147483647\nmaxdur=2147483647\nfilltile=2147483647\n"
+                 "[Low]\nversnr=Low\nfilenums=-1\nmaxdur=0\nfilltile=-2\n"
+                 "[Wide]\nversnr=Wide\nfilenums=255\nmaxdur=1\nfilltile=255\n"
+                 "[Narrow]\nversnr=Narrow\nfilenums=0\nmaxdur=22\nfilltile=-1\n"
+                 "[Odd]\nversnr=Odd\nfilenums=4x\nmaxdur=23\nfilltile=256\n"));
+    const struct {
+        const char* version;
+        const char* fileNums;
+        std::int32_t maxDur;
+        std::int32_t fillTile;
+    } cases[] = {
+        {"Huge", "5", 22, 6},    {"Low", "5", 22, 6}, {"Wide", "255", 1, 255},
+        {"Narrow", "0", 22, -1}, {"Odd", "5", 22, 6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.version);
+        const TKOSTRA_LinkData ld = FindVersion(c.version);
+        EXPECT_EQ(ld.sFileNums, c.fileNums);
+        EXPECT_EQ(ld.iFilterDurMax, c.maxDur);
+        EXPECT_EQ(ld.iFillTile, c.fillTile);
+    }
+    EXPECT_EQ(FormatDuration("Wide", 60), std::string(253, '0') + "60");
+    EXPECT_EQ(FindVersion("Wide").PadTile(45123), std::string(250, '0') + "45123");
+    EXPECT_EQ(FormatDuration("Narrow", 60), "60");
+    // A record given such a width in memory pads nothing either.
+    TKOSTRA_LinkData wide = FindVersion("Wide");
+    wide.iFillTile = kMaxNumberWidth + 1;
+    EXPECT_EQ(wide.PadTile(7), "7");
+}
+
 TEST_F(CatalogueTest, SectionWithoutNameReplacesThe2020Entry)
 {
     LoadVersions(

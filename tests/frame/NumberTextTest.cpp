@@ -193,6 +193,9 @@ TEST(NumberText, IntDigits)
     EXPECT_EQ(FormatIntDigits(123, 2), "123");
     EXPECT_EQ(FormatIntDigits(-5, 3), "-005");
     EXPECT_EQ(FormatIntDigits(0, 0), "0");
+    EXPECT_EQ(FormatIntDigits(42, 100), std::string(98, '0') + "42");
+    EXPECT_EQ(FormatIntDigits(-42, 100), "-" + std::string(98, '0') + "42");
+    EXPECT_EQ(FormatIntDigits(std::numeric_limits<std::int64_t>::min(), 1), "-9223372036854775808");
 }
 
 } // namespace
