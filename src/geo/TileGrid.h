@@ -31,6 +31,9 @@ using TCoordDataCallbackFunc2 = std::function<void()>;
 
 class TTileMap;
 
+// The worksheet of a workbook is some ten MB; none is inflated beyond this.
+inline constexpr std::uint64_t kMaxWorksheetSize = std::uint64_t{512} << 20;
+
 class TKCoordData {
 public:
     // Reads the workbook `sFile` with the layout of its edition (the catalogue's FindSheetData).
@@ -38,7 +41,9 @@ public:
     // file (Loaded false) and for a workbook without the worksheet or its <sheetData> part
     // (Loaded true). A column or row that is no whole number raises EConvertError, a damaged
     // archive or worksheet XML that is not well-formed EFileError; Loaded is false then and the
-    // grid empty. OnLoadCoords gets (row, rows) for every worksheet row.
+    // grid empty. OnLoadCoords gets (row, rows) for every worksheet row. Rows that cannot be
+    // tiles (a corner that is no number, corners without area, a column or row outside the
+    // numbering) are left out and told to the user in one warning after the reading.
     bool LoadTileCoords(const std::string& sFile, const TKOSTRA_SheetData& layout);
     // The tile number (column + 1000 x row) of the first tile in ascending tile order that
     // contains the point, or -1. OnGetTile gets (position, tiles) for each tile tested, only the
@@ -47,6 +52,8 @@ public:
     void Reset();
     bool Loaded() const { return FbLoaded; }
     std::size_t TileCount() const;
+    // The workbook the tiles come from; empty while none is loaded.
+    const std::string& FileName() const { return FsFile; }
 
     void OnPrepareCoord(TCoordDataCallbackFunc2 cb) { FcbPrepareFileFunc = std::move(cb); }
     void OnLoadCoords(TCoordDataCallbackFunc cb) { FcbLoadCoordsFunc = std::move(cb); }
@@ -55,6 +62,7 @@ public:
 private:
     // Tile number -> corners, ascending; never changed once loaded, so copies may share it.
     std::shared_ptr<const TTileMap> dcTileToRect;
+    std::string FsFile;
     TCoordDataCallbackFunc FcbLoadCoordsFunc, FcbGetTileFunc;
     TCoordDataCallbackFunc2 FcbPrepareFileFunc;
     bool FbLoaded = false;

@@ -1,9 +1,11 @@
 #include "TileRows.h"
 
+#include <array>
 #include <charconv>
-#include <limits>
+#include <cmath>
 
-#include "frame/Errors.h"
+#include "TileNumber.h"
+#include "Tolerance.h"
 #include "frame/NumberText.h"
 #include "xlsx/SheetDataReader.h"
 
@@ -31,24 +33,47 @@ bool IsPlainDecimal(std::string_view t)
     return i == t.size();
 }
 
-// The tile of a complete row: column, row, then the corners NW, SW, SE, NE as x and y.
-TTileEntry TileOfRow(const TRowCells& cells, const TFormatSettings& fs)
+// Twice the signed area the corners enclose, taken from the first corner so that coordinates far
+// from the origin lose no digits.
+double TwiceArea(const TKRect& r)
+{
+    const TCADVec2 a = r.BottomLeft - r.TopLeft;
+    const TCADVec2 b = r.BottomRight - r.TopLeft;
+    const TCADVec2 c = r.TopRight - r.TopLeft;
+    return (a.X * b.Y - a.Y * b.X) + (b.X * c.Y - b.Y * c.X);
+}
+
+// The tile of a complete row: column, row, then the corners NW, SW, SE, NE as x and y; nullopt,
+// counted in `skipped`, when the row cannot be a tile.
+std::optional<TTileEntry> TileOfRow(const TRowCells& cells, const TFormatSettings& fs, TSkippedTileRows& skipped)
 {
     const std::int32_t col = StrToInt(cells.Value(0));
     const std::int32_t row = StrToInt(cells.Value(1));
-    const std::int64_t tile = std::int64_t{col} + 1000 * std::int64_t{row};
-    if (tile < std::numeric_limits<std::int32_t>::min() || tile > std::numeric_limits<std::int32_t>::max())
-        throw EConvertError("Spalte " + std::to_string(col) + " und Zeile " + std::to_string(row) +
-                            " ergeben keine gültige Kachelnummer");
-    const auto corner = [&](std::size_t x, std::size_t y) {
-        return TCADVec2{ParseCornerValue(cells.Value(x), fs), ParseCornerValue(cells.Value(y), fs)};
-    };
-    return {static_cast<std::int32_t>(tile), TKRect{corner(2, 3), corner(4, 5), corner(6, 7), corner(8, 9)}};
+    std::array<double, 8> xy{};
+    for (std::size_t i = 0; i < xy.size(); ++i) {
+        const std::optional<double> d = ParseCornerValue(cells.Value(i + 2), fs);
+        if (!d || !std::isfinite(*d)) {
+            ++skipped.iNoNumber;
+            return std::nullopt;
+        }
+        xy[i] = *d;
+    }
+    const TKRect rect{{xy[0], xy[1]}, {xy[2], xy[3]}, {xy[4], xy[5]}, {xy[6], xy[7]}};
+    if (IsNearZero(TwiceArea(rect))) {
+        ++skipped.iNoArea;
+        return std::nullopt;
+    }
+    const std::optional<std::int32_t> tile = TileNumber(col, row);
+    if (!tile) {
+        ++skipped.iOutsideNumbering;
+        return std::nullopt;
+    }
+    return TTileEntry{*tile, rect};
 }
 
 } // namespace
 
-double ParseCornerValue(std::string_view text, const TFormatSettings& fs)
+std::optional<double> ParseCornerValue(std::string_view text, const TFormatSettings& fs)
 {
     // Under either separator the tolerant parser ends up reading such a text as it stands,
     // unless a thousands separator of a point locale occurs in it.
@@ -63,19 +88,23 @@ double ParseCornerValue(std::string_view text, const TFormatSettings& fs)
             return d;
     }
     double d = 0;
-    TryParseDecimal(text, d, fs);
-    return d;
+    if (TryParseDecimal(text, d, fs))
+        return d;
+    return std::nullopt;
 }
 
 bool ReadTileRows(std::string& worksheet, const TKOSTRA_SheetData& layout, const std::string& where,
-                  const std::function<void(std::int64_t, std::int64_t)>& onRow, std::vector<TTileEntry>& tiles)
+                  const std::function<void(std::int64_t, std::int64_t)>& onRow, std::vector<TTileEntry>& tiles,
+                  TSkippedTileRows& skipped)
 {
     TRowCells cells({layout.sCol, layout.sRow, layout.sNW_x, layout.sNW_y, layout.sSW_x, layout.sSW_y, layout.sSE_x,
                      layout.sSE_y, layout.sNE_x, layout.sNE_y});
     const TFormatSettings& fs = ProcessFormat();
     return ReadSheetRows(worksheet, where, cells, onRow, [&](const TRowCells& row) {
-        if (row.RowNumber() != "1" && row.Complete())
-            tiles.push_back(TileOfRow(row, fs));
+        if (row.RowNumber() == "1" || !row.Complete())
+            return;
+        if (std::optional<TTileEntry> tile = TileOfRow(row, fs, skipped))
+            tiles.push_back(*tile);
     });
 }
 

@@ -3,6 +3,7 @@
 // the columns the edition's layout names.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,17 +14,32 @@
 
 namespace nimbora {
 
-// A corner text as the tolerant number parser reads it (0 when it is no number), with a short
-// way for the plain "-12.345" texts that fill a workbook.
-double ParseCornerValue(std::string_view text, const TFormatSettings& fs);
+// A corner text as the tolerant number parser reads it (nullopt when it is no number), with a
+// short way for the plain "-12.345" texts that fill a workbook.
+std::optional<double> ParseCornerValue(std::string_view text, const TFormatSettings& fs);
+
+// Worksheet rows that hold all ten cells but cannot be tiles, by cause.
+struct TSkippedTileRows {
+    // A corner that is no finite number (it would read as 0 and move the tile).
+    std::size_t iNoNumber = 0;
+    // Corners that enclose no area, such as four zeros: such a tile contains every point of a line
+    // or of the plane.
+    std::size_t iNoArea = 0;
+    // A column outside 0..999 or a row outside the tile numbering: its number would be another
+    // tile's, or none.
+    std::size_t iOutsideNumbering = 0;
+
+    std::size_t Total() const { return iNoNumber + iNoArea + iOutsideNumbering; }
+};
 
 // Appends the tiles of `worksheet` (the text of the entry, changed in place) to `tiles`.
 // False when the text holds no "<sheetData>" ... "</sheetData>" part. `onRow` (may be empty)
 // gets (row, rows) before each row. The header row "1" and a row without all ten cells are
-// left out; a column or row that is no whole number or a tile number beyond 32 bits raises
-// EConvertError, XML that is not well-formed EFileError (`where` names the worksheet in the
-// message).
+// left out; rows that cannot be tiles are left out and counted in `skipped`. A column or row
+// that is no whole 32-bit number raises EConvertError, XML that is not well-formed EFileError
+// (`where` names the worksheet in the message).
 bool ReadTileRows(std::string& worksheet, const TKOSTRA_SheetData& layout, const std::string& where,
-                  const std::function<void(std::int64_t, std::int64_t)>& onRow, std::vector<TTileEntry>& tiles);
+                  const std::function<void(std::int64_t, std::int64_t)>& onRow, std::vector<TTileEntry>& tiles,
+                  TSkippedTileRows& skipped);
 
 } // namespace nimbora

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "InflatingZip.h"
 #include "TestSupport.h"
 #include "WorkbookFixture.h"
 #include "frame/Errors.h"
@@ -56,9 +57,13 @@ TEST(TransformPoint, IdentityForEveryKind)
 TEST(TileGrid, RealWorkbookOf2010R)
 {
     TWatchedGrid w;
+    test::TRecordingUI ui;
     ASSERT_TRUE(w.grid.LoadTileCoords(test::Data2010R("KOSTRA-DWD-2010R_geog_Bezug.xlsx"), Layout2010R()));
     EXPECT_TRUE(w.grid.Loaded());
+    EXPECT_EQ(w.grid.FileName(), test::Data2010R("KOSTRA-DWD-2010R_geog_Bezug.xlsx"));
+    // Every row of the real workbook is a tile: nothing is left out, nothing to tell.
     EXPECT_EQ(w.grid.TileCount(), 79u * 107u);
+    EXPECT_TRUE(ui.messages.empty());
     EXPECT_EQ(w.prepared, 1);
     ASSERT_EQ(w.loads.size(), 8454u); // the header row is reported too
     EXPECT_EQ(w.loads.front(), (std::pair<std::int64_t, std::int64_t>{1, 8454}));
@@ -102,6 +107,61 @@ TEST(TileGrid, HeaderRowAndDuplicates)
     EXPECT_EQ(grid.TileCount(), 1u);
     EXPECT_EQ(grid.GetTileFromPoint({0.5, 0.5}, false, ktNone), -1);
     EXPECT_EQ(grid.GetTileFromPoint({10.5, 10.5}, false, ktNone), 1001);
+}
+
+// A row with a corner that is no number read as 0 (a point of tile 19/25 was found in 19/20), and
+// one with four zero corners contained every point: such rows are left out and told in one notice.
+TEST(TileGrid, RowsThatCannotBeTilesAreLeftOutAndToldOnce)
+{
+    TTempDir dir;
+    const std::string path = Workbook(dir, {
+                                               SquareRow(2, 19, 20, 0, 0, 1, 1),
+                                               TileRow(3, "19", "25", {"0", "6", "0", "5,O", "1", "5", "1", "6"}),
+                                               TileRow(4, "3", "3", std::vector<std::string>(8, "0")),
+                                               TileRow(5, "7", "x1", {}),
+                                               TileRow(6, "1020", "5", {"2", "3", "2", "2", "3", "2", "3", "3"}),
+                                               TileRow(7, "8", "8", {"a", "b", "c", "d", "e", "f", "g", "h"}),
+                                               SquareRow(8, 19, 26, 0, 6, 1, 7),
+                                           });
+    test::TRecordingUI ui;
+    TKCoordData grid;
+    ASSERT_TRUE(grid.LoadTileCoords(path, Layout2020()));
+    EXPECT_EQ(grid.TileCount(), 2u);
+    EXPECT_EQ(grid.GetTileFromPoint({0.5, 0.5}, false, ktNone), 20019);
+    EXPECT_EQ(grid.GetTileFromPoint({0.5, 6.5}, false, ktNone), 26019);
+    EXPECT_EQ(grid.GetTileFromPoint({0.5, 5.5}, false, ktNone), -1);
+    EXPECT_EQ(grid.GetTileFromPoint({2.5, 2.5}, false, ktNone), -1);
+    EXPECT_EQ(grid.GetTileFromPoint({500, -300}, false, ktNone), -1);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0], "Die Koordinatendatei \"" + path +
+                                  "\" enthält 4 Zeile(n), die keine Kachel beschreiben; sie wurden übersprungen "
+                                  "(Eckkoordinate ist keine Zahl: 2, Kachel ohne Fläche: 1, Spalte oder Zeile "
+                                  "außerhalb der Kachelnummerierung: 1).");
+}
+
+// The worksheet has a limit of its own, well above the 64 MB of a dataset text: a header that
+// owns up to more is refused before anything is inflated, one below it is read (and found damaged
+// here, as the entry holds far less than it claims).
+TEST(TileGrid, WorksheetsLargerThanTheirLimitAreRefused)
+{
+    TTempDir dir;
+    const std::string path = dir.File("big.xlsx");
+    const std::pair<std::uint32_t, const char*> cases[] = {
+        {static_cast<std::uint32_t>(kMaxWorksheetSize + 1), "entpackt größer als 512 MB"},
+        {(64u << 20) + 1u, "beschädigt"},
+    };
+    for (const auto& [declared, reason] : cases) {
+        SCOPED_TRACE(declared);
+        test::WriteInflatingZip(path, "xl/worksheets/sheet2.xml", 1, declared);
+        TKCoordData grid;
+        try {
+            grid.LoadTileCoords(path, Layout2020());
+            FAIL() << "no error";
+        } catch (const EFileError& e) {
+            EXPECT_THAT(e.what(), ::testing::HasSubstr(reason));
+        }
+        EXPECT_FALSE(grid.Loaded());
+    }
 }
 
 TEST(TileGrid, DecimalCommaAndPointUnderEitherLocale)

@@ -166,8 +166,10 @@ TEST(TileMap, RealGridAgreesWithALinearScan)
     const TZipArchive zip(test::Data2010R("KOSTRA-DWD-2010R_geog_Bezug.xlsx"));
     std::string sheet = zip.ReadEntry("xl/worksheets/sheet3.xml");
     std::vector<TTileEntry> tiles;
-    ASSERT_TRUE(ReadTileRows(sheet, test::Layout2010R(), "sheet3.xml", {}, tiles));
+    TSkippedTileRows skipped;
+    ASSERT_TRUE(ReadTileRows(sheet, test::Layout2010R(), "sheet3.xml", {}, tiles, skipped));
     ASSERT_EQ(tiles.size(), 79u * 107u);
+    EXPECT_EQ(skipped.Total(), 0u);
     std::vector<TCADVec2> points = CornersOf(tiles);
     std::mt19937_64 rng(7);
     std::uniform_real_distribution<double> lon(2, 18), lat(45, 56);

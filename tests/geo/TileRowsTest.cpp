@@ -9,6 +9,7 @@
 #include "WorksheetXml.h"
 #include "frame/Errors.h"
 #include "frame/NumberText.h"
+#include "geo/TileNumber.h"
 
 namespace nimbora {
 namespace {
@@ -24,6 +25,7 @@ struct TRead {
     bool found = false;
     std::vector<TTileEntry> tiles;
     std::vector<std::pair<std::int64_t, std::int64_t>> progress;
+    TSkippedTileRows skipped;
 };
 
 TRead Read(std::string xml, const TKOSTRA_SheetData& layout = Layout2020())
@@ -31,7 +33,7 @@ TRead Read(std::string xml, const TKOSTRA_SheetData& layout = Layout2020())
     TRead r;
     r.found = ReadTileRows(
         xml, layout, "test.xlsx (sheet2.xml)",
-        [&](std::int64_t cur, std::int64_t total) { r.progress.emplace_back(cur, total); }, r.tiles);
+        [&](std::int64_t cur, std::int64_t total) { r.progress.emplace_back(cur, total); }, r.tiles, r.skipped);
     return r;
 }
 
@@ -61,9 +63,12 @@ TEST(ParseCornerValue, AgreesWithTheTolerantParser)
         for (const std::string& text : all) {
             SCOPED_TRACE("'" + text + "' with '" + fs.DecimalSeparator + "' / '" + fs.ThousandSeparator + "'");
             double expected = 0;
-            TryParseDecimal(text, expected, fs);
-            const double got = ParseCornerValue(text, fs);
-            EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << got << " vs " << expected;
+            const bool ok = TryParseDecimal(text, expected, fs);
+            const std::optional<double> got = ParseCornerValue(text, fs);
+            ASSERT_EQ(got.has_value(), ok);
+            if (got) {
+                EXPECT_EQ(std::memcmp(&*got, &expected, sizeof expected), 0) << *got << " vs " << expected;
+            }
         }
     }
     EXPECT_EQ(ParseCornerValue("6,25", TFormatSettings::German()), 6.25);
@@ -119,13 +124,61 @@ TEST(ReadTileRows, HeaderRowIsSkippedNotExempt)
 TEST(ReadTileRows, ColumnOrRowThatIsNoWholeNumberRaises)
 {
     for (const auto& [col, row] : {std::pair{"5.0", "1"}, std::pair{"5", " 1"}, std::pair{"", "1"}, std::pair{"x", "1"},
-                                   std::pair{"1", "3000000"}, std::pair{"5", "99999999999"}}) {
+                                   std::pair{"5", "99999999999"}}) {
         SCOPED_TRACE(std::string(col) + "/" + row);
         EXPECT_THROW(Read(SheetDataFragment("<row r=\"2\">" + TileCells(2, col, row) + "</row>")), EConvertError);
     }
-    const TRead negative = Read(SheetDataFragment("<row r=\"2\">" + TileCells(2, "-1", "-1") + "</row>"));
-    ASSERT_EQ(negative.tiles.size(), 1u);
-    EXPECT_EQ(negative.tiles[0].iTile, -1001);
+}
+
+// Rows that would read as a wrong tile, or as one that contains every point, are left out and
+// counted by cause; the rows around them are read.
+TEST(ReadTileRows, RowsThatCannotBeTilesAreSkippedAndCounted)
+{
+    const std::vector<std::string> square{"0", "1", "0", "0", "1", "0", "1", "1"};
+    const auto withCorner = [&](std::size_t i, const std::string& text) {
+        std::vector<std::string> corners = square;
+        corners[i] = text;
+        return corners;
+    };
+    struct TCase {
+        const char* what;
+        std::string col, row;
+        std::vector<std::string> corners;
+        std::size_t noNumber, noArea, outside;
+    };
+    const TCase cases[] = {
+        {"corner that is no number (read as 0 before)", "19", "25", withCorner(3, "5,O"), 1, 0, 0},
+        {"empty corner", "3", "4", withCorner(0, ""), 1, 0, 0},
+        {"corner beyond any double", "3", "4", withCorner(5, "1e999"), 1, 0, 0},
+        {"all corners 0", "3", "4", std::vector<std::string>(8, "0"), 0, 1, 0},
+        {"all corners one point", "3", "4", std::vector<std::string>(8, "7.5"), 0, 1, 0},
+        {"corners on a line", "3", "4", {"0", "0", "1", "1", "2", "2", "3", "3"}, 0, 1, 0},
+        {"column 1000", "1000", "4", square, 0, 0, 1},
+        {"column 1020 would be tile 20 of the next row", "1020", "5", square, 0, 0, 1},
+        {"negative column", "-1", "0", square, 0, 0, 1},
+        {"negative row", "5", "-1", square, 0, 0, 1},
+        {"row beyond 32-bit tile numbers", "1", "3000000", square, 0, 0, 1},
+        {"largest column and row", "2147483647", "2147483647", square, 0, 0, 1},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TRead r = Read(WorksheetXml(
+            {SquareRow(2, 1, 1, 5, 5, 6, 6), TileRow(3, c.col, c.row, c.corners), SquareRow(4, 2, 1, 6, 5, 7, 6)}));
+        ASSERT_EQ(r.tiles.size(), 2u);
+        EXPECT_EQ(r.tiles[0].iTile, 1001);
+        EXPECT_EQ(r.tiles[1].iTile, 1002);
+        EXPECT_EQ(r.skipped.iNoNumber, c.noNumber);
+        EXPECT_EQ(r.skipped.iNoArea, c.noArea);
+        EXPECT_EQ(r.skipped.iOutsideNumbering, c.outside);
+        EXPECT_EQ(r.skipped.Total(), 1u);
+    }
+    // The ends of the numbering are tiles.
+    const TRead edges =
+        Read(WorksheetXml({TileRow(2, "0", "0", square), TileRow(3, "999", std::to_string(kMaxTileRow), square)}));
+    ASSERT_EQ(edges.tiles.size(), 2u);
+    EXPECT_EQ(edges.tiles[0].iTile, 0);
+    EXPECT_EQ(edges.tiles[1].iTile, 2147482999);
+    EXPECT_EQ(edges.skipped.Total(), 0u);
 }
 
 TEST(ReadTileRows, FirstMatchingFieldTakesTheCell)
