@@ -147,6 +147,8 @@ void RunOne(TFormat format, const TKConfigData& config, const TKCoordData& coord
     CliUI().SetSaveName(sTarget);
     CliUI().SetAnswer(bForce);
     exporter->ExportDaten(session.DataDir());
+    for (const TReadWarning& w : exporter->Warnings())
+        CliUI().Message("Warnung: " + w.Text(), TMessageKind::Warning);
 }
 
 struct TExportOptions {

@@ -28,7 +28,9 @@ void TKOSTRA_ExportBase::ExportDaten(const std::string& sBasePath)
         return;
 
     FiTile = GetLocationTile(kld, FCoord, FindVersionByUrl(FConfig.sUrl).kvTrans);
-    const std::vector<TKOSTRA_Values> values = ReadTileValues(FConfig, FiTile, sBasePath, FcbExport);
+    if (FiTile == -1)
+        FaWarnings.push_back(OutsideRasterWarning(kld, FCoord));
+    const std::vector<TKOSTRA_Values> values = ReadTileValues(FConfig, FiTile, sBasePath, FcbExport, FaWarnings);
     FaValues.insert(FaValues.end(), values.begin(), values.end());
 
     const std::optional<std::string> sFileName = AskFileName();

@@ -26,11 +26,16 @@ public:
     void OnExport(TKOSTRAExportCallbackFunc cb) { FcbExport = std::move(cb); }
 
     // Runs the export with the dataset archives of `sBasePath`. Every outcome reaches the user
-    // through UI(); errors of reading or writing propagate to the caller's handler.
+    // through UI(); errors of reading or writing propagate to the caller's handler. What the
+    // export had to go without is collected in Warnings().
     void ExportDaten(const std::string& sBasePath);
 
     std::int32_t Tile() const { return FiTile; }
     const std::vector<TKOSTRA_Values>& Values() const { return FaValues; }
+    // A location outside the raster and every duration whose depths could not be read (no file,
+    // a damaged archive, no line or a damaged line for the tile, the missing marker), in the order
+    // they were met; for the caller to show once the export has ended.
+    const std::vector<TReadWarning>& Warnings() const { return FaWarnings; }
     const std::string& ExtensionFilter() const { return FsExportExtensionFilter; }
     const std::string& Extension() const { return FsExtension; }
 
@@ -47,6 +52,7 @@ protected:
     const TKCoordData& FCoord;
     std::int32_t FiTile = -1;
     std::vector<TKOSTRA_Values> FaValues;
+    std::vector<TReadWarning> FaWarnings;
     TKOSTRAExportCallbackFunc FcbExport;
 
 private:

@@ -1,25 +1,31 @@
 #include "rain/DatasetReader.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 
 #include "frame/Errors.h"
 #include "frame/FileNames.h"
+#include "frame/NumberText.h"
 #include "frame/StringUtils.h"
 #include "frame/TextEncoding.h"
 #include "frame/ZipArchive.h"
+#include "geo/TileNumber.h"
+#include "geo/Tolerance.h"
 
 namespace nimbora {
 
 namespace {
 
 constexpr std::string_view kMissingMarker = "-99.9";
-constexpr std::size_t kMaxDepthFields = kReturnPeriods.size();
+constexpr double kMissingValue = -99.9;
+constexpr std::size_t kDepthFields = kReturnPeriods.size();
 
 // Depths are written with "." or "," as decimal separator; both are read whatever the locale.
-double ParseDepth(std::string_view field)
+std::optional<double> TryParseDepth(std::string_view field)
 {
     const std::string trimmed = Trim(field);
     std::string_view s = trimmed;
@@ -37,23 +43,60 @@ double ParseDepth(std::string_view field)
         if (ec == std::errc() && end == text.data() + text.size())
             return d;
     }
-    throw EConvertError("'" + Cp1252ToUtf8(field) + "' ist kein gültiger Gleitkommawert");
+    return std::nullopt;
 }
 
-void AppendLineValues(std::string_view fields, std::int32_t iDuration, std::vector<TKOSTRA_Values>& values)
+// A field as the user is shown it: short, and without control characters for a terminal.
+std::string FieldText(std::string_view field)
 {
+    constexpr std::size_t kMaxShown = 20;
+    std::string text(field.substr(0, kMaxShown));
+    // The bytes Windows-1252 leaves undefined become C1 control characters.
+    for (char& c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 32 || u == 127 || u == 0x81 || u == 0x8D || u == 0x8F || u == 0x90 || u == 0x9D)
+            c = '?';
+    }
+    return "\"" + Cp1252ToUtf8(text) + (field.size() > kMaxShown ? "...\"" : "\"");
+}
+
+TReadWarning Warning(TReadProblem kind, std::int32_t iDuration, std::string sReason)
+{
+    return TReadWarning{kind, iDuration, {}, std::move(sReason)};
+}
+
+// Appends the nine depths of a line (`fields`: the line after the tile and its separator), or,
+// when the line cannot give them, nothing and the warning that says why.
+std::optional<TReadWarning> AppendLineValues(std::string_view fields, std::string_view tileText, std::int32_t iDuration,
+                                             std::vector<TKOSTRA_Values>& values)
+{
+    const std::string tile = "Kachel " + std::string(tileText);
     // A single separator at the end of a line opens no further field.
     if (!fields.empty() && fields.back() == ';')
         fields.remove_suffix(1);
-    if (fields.empty())
-        return;
-    for (std::size_t k = 0; k < kMaxDepthFields; ++k) {
+    const std::size_t count =
+        fields.empty() ? 0 : static_cast<std::size_t>(std::count(fields.begin(), fields.end(), ';')) + 1;
+    if (count < kDepthFields)
+        return Warning(TReadProblem::DamagedLine, iDuration,
+                       "die Zeile der " + tile + " hat " + std::to_string(count) + " statt " +
+                           std::to_string(kDepthFields) + " Niederschlagshöhen");
+    std::array<double, kDepthFields> depths{};
+    for (std::size_t k = 0; k < kDepthFields; ++k) {
         const std::size_t sep = fields.find(';');
-        values.push_back({iDuration, kReturnPeriods[k], ParseDepth(fields.substr(0, sep))});
-        if (sep == std::string_view::npos)
-            break;
-        fields.remove_prefix(sep + 1);
+        const std::string_view field = fields.substr(0, sep);
+        const std::optional<double> d = TryParseDepth(field);
+        if (d && IsSameValue(*d, kMissingValue))
+            return Warning(TReadProblem::MarkedMissing, iDuration, "die " + tile + " ist als fehlend markiert");
+        if (!d || !std::isfinite(*d) || *d < 0)
+            return Warning(TReadProblem::DamagedLine, iDuration,
+                           "in der Zeile der " + tile + " ist Feld " + std::to_string(k + 2) + " (" + FieldText(field) +
+                               ") keine Niederschlagshöhe");
+        depths[k] = *d;
+        fields.remove_prefix(sep == std::string_view::npos ? fields.size() : sep + 1);
     }
+    for (std::size_t k = 0; k < kDepthFields; ++k)
+        values.push_back({iDuration, kReturnPeriods[k], depths[k]});
+    return std::nullopt;
 }
 
 bool IsLineBreak(char c)
@@ -90,67 +133,116 @@ std::string EntryNameOf(std::string name)
     return name;
 }
 
-void ReadDatasetFile(const std::string& path, const std::string& fileName, const std::string& tileText,
-                     std::int32_t iDuration, std::vector<TKOSTRA_Values>& values)
+// Reads the depths of one duration's archive; returns why they could not be read, if so.
+std::optional<TReadWarning> ReadDatasetFile(const std::string& path, const std::string& fileName,
+                                            const std::string& tileText, std::int32_t iDuration,
+                                            std::vector<TKOSTRA_Values>& values)
 {
+    const auto problem = [&](TReadProblem kind, std::string reason) {
+        return TReadWarning{kind, iDuration, path, std::move(reason)};
+    };
+    if (!FileExistsReconnect(path))
+        return problem(TReadProblem::NoFile, "die Datei fehlt im Datenordner");
     if (!TZipArchive::IsZipFile(path))
-        return;
-    const TZipArchive zip(path);
-    const std::vector<std::string> names = zip.EntryNames();
-    const auto entry = std::find(names.begin(), names.end(), EntryNameOf(fileName));
-    if (entry == names.end())
-        return;
-    const std::string bytes = zip.ReadEntry(static_cast<std::size_t>(entry - names.begin()));
-    if (IsUtf16(bytes))
-        ParseDatasetText(NarrowUtf16(bytes), tileText, iDuration, values);
-    else
-        ParseDatasetText(bytes, tileText, iDuration, values);
+        return problem(TReadProblem::Unreadable, "keine gültige ZIP-Datei");
+    try {
+        const TZipArchive zip(path, kMaxDatasetTextSize);
+        const std::string entryName = EntryNameOf(fileName);
+        const std::vector<std::string> names = zip.EntryNames();
+        const auto entry = std::find(names.begin(), names.end(), entryName);
+        if (entry == names.end())
+            return problem(TReadProblem::Unreadable, "kein Eintrag \"" + entryName + "\" im Archiv");
+        const std::string bytes = zip.ReadEntry(static_cast<std::size_t>(entry - names.begin()));
+        std::optional<TReadWarning> warning = IsUtf16(bytes)
+                                                  ? ParseDatasetText(NarrowUtf16(bytes), tileText, iDuration, values)
+                                                  : ParseDatasetText(bytes, tileText, iDuration, values);
+        if (warning)
+            warning->sFile = path;
+        return warning;
+    } catch (const EZipError& e) {
+        return problem(TReadProblem::Unreadable, e.Reason());
+    }
 }
 
 } // namespace
 
+std::string TReadWarning::Text() const
+{
+    if (!sFile.empty())
+        return sFile + ": " + sReason;
+    if (iDuration > 0)
+        return "Dauerstufe " + std::to_string(iDuration) + " min: " + sReason;
+    return sReason;
+}
+
 std::int32_t GetLocationTile(const TKLocationData& kld, const TKCoordData& coord, TKOSTRA_Transform kvTrans)
 {
     switch (kld.klp) {
-    case klpTile: return kld.iColTile + 1000 * kld.iRowTile;
+    case klpTile:
+        if (const std::optional<std::int32_t> tile = TileNumber(kld.iColTile, kld.iRowTile))
+            return *tile;
+        throw Exception("Die Kachel in Spalte " + std::to_string(kld.iColTile) + " und Zeile " +
+                        std::to_string(kld.iRowTile) + " gibt es nicht: Spalten reichen von 0 bis " +
+                        std::to_string(kMaxTileColumn) + ", Zeilen von 0 bis " + std::to_string(kMaxTileRow) + ".");
     case klpLongLat: return coord.GetTileFromPoint(TCADVec2{kld.dLong, kld.dLat}, false, kvTrans);
     case klpCoord: return coord.GetTileFromPoint(TCADVec2{kld.dXCoord, kld.dYCoord}, true, kvTrans);
     }
     return -1;
 }
 
-void ParseDatasetText(std::string_view text, std::string_view tileText, std::int32_t iDuration,
-                      std::vector<TKOSTRA_Values>& values)
+TReadWarning OutsideRasterWarning(const TKLocationData& kld, const TKCoordData& coord)
 {
+    const std::string point =
+        kld.klp == klpCoord ? "X " + FormatPointDecimal(kld.dXCoord) + ", Y " + FormatPointDecimal(kld.dYCoord)
+                            : "Länge " + FormatPointDecimal(kld.dLong) + ", Breite " + FormatPointDecimal(kld.dLat);
+    std::string reason = "Der Ort (" + point + ") liegt in keiner Kachel";
+    reason += coord.TileCount() == 0 ? ": es sind keine Kachelkoordinaten geladen." : " der Koordinatendatei.";
+    return TReadWarning{TReadProblem::NoTile, 0, coord.FileName(), reason};
+}
+
+std::optional<TReadWarning> ParseDatasetText(std::string_view text, std::string_view tileText, std::int32_t iDuration,
+                                             std::vector<TKOSTRA_Values>& values)
+{
+    const TReadWarning noLine =
+        Warning(TReadProblem::NoLine, iDuration, "keine Zeile für die Kachel " + std::string(tileText));
     std::string prefix(tileText);
     prefix += ';';
     // Lines end in LF or CR LF, or in CR alone in old Mac files; the header line shows which.
     const std::size_t headerEnd = std::find_if(text.begin(), text.end(), IsLineBreak) - text.begin();
     if (headerEnd == text.size())
-        return;
+        return noLine;
     const bool crOnly = text[headerEnd] == '\r' && (headerEnd + 1 == text.size() || text[headerEnd + 1] != '\n');
     const char separator = crOnly ? '\r' : '\n';
     const char* const data = text.data();
     const char* const last = data + text.size();
+    bool found = false;
     // One memchr per line and a prefix comparison: a whole file is scanned at memory speed.
     for (const char* brk = data + headerEnd; brk != nullptr && brk + 1 < last;) {
         const char* const start = brk + 1;
         const std::size_t left = static_cast<std::size_t>(last - start);
         if (left >= prefix.size() && std::memcmp(start, prefix.data(), prefix.size()) == 0) {
+            found = true;
             const char* end = start + prefix.size();
             while (end != last && !IsLineBreak(*end))
                 ++end;
             const std::string_view line(start, static_cast<std::size_t>(end - start));
             if (line.find(kMissingMarker) != std::string_view::npos)
-                return;
-            AppendLineValues(line.substr(prefix.size()), iDuration, values);
+                return Warning(TReadProblem::MarkedMissing, iDuration,
+                               "die Kachel " + std::string(tileText) + " ist als fehlend markiert");
+            if (std::optional<TReadWarning> damaged =
+                    AppendLineValues(line.substr(prefix.size()), tileText, iDuration, values))
+                return damaged;
         }
         brk = static_cast<const char*>(std::memchr(start, separator, left));
     }
+    if (!found)
+        return noLine;
+    return std::nullopt;
 }
 
 std::vector<TKOSTRA_Values> ReadTileValues(const TKConfigData& config, std::int32_t iTile, const std::string& sDataDir,
-                                           const TKOSTRAExportCallbackFunc& onExport)
+                                           const TKOSTRAExportCallbackFunc& onExport,
+                                           std::vector<TReadWarning>& warnings)
 {
     const TKOSTRA_LinkData version = FindVersionByUrl(config.sUrl);
     const auto durationCount = static_cast<std::int32_t>(EditionDurations(version).size());
@@ -163,10 +255,20 @@ std::vector<TKOSTRA_Values> ReadTileValues(const TKConfigData& config, std::int3
             onExport(i + 1, durationCount);
         if (iTile == -1)
             continue;
-        const auto file = config.dcFiles.find(kDurations[i]);
-        if (file == config.dcFiles.end() || !IsPlainFileName(file->second.sFileName))
+        const std::int32_t iDuration = kDurations[static_cast<std::size_t>(i)];
+        const auto file = config.dcFiles.find(iDuration);
+        if (file == config.dcFiles.end()) {
+            warnings.push_back(Warning(TReadProblem::NoFile, iDuration, "keine Datei registriert"));
             continue;
-        ReadDatasetFile(dir + file->second.sFileName, file->second.sFileName, tileText, kDurations[i], values);
+        }
+        const std::string& name = file->second.sFileName;
+        if (!IsPlainFileName(name)) {
+            warnings.push_back(TReadWarning{TReadProblem::NoFile, iDuration, name,
+                                            "der registrierte Name ist kein Dateiname im Datenordner"});
+            continue;
+        }
+        if (std::optional<TReadWarning> warning = ReadDatasetFile(dir + name, name, tileText, iDuration, values))
+            warnings.push_back(std::move(*warning));
     }
     return values;
 }

@@ -2,6 +2,7 @@
 // Reading a tile's design precipitation depths from the dataset archives of an edition.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,25 +19,54 @@ struct TKOSTRA_Values {
     double d_hN = 0;
 };
 
+// A dataset file's text is a few MB; none is inflated beyond this.
+inline constexpr std::uint64_t kMaxDatasetTextSize = std::uint64_t{64} << 20;
+
+// Why depths are missing from an export. The export goes on without them and the user is told.
+enum class TReadProblem {
+    NoTile,        // the location lies in no tile
+    NoFile,        // no dataset file of the duration is registered or present
+    Unreadable,    // the file is no archive, lacks its text entry or is damaged
+    NoLine,        // the file has no line for the tile
+    MarkedMissing, // the tile's line holds the missing-value marker
+    DamagedLine,   // the tile's line holds fields that cannot be depths
+};
+
+struct TReadWarning {
+    TReadProblem kind = TReadProblem::NoLine;
+    std::int32_t iDuration = 0; // minutes; 0 when the location itself is meant
+    std::string sFile;          // the file concerned (its path), empty when there is none
+    std::string sReason;
+
+    // "<file>: <reason>", "Dauerstufe <D> min: <reason>" without a file, else the reason.
+    std::string Text() const;
+};
+
 // Progress of a reading or export run; the last call has iCur equal to iTotal.
 using TKOSTRAExportCallbackFunc = std::function<void(std::int64_t iCur, std::int64_t iTotal)>;
 
 // The tile of a location (column + 1000 x row), or -1 when the point lies in no tile.
 // Points given as coordinates are transformed with `kvTrans`, the current edition's grid transform.
+// A location given as a column and row outside the tile numbering raises Exception.
 std::int32_t GetLocationTile(const TKLocationData& kld, const TKCoordData& coord, TKOSTRA_Transform kvTrans);
+// The warning for a location that lies in no tile of `coord`.
+TReadWarning OutsideRasterWarning(const TKLocationData& kld, const TKCoordData& coord);
 
 // Reads the depths of `iTile` from the dataset archives registered in `config` for its current
 // edition (config.sUrl), looked up in `sDataDir`. Records come by duration, then by return period,
-// in table order; durations without a readable file or line add nothing. `onExport` is told
-// (i + 1, number of durations) before each duration. A depth that is not a number raises
-// EConvertError; a damaged archive entry raises EFileError.
+// in table order; a duration whose file or line cannot give its depths adds nothing and a warning
+// to `warnings`. `onExport` is told (i + 1, number of durations) before each duration.
 std::vector<TKOSTRA_Values> ReadTileValues(const TKConfigData& config, std::int32_t iTile, const std::string& sDataDir,
-                                           const TKOSTRAExportCallbackFunc& onExport);
+                                           const TKOSTRAExportCallbackFunc& onExport,
+                                           std::vector<TReadWarning>& warnings);
 
 // Appends the depths of the lines of `text` (a whole dataset file, header first) that start with
-// `tileText` + ";" for duration `iDuration`. A line holding the missing marker "-99.9" adds
-// nothing and ends the scan, so later lines of the tile add nothing either.
-void ParseDatasetText(std::string_view text, std::string_view tileText, std::int32_t iDuration,
-                      std::vector<TKOSTRA_Values>& values);
+// `tileText` + ";" for duration `iDuration`. Such a line gives nine depths (further fields are
+// ignored). A line holding the missing marker -99.9, or a field that cannot be a depth (no
+// number, not finite, negative) or fewer than nine, adds nothing and ends the scan, so later
+// lines of the tile add nothing either. Returns the warning (without its file) when the text
+// gave no depths of the tile or ended at such a line.
+std::optional<TReadWarning> ParseDatasetText(std::string_view text, std::string_view tileText, std::int32_t iDuration,
+                                             std::vector<TKOSTRA_Values>& values);
 
 } // namespace nimbora

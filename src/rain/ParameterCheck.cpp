@@ -118,7 +118,7 @@ void LoadParameterFile()
     if (!FileExistsReconnect(path) || !TZipArchive::IsZipFile(path))
         return;
 
-    const TZipArchive zip(path);
+    const TZipArchive zip(path, kMaxParameterTableSize);
     const std::vector<std::string> names = zip.EntryNames();
     for (std::size_t i = 0; i < names.size(); ++i) {
         if (!Contains(names[i], ".csv"))

@@ -19,13 +19,17 @@ struct TParamTuple {
     double dEta = -99.9;
 };
 
+// The parameter table is a few MB; it is not inflated beyond this.
+inline constexpr std::uint64_t kMaxParameterTableSize = std::uint64_t{64} << 20;
+
 // All five fields -99.9: the tile has no usable parameters.
 inline constexpr TParamTuple kInvalidParamTuple{};
 bool IsInvalidTuple(const TParamTuple& p);
 
 // (Re)loads the table from GetParameterFilePath() unless it was loaded from that path already.
-// A line whose first field is no integer or that has fewer than six fields raises EConvertError;
-// the table is then not marked loaded.
+// A line whose first field is no integer or that has fewer than six fields raises EConvertError,
+// a damaged archive or a table larger than kMaxParameterTableSize EFileError; the table is then
+// not marked loaded.
 void LoadParameterFile();
 // Makes the tile's tuple current (the invalid tuple when the tile is not in the table).
 bool SelectTileParameters(std::int32_t iTile);

@@ -289,4 +289,51 @@ TEST_F(CliExportTest, ComparisonFileIsNamedOnlyWhenTheDepthsDiffer)
     EXPECT_EQ(r.out, "");
 }
 
+// What an export goes without is told on stderr, one line per file; the file is still written.
+TEST_F(CliExportTest, ExportTellsWhatItWentWithout)
+{
+    Import2010R();
+    // Tile 0 lies outside Germany: every duration file marks it missing.
+    const std::string out = FDir.File("null.xml");
+    TProcessResult r = Cli({"export", "--format", "xml", "--tile", "0,0", "--out", out});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(fs::exists(out));
+    std::vector<std::string> warnings;
+    for (const std::string& line : SplitLines(r.err))
+        if (StartsWith(line, "Warnung: "))
+            warnings.push_back(line);
+    ASSERT_EQ(warnings.size(), 18u) << r.err;
+    EXPECT_EQ(warnings[0], "Warnung: " + FData +
+                               "/StatRR_KOSTRA-DWD-2010R_D0005.csv.zip: die Kachel 0 ist als "
+                               "fehlend markiert");
+
+    r = Cli({"export", "--format", "xml", "--lat", "10", "--lon", "6.09", "--out", FDir.File("south.xml")});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(Contains(r.err, "Warnung: " + FData +
+                                    "/KOSTRA-DWD-2010R_geog_Bezug.xlsx: Der Ort (Länge 6.09, "
+                                    "Breite 10) liegt in keiner Kachel der Koordinatendatei."))
+        << r.err;
+
+    r = Cli({"export", "--format", "xml", "--tile", "11,49", "--out", FDir.File("k.xml")});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_FALSE(Contains(r.err, "Warnung")) << r.err;
+}
+
+// A stored tile whose column lies outside 0..999 named another tile's depths under its own label.
+TEST_F(CliExportTest, StoredTileOutsideTheNumberingIsRefused)
+{
+    const std::string iniPath = FData + "/nimbora.ini";
+    const std::string ini = ReadFileBytes(iniPath);
+    const std::string changed = ReplaceAll(ini, "[Location0]\r\nlocationuserpick=0\r\ncolumn=11\r\nrow=49\r\n",
+                                           "[Location0]\r\nlocationuserpick=0\r\ncolumn=1020\r\nrow=5\r\n");
+    ASSERT_NE(changed, ini);
+    WriteFileBytes(iniPath, changed);
+    Import2010R();
+    const std::string out = FDir.File("k.xml");
+    const TProcessResult r = Cli({"export", "--format", "xml", "--location", "Kachel 11/49", "--out", out});
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_TRUE(Contains(r.err, "Spalte 1020 und Zeile 5")) << r.err;
+    EXPECT_FALSE(fs::exists(out));
+}
+
 } // namespace

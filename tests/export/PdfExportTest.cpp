@@ -180,15 +180,14 @@ TEST_F(ExportPDF, Edition2020PrintsAllDurationsTitleTextsAndMissingValues)
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const std::int32_t d = kDurations[i];
         EXPECT_EQ(rows[i].Duration, DurationText(d));
-        if (d == 45) {
-            EXPECT_EQ(rows[i].Cells, allMissing);
+        // 45 min has no file; the line of 90 min has four depths instead of nine and counts as damaged.
+        if (d == 45 || d == 90) {
+            EXPECT_EQ(rows[i].Cells, allMissing) << rows[i].Duration;
             continue;
         }
         ASSERT_EQ(rows[i].Cells.size(), 9u) << rows[i].Duration;
         for (std::size_t k = 0; k < 9; ++k) {
-            const std::string expected = d == 90 && k >= 4   ? "-99,9"
-                                         : d == 60 && k == 3 ? "13,7"
-                                                             : FormatFixed(10.0 * (i + 1) + k + 0.4, 1);
+            const std::string expected = d == 60 && k == 3 ? "13,7" : FormatFixed(10.0 * (i + 1) + k + 0.4, 1);
             EXPECT_EQ(rows[i].Cells[k], expected) << rows[i].Duration << " column " << k;
         }
     }
@@ -340,9 +339,9 @@ TEST_F(ExportPDFParameterCheck, EveryPrintedDepthIsComparedOnce)
     WriteParameterFile();
     const std::string target = File("check.pdf");
     Export(TileLocation(123, 45), target);
-    // 21 durations with a file, 90 min with four depths.
+    // 20 durations with nine depths each: 45 min has no file, the line of 90 min is damaged.
     ASSERT_EQ(FUI.openedFiles, (std::vector<std::string>{target, FTmp.File("KOSTRA_hN_cmp.txt")}));
-    EXPECT_EQ(DifferenceLines(ComparisonFilePath()), 20u * 9 + 4);
+    EXPECT_EQ(DifferenceLines(ComparisonFilePath()), 20u * 9);
     const std::string comparison = Cp1252ToUtf8(test::ReadFileBytes(ComparisonFilePath()));
     EXPECT_NE(comparison.find("Kachel: 45123"), std::string::npos);
     EXPECT_NE(comparison.find("Katalog: 13,7 | Parameterberechnung: -99,9"), std::string::npos) << comparison;
@@ -365,7 +364,7 @@ TEST_F(ExportPDFParameterCheck, UnwritableTargetRaisesAndStillWritesTheCompariso
     TKOSTRA_ExportPDF exporter(config, FCoord);
     EXPECT_THROW(exporter.ExportDaten(FData->Dir()), EFileError);
     EXPECT_EQ(FUI.openedFiles, std::vector<std::string>{ComparisonFilePath()});
-    EXPECT_EQ(DifferenceLines(ComparisonFilePath()), 20u * 9 + 4);
+    EXPECT_EQ(DifferenceLines(ComparisonFilePath()), 20u * 9);
     EXPECT_TRUE(FUI.messages.empty()) << "no completion message after a failure";
 }
 

@@ -398,6 +398,67 @@ TEST_F(ExportDriverTest, WithoutCurrentLocationNothingIsShown)
     EXPECT_FALSE(std::filesystem::exists(FData.Temp().File("k.xml")));
 }
 
+// The export says nothing about what it went without: it collects it for the caller, who tells
+// the user after the export.
+TEST_F(ExportDriverTest, WarningsNameWhatTheExportWentWithout)
+{
+    FData.WriteDuration(5, {"45123;1;2;3;4;5;6;7;8;-9"});
+    FData.WriteDuration(10, {"45123;-99.9;-99.9;-99.9;-99.9;-99.9;-99.9;-99.9;-99.9;-99.9"});
+    const std::string file = FData.Temp().File("k.xml");
+    TRecordingUI ui;
+    ui.saveNames.push_back(file);
+    const TKConfigData config = FData.Config(TileLocation(123, 45));
+    TKOSTRA_ExportXML exporter(config, FCoord);
+    exporter.ExportDaten(FData.Dir());
+    EXPECT_EQ(ui.messages, std::vector<std::string>{kFinished});
+
+    const std::vector<TReadWarning>& warnings = exporter.Warnings();
+    ASSERT_EQ(warnings.size(), 17u);
+    EXPECT_EQ(warnings[0].kind, TReadProblem::DamagedLine);
+    EXPECT_EQ(warnings[0].iDuration, 5);
+    EXPECT_EQ(warnings[0].sFile, FData.Dir() + "StatRR_KOSTRA-DWD-2010R_D0005.csv.zip");
+    EXPECT_EQ(warnings[1].kind, TReadProblem::MarkedMissing);
+    EXPECT_EQ(warnings[1].iDuration, 10);
+    for (std::size_t i = 2; i < warnings.size(); ++i) {
+        EXPECT_EQ(warnings[i].kind, TReadProblem::NoFile);
+        EXPECT_NE(warnings[i].iDuration, 60);
+    }
+    // The file is written as before: the damaged and the missing durations stay empty.
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_file(file.c_str()));
+    EXPECT_FALSE(DatenD(doc, 5).first_child());
+    EXPECT_FALSE(DatenD(doc, 10).first_child());
+    EXPECT_EQ(ChildNames(DatenD(doc, 60)).size(), 9u);
+}
+
+TEST_F(ExportDriverTest, ALocationOutsideTheRasterIsOneWarning)
+{
+    TKLocationData kld;
+    kld.SetLongLat(30.0, 10.0);
+    TRecordingUI ui;
+    ui.saveNames.push_back(FData.Temp().File("k.xml"));
+    const TKConfigData config = FData.Config(kld);
+    TKOSTRA_ExportXML exporter(config, FCoord);
+    exporter.ExportDaten(FData.Dir());
+    ASSERT_EQ(exporter.Warnings().size(), 1u);
+    EXPECT_EQ(exporter.Warnings()[0].kind, TReadProblem::NoTile);
+    EXPECT_EQ(exporter.Warnings()[0].Text(),
+              "Der Ort (Länge 30, Breite 10) liegt in keiner Kachel: es sind keine Kachelkoordinaten geladen.");
+    EXPECT_TRUE(std::filesystem::exists(FData.Temp().File("k.xml")));
+}
+
+TEST_F(ExportDriverTest, AStoredTileOutsideTheNumberingEndsTheExportBeforeTheDialog)
+{
+    TRecordingUI ui;
+    ui.saveNames.push_back(FData.Temp().File("k.xml"));
+    const TKConfigData config = FData.Config(TileLocation(1020, 5));
+    TKOSTRA_ExportXML exporter(config, FCoord);
+    EXPECT_THROW(exporter.ExportDaten(FData.Dir()), Exception);
+    EXPECT_TRUE(ui.saveFilters.empty());
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_FALSE(std::filesystem::exists(FData.Temp().File("k.xml")));
+}
+
 TEST_F(ExportDriverTest, UnwritableTargetRaisesWithoutTheFinishedMessage)
 {
     TRecordingUI ui;

@@ -1,12 +1,16 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <sstream>
 #include <zip.h>
 
+#include "InflatingZip.h"
 #include "RainFixtures.h"
 #include "TestSupport.h"
 #include "frame/Errors.h"
+#include "geo/TileNumber.h"
 #include "rain/DatasetReader.h"
 
 namespace nimbora::test {
@@ -14,6 +18,16 @@ namespace {
 
 constexpr std::int32_t kTile49011 = 11 + 1000 * 49;
 using TProgress = std::pair<std::int64_t, std::int64_t>;
+using ::testing::HasSubstr;
+
+// A data line of tile 7 whose nine depths are all `depth`.
+std::string Line7(const std::string& depth)
+{
+    std::string line = "7";
+    for (int k = 0; k < 9; ++k)
+        line += ";" + depth;
+    return line;
+}
 
 // The whole entry, read with libzip itself so that the expectation does not share the reader's code.
 std::string UnzipEntry(const std::string& archive, const std::string& entry)
@@ -63,9 +77,10 @@ TEST(DataReaderReal, Tile49011GivesTheDepthsOfItsLineInEveryDurationFile)
 {
     const TKConfigData config = MakeConfig("2010R", Files2010R());
     std::vector<TProgress> progress;
-    const std::vector<TKOSTRA_Values> values =
-        ReadTileValues(config, kTile49011, Data2010R(),
-                       [&](std::int64_t cur, std::int64_t total) { progress.emplace_back(cur, total); });
+    std::vector<TReadWarning> warnings;
+    const std::vector<TKOSTRA_Values> values = ReadTileValues(
+        config, kTile49011, Data2010R(),
+        [&](std::int64_t cur, std::int64_t total) { progress.emplace_back(cur, total); }, warnings);
 
     std::vector<TKOSTRA_Values> expected;
     for (std::size_t i = 0; i < 18; ++i) {
@@ -84,17 +99,29 @@ TEST(DataReaderReal, Tile49011GivesTheDepthsOfItsLineInEveryDurationFile)
         EXPECT_EQ(values[i].d_hN, expected[i].d_hN) << i;
     }
     EXPECT_EQ(values[6 * 9 + 8].d_hN, 51.0); // 60 min, 100 a, as the published file says
+    EXPECT_TRUE(warnings.empty());
     ASSERT_EQ(progress.size(), 18u);
     for (std::size_t i = 0; i < progress.size(); ++i)
         EXPECT_EQ(progress[i], TProgress(i + 1, 18));
 }
 
-TEST(DataReaderReal, TileOutsideTheDataAreaGivesNothing)
+TEST(DataReaderReal, TileOutsideTheDataAreaGivesNothingAndSaysSo)
 {
     // Tile 0 lies outside Germany: every duration file marks it missing.
     const TKConfigData config = MakeConfig("2010R", Files2010R());
-    EXPECT_TRUE(ReadTileValues(config, 0, Data2010R(), nullptr).empty());
+    std::vector<TReadWarning> warnings;
+    EXPECT_TRUE(ReadTileValues(config, 0, Data2010R(), nullptr, warnings).empty());
+    ASSERT_EQ(warnings.size(), 18u);
+    for (std::size_t i = 0; i < warnings.size(); ++i) {
+        EXPECT_EQ(warnings[i].kind, TReadProblem::MarkedMissing);
+        EXPECT_EQ(warnings[i].iDuration, kDurations[i]);
+        EXPECT_THAT(warnings[i].sFile, HasSubstr(Data2010R()));
+    }
+    EXPECT_EQ(warnings[0].Text(),
+              Data2010R("StatRR_KOSTRA-DWD-2010R_D0005.csv.zip") + ": die Kachel 0 ist als fehlend markiert");
 }
+
+// ---- the tile of a location --------------------------------------------------------------------
 
 TEST(LocationTile, TileLocationsCombineColumnAndRow)
 {
@@ -102,17 +129,65 @@ TEST(LocationTile, TileLocationsCombineColumnAndRow)
     kld.SetTiles(11, 49);
     const TKCoordData emptyGrid;
     EXPECT_EQ(GetLocationTile(kld, emptyGrid, ktLambert), kTile49011);
+    kld.SetTiles(0, 0);
+    EXPECT_EQ(GetLocationTile(kld, emptyGrid, ktLambert), 0);
+    kld.SetTiles(999, kMaxTileRow);
+    EXPECT_EQ(GetLocationTile(kld, emptyGrid, ktLambert), 2147482999);
     kld.SetLongLat(6.09, 50.46);
     EXPECT_EQ(GetLocationTile(kld, emptyGrid, ktNone), -1);
+}
+
+// A stored column and row outside the numbering would name another tile (1020/5 is 20/6), the
+// marker for no tile, or overflow: the export refuses them with a message that names them.
+TEST(LocationTile, StoredTilesOutsideTheNumberingAreRefused)
+{
+    constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+    constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+    const std::pair<std::int32_t, std::int32_t> cases[] = {
+        {1020, 5}, {1000, 0}, {-1, 0}, {-1, -1}, {5, -1}, {0, kMaxTileRow + 1}, {kMax, kMax}, {kMin, kMin}, {kMax, 0}};
+    const TKCoordData emptyGrid;
+    for (const auto& [col, row] : cases) {
+        SCOPED_TRACE(std::to_string(col) + "/" + std::to_string(row));
+        TKLocationData kld;
+        kld.SetTiles(col, row);
+        try {
+            GetLocationTile(kld, emptyGrid, ktNone);
+            FAIL() << "no error";
+        } catch (const Exception& e) {
+            EXPECT_THAT(e.what(), HasSubstr("Spalte " + std::to_string(col) + " und Zeile " + std::to_string(row)));
+            EXPECT_THAT(e.what(), HasSubstr("von 0 bis 999"));
+        }
+    }
+}
+
+TEST(LocationTile, APointOutsideTheRasterIsNamedWithTheWorkbook)
+{
+    TKLocationData kld;
+    kld.SetLongLat(30, 10.5);
+    const TKCoordData emptyGrid;
+    const TReadWarning none = OutsideRasterWarning(kld, emptyGrid);
+    EXPECT_EQ(none.kind, TReadProblem::NoTile);
+    EXPECT_EQ(none.Text(),
+              "Der Ort (Länge 30, Breite 10.5) liegt in keiner Kachel: es sind keine Kachelkoordinaten geladen.");
+
+    ResetVersions();
+    TKCoordData grid;
+    ASSERT_TRUE(grid.LoadTileCoords(Data2010R("KOSTRA-DWD-2010R_geog_Bezug.xlsx"), FindSheetData("2010R")));
+    ASSERT_EQ(GetLocationTile(kld, grid, ktNone), -1);
+    EXPECT_EQ(OutsideRasterWarning(kld, grid).Text(), Data2010R("KOSTRA-DWD-2010R_geog_Bezug.xlsx") +
+                                                          ": Der Ort (Länge 30, Breite 10.5) liegt in keiner Kachel "
+                                                          "der Koordinatendatei.");
 }
 
 // ---- line parsing ------------------------------------------------------------------------------
 
 struct TParseCase {
     const char* what;
-    const char* text;
+    std::string text;
     const char* tile;
     std::vector<double> depths; // in reading order; periods follow the table
+    std::optional<TReadProblem> problem = std::nullopt;
+    const char* reason = "";
 };
 
 void PrintTo(const TParseCase& c, std::ostream* os)
@@ -122,36 +197,62 @@ void PrintTo(const TParseCase& c, std::ostream* os)
 
 class DatasetLines : public ::testing::TestWithParam<TParseCase> {};
 
-TEST_P(DatasetLines, GiveTheDepthsOfTheTileLines)
+TEST_P(DatasetLines, GiveTheDepthsOfTheTileLinesOrSayWhyNot)
 {
     const TParseCase& c = GetParam();
     std::vector<TKOSTRA_Values> values;
-    ParseDatasetText(c.text, c.tile, 60, values);
+    const std::optional<TReadWarning> warning = ParseDatasetText(c.text, c.tile, 60, values);
     ASSERT_EQ(values.size(), c.depths.size());
     for (std::size_t i = 0; i < values.size(); ++i) {
         EXPECT_EQ(values[i].dDuration, 60);
         EXPECT_EQ(values[i].dAnnual, kReturnPeriods[i % 9]);
         EXPECT_DOUBLE_EQ(values[i].d_hN, c.depths[i]);
     }
+    ASSERT_EQ(warning.has_value(), c.problem.has_value());
+    if (warning) {
+        EXPECT_EQ(warning->kind, *c.problem);
+        EXPECT_EQ(warning->iDuration, 60);
+        EXPECT_THAT(warning->sReason, HasSubstr(c.reason));
+    }
 }
+
+const std::vector<double> kOneToNine{1, 2, 3, 4, 5, 6, 7, 8, 9};
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DatasetLines,
     ::testing::Values(
-        TParseCase{"eleven fields give nine", "H\n7;1;2;3;4;5;6;7;8;9;10;11\n", "7", {1, 2, 3, 4, 5, 6, 7, 8, 9}},
-        TParseCase{"four fields give four", "H\n7;1.5;2,5;3;4\n", "7", {1.5, 2.5, 3, 4}},
-        TParseCase{"point and comma both decimal", "H\r\n7;12.3;15,1\r\n", "7", {12.3, 15.1}},
-        TParseCase{"missing marker stops the file", "H\n7;1;2;3\n7;1;2;-99.9;4\n7;5;6\n", "7", {1, 2, 3}},
-        TParseCase{"prefix must end at the separator", "H\n1234;1;2\n", "123", {}},
-        TParseCase{"2020 tile text is zero-padded", "H\n45123;12.3;15,1\n", "045123", {}},
-        TParseCase{"the header is no data line", "7;1;2\n8;3\n", "7", {}},
-        TParseCase{"a lone line is only a header", "7;1;2", "7", {}},
-        TParseCase{
-            "a second line appends again", "H\n7;1;2;3;4;5;6;7;8;9\n8;0\n7;10\n", "7", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
-        TParseCase{"a closing separator opens no field", "H\n7;1;2;\n", "7", {1, 2}},
-        TParseCase{"blanks around a depth", "H\n7; 1.5 ;2\n", "7", {1.5, 2}},
-        TParseCase{"carriage returns alone end lines", "H\r7;1;2\r", "7", {1, 2}},
-        TParseCase{"other fields may hold anything", "H\n7;1;2;3;4;5;6;7;8;9;x;y\n", "7", {1, 2, 3, 4, 5, 6, 7, 8, 9}}),
+        TParseCase{"eleven fields give nine", "H\n7;1;2;3;4;5;6;7;8;9;10;11\n", "7", kOneToNine},
+        TParseCase{"point and comma both decimal",
+                   "H\r\n7;12.3;15,1;3;4;5;6;7;8;9\r\n",
+                   "7",
+                   {12.3, 15.1, 3, 4, 5, 6, 7, 8, 9}},
+        TParseCase{"zero is a depth", "H\n" + Line7("0") + "\n", "7", std::vector<double>(9, 0)},
+        TParseCase{"missing marker stops the file",
+                   "H\n7;1;2;3;4;5;6;7;8;9\n7;1;2;-99.9;4;5;6;7;8;9\n7;5;6;7;8;9;1;2;3;4\n", "7", kOneToNine,
+                   TReadProblem::MarkedMissing, "Kachel 7 ist als fehlend markiert"},
+        TParseCase{"missing marker with a comma", "H\n" + Line7("-99,9") + "\n", "7", {}, TReadProblem::MarkedMissing},
+        TParseCase{"prefix must end at the separator",
+                   "H\n1234;1;2;3;4;5;6;7;8;9\n",
+                   "123",
+                   {},
+                   TReadProblem::NoLine,
+                   "keine Zeile für die Kachel 123"},
+        TParseCase{"2020 tile text is zero-padded",
+                   "H\n45123;1;2;3;4;5;6;7;8;9\n",
+                   "045123",
+                   {},
+                   TReadProblem::NoLine,
+                   "Kachel 045123"},
+        TParseCase{"the header is no data line", "7;1;2;3;4;5;6;7;8;9\n8;3\n", "7", {}, TReadProblem::NoLine},
+        TParseCase{"a lone line is only a header", "7;1;2;3;4;5;6;7;8;9", "7", {}, TReadProblem::NoLine},
+        TParseCase{"a second line appends again",
+                   "H\n7;1;2;3;4;5;6;7;8;9\n8;0\n" + Line7("10") + "\n",
+                   "7",
+                   {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 10, 10, 10, 10, 10, 10, 10, 10}},
+        TParseCase{"a closing separator opens no field", "H\n7;1;2;3;4;5;6;7;8;9;\n", "7", kOneToNine},
+        TParseCase{"blanks around a depth", "H\n7; 1.5 ;2;3;4;5;6;7;8;9\n", "7", {1.5, 2, 3, 4, 5, 6, 7, 8, 9}},
+        TParseCase{"carriage returns alone end lines", "H\r7;1;2;3;4;5;6;7;8;9\r", "7", kOneToNine},
+        TParseCase{"other fields may hold anything", "H\n7;1;2;3;4;5;6;7;8;9;x;-5\n", "7", kOneToNine}),
     [](const auto& info) {
         std::string name = info.param.what;
         for (char& ch : name)
@@ -160,12 +261,42 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
-TEST(DatasetLinesErrors, ADepthThatIsNoNumberRaises)
+// Fields that cannot be depths make the line damaged: it adds nothing, the scan ends there, and
+// the warning names the line's fault instead of passing a number such as -1E308 to the exports.
+TEST(DatasetLinesDamaged, FieldsThatCannotBeDepthsAddNothingAndAreNamed)
 {
-    for (const char* text :
-         {"H\n7;1;abc\n", "H\n7;1;;2\n", "H\n7;1.2.3\n", "H\n7;inf\n", "H\n7;-inf\n", "H\n7;-\n", "H\n7;0x10\n"}) {
+    struct TCase {
+        std::string line;
+        const char* reason;
+    };
+    const TCase cases[] = {
+        {"7;1;abc;3;4;5;6;7;8;9", "Feld 3 (\"abc\") keine Niederschlagshöhe"},
+        {"7;1;;3;4;5;6;7;8;9", "Feld 3 (\"\")"},
+        {"7;1.2.3;2;3;4;5;6;7;8;9", "Feld 2"},
+        {"7;inf;2;3;4;5;6;7;8;9", "Feld 2"},
+        {"7;1;-inf;3;4;5;6;7;8;9", "Feld 3"},
+        {"7;1;2;nan;4;5;6;7;8;9", "Feld 4"},
+        {"7;1;2;3;-;5;6;7;8;9", "Feld 5"},
+        {"7;1;2;3;4;0x10;6;7;8;9", "Feld 6"},
+        {"7;1;2;3;4;5;1e999;7;8;9", "Feld 7"},
+        {"7;1;2;3;4;5;6;-1E308;8;9", "Feld 8"},
+        {"7;1;2;3;4;5;6;7;-0.5;9", "Feld 9"},
+        {"7;1;2;3;4;5;6;7;8;-12", "Feld 10"},
+        {"7;1;2;3;4;5;6;7;8;x\x1B[2J" + std::string(40, 'y'), "(\"x?[2Jyyyyyyyyyyyyyyy...\")"},
+        {"7;1;2;3;4;5;6;7;8", "8 statt 9 Niederschlagshöhen"},
+        {"7;1.5;2,5;3;4", "4 statt 9"},
+        {"7;", "0 statt 9"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.line);
         std::vector<TKOSTRA_Values> values;
-        EXPECT_THROW(ParseDatasetText(text, "7", 60, values), EConvertError) << text;
+        const std::optional<TReadWarning> warning =
+            ParseDatasetText("H\n" + c.line + "\n" + Line7("1") + "\n", "7", 60, values);
+        EXPECT_TRUE(values.empty());
+        ASSERT_TRUE(warning);
+        EXPECT_EQ(warning->kind, TReadProblem::DamagedLine);
+        EXPECT_THAT(warning->sReason, HasSubstr("Zeile der Kachel 7"));
+        EXPECT_THAT(warning->sReason, HasSubstr(c.reason));
     }
 }
 
@@ -175,106 +306,186 @@ class DataReaderArchives : public ::testing::Test {
 protected:
     TTempDir dir;
     std::string Dir() const { return dir.Path().string(); }
+    std::string Path(const std::string& name) const { return Dir() + "/" + name; }
 };
 
 TEST_F(DataReaderArchives, EditionsWithEighteenDurationsNeverOpenTheLongerOnes)
 {
-    // The files of 5760 min and more would raise if they were read (2020 pads the tile text).
+    // The files of 5760 min and more would be damaged lines if they were read (2020 pads the tile text).
     std::vector<std::string> files;
     for (const std::int32_t d : kDurations) {
         char name[64];
         std::snprintf(name, sizeof name, "StatRR_KOSTRA-DWD-2010R_D%04d.csv.zip", d);
         WriteDatasetArchive(Dir(), name,
-                            d >= 5760 ? "H\n7;kaputt\n000007;kaputt\n" : "H\n7;" + std::to_string(d) + "\n");
+                            d >= 5760 ? "H\n7;kaputt\n000007;kaputt\n" : "H\n" + Line7(std::to_string(d)) + "\n");
         files.push_back(name);
     }
     const TKConfigData config = MakeConfig("2010R", files);
     ASSERT_EQ(config.dcFiles.count(5760), 1u);
-    const std::vector<TKOSTRA_Values> values = ReadTileValues(config, 7, Dir(), nullptr);
-    ASSERT_EQ(values.size(), 18u);
+    std::vector<TReadWarning> warnings;
+    const std::vector<TKOSTRA_Values> values = ReadTileValues(config, 7, Dir(), nullptr, warnings);
+    ASSERT_EQ(values.size(), 18u * 9u);
     EXPECT_EQ(values.back().dDuration, 4320);
     EXPECT_EQ(values.back().d_hN, 4320);
+    EXPECT_TRUE(warnings.empty());
 
     TKConfigData all = config;
     all.sUrl = FindVersion("2020").sUrl;
-    EXPECT_THROW(ReadTileValues(all, 7, Dir(), nullptr), EConvertError);
+    EXPECT_TRUE(ReadTileValues(all, 7, Dir(), nullptr, warnings).empty());
+    ASSERT_EQ(warnings.size(), 22u);
+    EXPECT_EQ(warnings[17].kind, TReadProblem::NoLine);
+    for (std::size_t i = 18; i < 22; ++i)
+        EXPECT_EQ(warnings[i].kind, TReadProblem::DamagedLine) << warnings[i].Text();
 }
 
 TEST_F(DataReaderArchives, The2020EditionLooksForTheZeroPaddedTileText)
 {
     WriteDatasetArchive(Dir(), "StatRR_KOSTRA-DWD-2020_D00060_tab.csv.zip",
-                        "INDEX_RC;HN_001A\n45123;12.3;15,1\n045124;1\n");
+                        "INDEX_RC;HN_001A\n45123;1;2;3;4;5;6;7;8;9\n045124;1;2;3;4;5;6;7;8;9\n");
     const TKConfigData config = MakeConfig("2020", {"StatRR_KOSTRA-DWD-2020_D00060_tab.csv.zip"});
-    EXPECT_TRUE(ReadTileValues(config, 45123, Dir(), nullptr).empty());
-    const std::vector<TKOSTRA_Values> values = ReadTileValues(config, 45124, Dir(), nullptr);
-    ASSERT_EQ(values.size(), 1u);
+    std::vector<TReadWarning> warnings;
+    EXPECT_TRUE(ReadTileValues(config, 45123, Dir(), nullptr, warnings).empty());
+    const std::vector<TKOSTRA_Values> values = ReadTileValues(config, 45124, Dir(), nullptr, warnings);
+    ASSERT_EQ(values.size(), 9u);
     EXPECT_EQ(values[0].dDuration, 60);
 }
 
-TEST_F(DataReaderArchives, UnreadableDurationsAreSkippedAndTheOthersRead)
+// Every way a duration can fail to give its depths: the others are read, and each failure is
+// named with its file (or duration) and reason, in table order.
+TEST_F(DataReaderArchives, DurationsWithoutDepthsAreSkippedAndEachIsNamed)
 {
-    WriteDatasetArchive(Dir(), "StatRR_KOSTRA-DWD-2010R_D0005.csv.zip", "H\n7;5\n");
-    WriteFileBytes(Dir() + "/StatRR_KOSTRA-DWD-2010R_D0010.csv.zip", "no archive");
+    const auto name = [](std::int32_t d) {
+        char text[64];
+        std::snprintf(text, sizeof text, "StatRR_KOSTRA-DWD-2010R_D%04d.csv.zip", d);
+        return std::string(text);
+    };
+    const auto entry = [&](std::int32_t d) { return name(d).substr(0, name(d).size() - 4); };
+    WriteDatasetArchive(Dir(), name(5), "H\n" + Line7("5") + "\n");
+    WriteFileBytes(Path(name(10)), "no archive");
     // The entry must be named as the archive without ".zip"; a differently named one is not read.
-    WriteZipArchive(Dir() + "/StatRR_KOSTRA-DWD-2010R_D0015.csv.zip", {{"other.csv", "H\n7;15\n"}});
-    WriteDatasetArchive(Dir(), "StatRR_KOSTRA-DWD-2010R_D0030.csv.zip", "H\n8;30\n");
-    WriteDatasetArchive(Dir(), "StatRR_KOSTRA-DWD-2010R_D0060.csv.zip", "H\n");
-    WriteZipArchive(Dir() + "/StatRR_KOSTRA-DWD-2010R_D0090.csv.zip",
-                    {{"x.csv", "H\n7;1\n"}, {"StatRR_KOSTRA-DWD-2010R_D0090.csv", "H\n7;90\n"}});
-    const TKConfigData config =
-        MakeConfig("2010R", {"StatRR_KOSTRA-DWD-2010R_D0005.csv.zip", "StatRR_KOSTRA-DWD-2010R_D0010.csv.zip",
-                             "StatRR_KOSTRA-DWD-2010R_D0015.csv.zip", "StatRR_KOSTRA-DWD-2010R_D0020.csv.zip",
-                             "StatRR_KOSTRA-DWD-2010R_D0030.csv.zip", "StatRR_KOSTRA-DWD-2010R_D0060.csv.zip",
-                             "StatRR_KOSTRA-DWD-2010R_D0090.csv.zip"});
+    WriteZipArchive(Path(name(15)), {{"other.csv", "H\n" + Line7("15") + "\n"}});
+    // 20 is registered but not in the folder; 45 is not registered at all.
+    WriteDatasetArchive(Dir(), name(30), "H\n8;1;2;3;4;5;6;7;8;9\n");
+    WriteDatasetArchive(Dir(), name(60), "H\n");
+    WriteZipArchive(Path(name(90)), {{"x.csv", "H\n7;1\n"}, {entry(90), "H\n" + Line7("90") + "\n"}});
+    // Damaged deflate data: the inflater fails or the checksum does not match.
+    std::string lines = "H\n";
+    for (int i = 0; i < 3000; ++i)
+        lines += std::to_string(i * 7919 % 100003) + ";12.5;-3\n";
+    WriteDatasetArchive(Dir(), name(120), lines + Line7("120") + "\n");
+    std::string bytes = ReadFileBytes(Path(name(120)));
+    const std::size_t data = 30 + entry(120).size();
+    for (std::size_t i = data + 50; i < data + 80; ++i)
+        bytes[i] = static_cast<char>(bytes[i] ^ 0x5A);
+    WriteFileBytes(Path(name(120)), bytes);
+    // A few hundred KB that inflate beyond the limit behind a header that claims 100 bytes, and a
+    // header that owns up to 1 GiB: both end at the limit with the same reason.
+    WriteInflatingZip(Path(name(180)), entry(180), kMaxDatasetTextSize + 4096, 100);
+    WriteInflatingZip(Path(name(240)), entry(240), 1, 1u << 30);
+    WriteDatasetArchive(Dir(), name(360), "H\n" + Line7("-99.9") + "\n");
+    WriteDatasetArchive(Dir(), name(540), "H\n7;1;2;3;4\n");
+
+    std::vector<std::string> files;
+    for (const std::int32_t d : {5, 10, 15, 20, 30, 60, 90, 120, 180, 240, 360, 540})
+        files.push_back(name(d));
+    const TKConfigData config = MakeConfig("2010R", files);
     std::vector<TProgress> progress;
+    std::vector<TReadWarning> warnings;
     const std::vector<TKOSTRA_Values> values = ReadTileValues(
-        config, 7, Dir() + "/", [&](std::int64_t cur, std::int64_t total) { progress.emplace_back(cur, total); });
-    ASSERT_EQ(values.size(), 2u);
+        config, 7, Dir() + "/", [&](std::int64_t cur, std::int64_t total) { progress.emplace_back(cur, total); },
+        warnings);
+    ASSERT_EQ(values.size(), 18u);
     EXPECT_EQ(values[0].dDuration, 5);
-    EXPECT_EQ(values[1].dDuration, 90);
-    EXPECT_EQ(values[1].d_hN, 90);
+    EXPECT_EQ(values[9].dDuration, 90);
+    EXPECT_EQ(values[9].d_hN, 90);
     ASSERT_EQ(progress.size(), 18u);
     EXPECT_EQ(progress.back(), TProgress(18, 18));
+
+    struct TExpected {
+        std::int32_t iDuration;
+        TReadProblem kind;
+        bool withFile;
+        const char* reason;
+    };
+    const TExpected expected[] = {
+        {10, TReadProblem::Unreadable, true, "keine gültige ZIP-Datei"},
+        {15, TReadProblem::Unreadable, true, "kein Eintrag \"StatRR_KOSTRA-DWD-2010R_D0015.csv\" im Archiv"},
+        {20, TReadProblem::NoFile, true, "die Datei fehlt im Datenordner"},
+        {30, TReadProblem::NoLine, true, "keine Zeile für die Kachel 7"},
+        {45, TReadProblem::NoFile, false, "keine Datei registriert"},
+        {60, TReadProblem::NoLine, true, "keine Zeile für die Kachel 7"},
+        {120, TReadProblem::Unreadable, true, "Eintrag \"StatRR_KOSTRA-DWD-2010R_D0120.csv\": beschädigt"},
+        {180, TReadProblem::Unreadable, true, "entpackt größer als 64 MB"},
+        {240, TReadProblem::Unreadable, true, "entpackt größer als 64 MB"},
+        {360, TReadProblem::MarkedMissing, true, "die Kachel 7 ist als fehlend markiert"},
+        {540, TReadProblem::DamagedLine, true, "die Zeile der Kachel 7 hat 4 statt 9 Niederschlagshöhen"},
+        {720, TReadProblem::NoFile, false, "keine Datei registriert"},
+    };
+    ASSERT_GE(warnings.size(), std::size(expected));
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        const TExpected& e = expected[i];
+        const TReadWarning& w = warnings[i];
+        SCOPED_TRACE(w.Text());
+        EXPECT_EQ(w.iDuration, e.iDuration);
+        EXPECT_EQ(w.kind, e.kind);
+        EXPECT_EQ(w.sFile, e.withFile ? Path(name(e.iDuration)) : std::string());
+        EXPECT_THAT(w.sReason, HasSubstr(e.reason));
+    }
+    // 1080 to 4320 min are not registered either.
+    EXPECT_EQ(warnings.size(), std::size(expected) + 4);
+    EXPECT_EQ(warnings[1].Text(), Path(name(15)) + ": kein Eintrag \"" + entry(15) + "\" im Archiv");
+    EXPECT_EQ(warnings[4].Text(), "Dauerstufe 45 min: keine Datei registriert");
 }
 
 TEST_F(DataReaderArchives, NoTileReadsNothingButStillReportsProgress)
 {
-    WriteDatasetArchive(Dir(), "StatRR_KOSTRA-DWD-2020_D00005_tab.csv.zip", "H\n-1;1\n");
+    WriteDatasetArchive(Dir(), "StatRR_KOSTRA-DWD-2020_D00005_tab.csv.zip", "H\n-1;1;2;3;4;5;6;7;8;9\n");
     const TKConfigData config = MakeConfig("2020", {"StatRR_KOSTRA-DWD-2020_D00005_tab.csv.zip"});
     std::int64_t calls = 0;
-    EXPECT_TRUE(ReadTileValues(config, -1, Dir(), [&](std::int64_t, std::int64_t) { ++calls; }).empty());
+    std::vector<TReadWarning> warnings;
+    EXPECT_TRUE(ReadTileValues(
+                    config, -1, Dir(), [&](std::int64_t, std::int64_t) { ++calls; }, warnings)
+                    .empty());
     EXPECT_EQ(calls, 22);
+    // The caller, which knows the location, tells why there is no tile.
+    EXPECT_TRUE(warnings.empty());
 }
 
 TEST_F(DataReaderArchives, AnEditionAskingForMoreThanTheTableHoldsReadsAllTwentyTwo)
 {
-    WriteDatasetArchive(Dir(), "StatRR_KOSTRA-DWD-2020_D10080_tab.csv.zip", "H\n000007;1\n");
+    WriteDatasetArchive(Dir(), "StatRR_KOSTRA-DWD-2020_D10080_tab.csv.zip", "H\n000007;1;2;3;4;5;6;7;8;9\n");
     TKConfigData config = MakeConfig("2020", {"StatRR_KOSTRA-DWD-2020_D10080_tab.csv.zip"});
     TKOSTRA_LinkData greedy = NewVersion("greedy", "https://example.invalid/greedy/");
     greedy.iFilterDurMax = 30;
     StoreVersion(greedy);
     config.sUrl = greedy.sUrl;
     std::vector<TProgress> progress;
+    std::vector<TReadWarning> warnings;
     const std::vector<TKOSTRA_Values> values = ReadTileValues(
-        config, 7, Dir(), [&](std::int64_t cur, std::int64_t total) { progress.emplace_back(cur, total); });
-    ASSERT_EQ(values.size(), 1u);
+        config, 7, Dir(), [&](std::int64_t cur, std::int64_t total) { progress.emplace_back(cur, total); }, warnings);
+    ASSERT_EQ(values.size(), 9u);
     EXPECT_EQ(values[0].dDuration, 10080);
     ASSERT_EQ(progress.size(), 22u);
     EXPECT_EQ(progress.back(), TProgress(22, 22));
+    EXPECT_EQ(warnings.size(), 21u);
 }
 
 TEST_F(DataReaderArchives, ARegisteredNameCannotReachOutsideTheDataFolder)
 {
     std::filesystem::create_directory(dir.Path() / "data");
-    WriteDatasetArchive(Dir(), "StatRR_KOSTRA-DWD-2010R_D0005.csv.zip", "H\n7;5\n");
+    WriteDatasetArchive(Dir(), "StatRR_KOSTRA-DWD-2010R_D0005.csv.zip", "H\n" + Line7("5") + "\n");
     TKConfigData config = MakeConfig("2010R", {});
     config.dcFiles[5] = TKFile{"../StatRR_KOSTRA-DWD-2010R_D0005.csv.zip", 0};
-    EXPECT_TRUE(ReadTileValues(config, 7, Dir() + "/data", nullptr).empty());
+    std::vector<TReadWarning> warnings;
+    EXPECT_TRUE(ReadTileValues(config, 7, Dir() + "/data", nullptr, warnings).empty());
+    ASSERT_FALSE(warnings.empty());
+    EXPECT_EQ(warnings[0].kind, TReadProblem::NoFile);
+    EXPECT_EQ(warnings[0].sFile, "../StatRR_KOSTRA-DWD-2010R_D0005.csv.zip");
 }
 
 TEST_F(DataReaderArchives, Utf16TextWithByteOrderMarkIsRead)
 {
-    const std::string text = "H\r\n7;1.5;2\r\n";
+    const std::string text = "H\r\n7;1.5;2;3;4;5;6;7;8;9\r\n";
     std::string utf16 = "\xFF\xFE";
     for (const char ch : text) {
         utf16 += ch;
@@ -282,8 +493,9 @@ TEST_F(DataReaderArchives, Utf16TextWithByteOrderMarkIsRead)
     }
     WriteDatasetArchive(Dir(), "StatRR_KOSTRA-DWD-2010R_D0005.csv.zip", utf16);
     const TKConfigData config = MakeConfig("2010R", {"StatRR_KOSTRA-DWD-2010R_D0005.csv.zip"});
-    const std::vector<TKOSTRA_Values> values = ReadTileValues(config, 7, Dir(), nullptr);
-    ASSERT_EQ(values.size(), 2u);
+    std::vector<TReadWarning> warnings;
+    const std::vector<TKOSTRA_Values> values = ReadTileValues(config, 7, Dir(), nullptr, warnings);
+    ASSERT_EQ(values.size(), 9u);
     EXPECT_EQ(values[0].d_hN, 1.5);
 }
 

@@ -37,7 +37,9 @@ protected:
     {
         const TKConfigData config = MakeConfig("2020", EditionFiles());
         EXPECT_TRUE(config.HasParamFile());
-        const std::vector<TKOSTRA_Values> values = ReadTileValues(config, iTile, folders.DataDir(), nullptr);
+        std::vector<TReadWarning> warnings;
+        const std::vector<TKOSTRA_Values> values = ReadTileValues(config, iTile, folders.DataDir(), nullptr, warnings);
+        EXPECT_TRUE(warnings.empty()) << warnings.front().Text();
         StartComparison(iTile);
         for (const TKOSTRA_Values& v : values)
             CompareWithCatalogue(v.dDuration, v.dAnnual, v.d_hN);
@@ -129,7 +131,12 @@ TEST_F(GeneratedEdition, EveryDeliberatelyOffDepthIsReported)
 TEST_F(GeneratedEdition, TilesOutsideTheValidAreaHaveNoDepths)
 {
     const TKConfigData config = MakeConfig("2020", EditionFiles());
-    EXPECT_TRUE(ReadTileValues(config, 0, folders.DataDir(), nullptr).empty());
+    std::vector<TReadWarning> warnings;
+    EXPECT_TRUE(ReadTileValues(config, 0, folders.DataDir(), nullptr, warnings).empty());
+    // Every duration file marks the tile missing, and the user is told so for each.
+    ASSERT_EQ(warnings.size(), kDurations.size());
+    for (const TReadWarning& w : warnings)
+        EXPECT_EQ(w.kind, TReadProblem::MarkedMissing) << w.Text();
     EXPECT_DOUBLE_EQ(CalcHN(0, 60, 100), -99.9);
 }
 
@@ -186,8 +193,10 @@ TEST_F(GeneratedEdition, ALocationByLatitudeAndLongitudeFindsItsTileAndDepths)
     TKLocationData kld;
     kld.SetLongLat(centre.X, centre.Y);
     ASSERT_EQ(GetLocationTile(kld, grid, FindVersion("2020").kvTrans), tile);
+    std::vector<TReadWarning> warnings;
     const std::vector<TKOSTRA_Values> values =
-        ReadTileValues(MakeConfig("2020", EditionFiles()), tile, folders.DataDir(), nullptr);
+        ReadTileValues(MakeConfig("2020", EditionFiles()), tile, folders.DataDir(), nullptr, warnings);
+    EXPECT_TRUE(warnings.empty());
     ASSERT_EQ(values.size(), kDurations.size() * kReturnPeriods.size());
     EXPECT_EQ(values.back().dDuration, 10080);
     EXPECT_EQ(values.back().dAnnual, 100);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "InflatingZip.h"
 #include "RainFixtures.h"
 #include "TestSupport.h"
 #include "frame/AppPaths.h"
@@ -107,6 +108,22 @@ TEST_F(ParameterTable, AMalformedLineRaisesAndLeavesTheTableUnloaded)
         EXPECT_THROW(LoadParameterFile(), EConvertError) << bad;
         // Not marked loaded, so the next use tries again.
         EXPECT_THROW(SelectTileParameters(1), EConvertError) << bad;
+    }
+    WriteTable("1;10;3;0,1;0,1;0,7\r\n");
+    EXPECT_TRUE(SelectTileParameters(1));
+}
+
+// The table has a limit of its own: an entry that owns up to more is refused before anything is
+// inflated, with the reason in the message.
+TEST_F(ParameterTable, ATableLargerThanItsLimitRaises)
+{
+    WriteInflatingZip(folders.DataDir() + kParameterFileName, "Parameter_KOSTRA-DWD-2020.csv", 1,
+                      static_cast<std::uint32_t>(kMaxParameterTableSize + 1));
+    try {
+        LoadParameterFile();
+        FAIL() << "no error";
+    } catch (const EFileError& e) {
+        EXPECT_NE(std::string(e.what()).find("entpackt größer als 64 MB"), std::string::npos) << e.what();
     }
     WriteTable("1;10;3;0,1;0,1;0,7\r\n");
     EXPECT_TRUE(SelectTileParameters(1));
