@@ -43,9 +43,10 @@ std::string CreationTimeUtc()
     return std::string(text) + fraction;
 }
 
+// Names and remarks come from the user and may hold characters XML does not allow.
 void AddText(pugi::xml_node parent, const char* name, const std::string& text)
 {
-    parent.append_child(name).text().set(text.c_str());
+    parent.append_child(name).text().set(XmlSafeText(text).c_str());
 }
 
 void SetDurationAttributes(pugi::xml_node d, std::int32_t iDuration)

@@ -29,22 +29,50 @@ char32_t DecodeSequence(std::string_view seq)
     return cp;
 }
 
+bool IsXmlChar(char32_t cp)
+{
+    return cp == 0x9 || cp == 0xA || cp == 0xD || (cp >= 0x20 && cp != 0xFFFE && cp != 0xFFFF);
+}
+
+// Calls `visit` with the code point and the UTF-8 bytes of every character of `text`; bytes that
+// are not valid UTF-8 are taken as Windows-1252.
+template <typename TVisit>
+void ForEachChar(std::string_view text, TVisit&& visit)
+{
+    const std::string valid = IsValidUtf8(text) ? std::string(text) : SanitizeUtf8(text);
+    for (std::size_t i = 0; i < valid.size();) {
+        const std::string_view seq =
+            std::string_view(valid).substr(i, SequenceLength(static_cast<unsigned char>(valid[i])));
+        visit(DecodeSequence(seq), seq);
+        i += seq.size();
+    }
+}
+
 } // namespace
+
+std::string XmlSafeText(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    ForEachChar(text, [&](char32_t cp, std::string_view seq) {
+        if (IsXmlChar(cp))
+            out += seq;
+        else
+            out += "\xEF\xBF\xBD"; // U+FFFD
+    });
+    return out;
+}
 
 std::string XmlUtf8ToLatin1(std::string_view utf8)
 {
-    const std::string valid = IsValidUtf8(utf8) ? std::string(utf8) : SanitizeUtf8(utf8);
     std::string out;
-    out.reserve(valid.size());
-    for (std::size_t i = 0; i < valid.size();) {
-        const std::size_t len = SequenceLength(static_cast<unsigned char>(valid[i]));
-        const char32_t cp = DecodeSequence(std::string_view(valid).substr(i, len));
+    out.reserve(utf8.size());
+    ForEachChar(utf8, [&](char32_t cp, std::string_view) {
         if (cp <= 0xFF)
             out += static_cast<char>(cp);
         else
             out += "&#" + std::to_string(static_cast<std::uint32_t>(cp)) + ';';
-        i += len;
-    }
+    });
     return out;
 }
 

@@ -7,6 +7,11 @@
 
 namespace nimbora {
 
+// The text as valid UTF-8 (invalid bytes taken as Windows-1252) with every character that XML 1.0
+// does not allow (control characters other than tab, line feed and carriage return, U+FFFE and
+// U+FFFF) replaced by U+FFFD, so that a name or remark cannot break the document.
+std::string XmlSafeText(std::string_view text);
+
 // UTF-8 XML text to ISO-8859-1 bytes; characters above U+00FF become "&#N;". Only valid for
 // text where a character reference is allowed (content and attribute values, not names).
 // Bytes that are not valid UTF-8 are taken as Windows-1252 first.

@@ -283,6 +283,38 @@ TEST_F(ExportXmlTest, MissingDurationFileGivesAnEmptyDurationAndNoBaseData)
     EXPECT_EQ(durations, (std::vector<std::string>{"5", "60"}));
 }
 
+// Characters XML 1.0 does not allow, typed into a name or a remark (or read from an ini file),
+// become U+FFFD; the document stays well-formed for any reader.
+TEST_F(ExportXmlTest, CharactersXmlDoesNotAllowBecomeTheReplacementCharacter)
+{
+    FData.WriteDuration(60, {kLine60});
+    TKLocationData kld = TileLocation(123, 45);
+    kld.sLocation = std::string(
+        "Ort\0A\x01"
+        "B\x1B[2J\x7F",
+        12);
+    kld.sRemark = "Zeile 1\r\nZeile\t2\x0B \xEF\xBF\xBE\xEF\xBF\xBF Ende \xEF\xBF\xBD";
+    const std::string file = FData.Temp().File("k.xml");
+    const pugi::xml_document doc = ExportAndParse(FData.Config(kld), FData.Dir(), file);
+
+    const std::string bytes = ReadFileBytes(file);
+    for (const char c : bytes) {
+        const auto u = static_cast<unsigned char>(c);
+        EXPECT_TRUE(u >= 0x20 || c == '\t' || c == '\n' || c == '\r') << static_cast<int>(u);
+    }
+    // Character references are as strict as raw characters; every one here names an allowed one.
+    const std::regex reference("&#(x?)([0-9A-Fa-f]+);");
+    for (auto it = std::sregex_iterator(bytes.begin(), bytes.end(), reference); it != std::sregex_iterator(); ++it) {
+        const unsigned long cp = std::stoul((*it)[2].str(), nullptr, (*it)[1].length() > 0 ? 16 : 10);
+        EXPECT_TRUE(cp == 0x9 || cp == 0xA || cp == 0xD || (cp >= 0x20 && cp != 0xFFFE && cp != 0xFFFF)) << it->str();
+    }
+    const pugi::xml_node kostra = doc.child("dwd:dwd").child("KOSTRA");
+    EXPECT_STREQ(kostra.child_value("Ortsname"), "Ort\uFFFDA\uFFFDB\uFFFD[2J\x7F");
+    EXPECT_STREQ(kostra.child_value("Bemerkung"),
+                 "Zeile 1\nZeile\t2\uFFFD \uFFFD\uFFFD Ende \uFFFD (Quelle: Deutscher Wetterdienst)");
+    EXPECT_EQ(ChildNames(kostra.next_sibling("Daten")).size(), 18u);
+}
+
 TEST(ExportXml2020, EditionWithoutBaseDataWritesAnEmptyGrunddatenElement)
 {
     TDatasetFixture data("2020");
