@@ -11,6 +11,9 @@ packages=(
   libgtest-dev libgmock-dev
   libcurl4-openssl-dev libzip-dev libpugixml-dev libpcre2-dev libhpdf-dev nlohmann-json3-dev
   nginx-light openssl poppler-utils locales
+  qt6-base-dev fonts-dejavu-core
+  xvfb xdotool imagemagick
+  dpkg-dev
 )
 
 install_missing() { # install_missing PACKAGE...

@@ -14,7 +14,11 @@ set_target_properties(hpdf::hpdf PROPERTIES
   IMPORTED_LOCATION ${HPDF_LIBRARY}
   INTERFACE_INCLUDE_DIRECTORIES ${HPDF_INCLUDE_DIR})
 
+# Qt only for the windows (src/ui) and the program (src/app).
+find_package(Qt6 6.4 REQUIRED COMPONENTS Widgets)
+
 if(NIMBORA_TESTS)
+  find_package(Qt6 6.4 REQUIRED COMPONENTS Test)
   find_package(GTest REQUIRED)
   include(GoogleTest)
 endif()
