@@ -184,6 +184,7 @@ TProcessResult RunProcess(const std::vector<std::string>& argv)
     int status = 0;
     waitpid(pid, &status, 0);
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.termSignal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     return result;
 }
 

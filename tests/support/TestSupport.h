@@ -71,7 +71,8 @@ std::string Data2010R(const std::string& name = {});
 bool RunningAsRoot();
 
 struct TProcessResult {
-    int exitCode = -1;
+    int exitCode = -1;   // -1 when the process did not exit by itself
+    int termSignal = 0;  // the signal that ended it, 0 when it exited
     std::string out;
     std::string err;
 };

@@ -1,0 +1,39 @@
+// A program that crashes on purpose after installing the crash handler, so that the test can
+// read the report it leaves: crash_child FOLDER segv|abort|exception.
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+
+#include "frame/CrashReport.h"
+
+void Throw()
+{
+    throw std::runtime_error("Absicht: nicht abgefangen");
+}
+
+// Exported (the executable is linked with -rdynamic), so its name shows in the stack trace.
+// The calls go through pointers the compiler cannot see through: after a call it knows not to
+// return, the return address would lie past the function's end and name no function.
+extern "C" __attribute__((noinline)) void CrashHere(const char* mode)
+{
+    void (*volatile doAbort)() = std::abort;
+    void (*volatile doThrow)() = Throw;
+    const std::string m = mode;
+    if (m == "segv") {
+        volatile int* volatile nowhere = nullptr;
+        *nowhere = 1;
+    } else if (m == "abort") {
+        doAbort();
+    } else if (m == "exception") {
+        doThrow();
+    }
+}
+
+int main(int argc, char** argv)
+{
+    if (argc != 3)
+        return 2;
+    nimbora::InstallCrashHandler(argv[1], "crash_child 1.2.3");
+    CrashHere(argv[2]);
+    return 0;
+}
