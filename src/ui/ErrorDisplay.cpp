@@ -1,0 +1,85 @@
+#include "ErrorDisplay.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QScreen>
+#include <QWidget>
+
+#include "frame/ErrorTextRing.h"
+#include "frame/TBStrings.h"
+
+namespace nimbora {
+
+void ShowErrorMessage(const char* cp1252Text)
+{
+    const std::string utf8 = Cp1252ToUtf8(cp1252Text != nullptr ? cp1252Text : "");
+    QWidget* owner = QApplication::activeWindow();
+    QMessageBox box(QMessageBox::NoIcon, QGuiApplication::applicationDisplayName(), QString::fromStdString(utf8),
+                    QMessageBox::Ok, owner);
+    ExecCentred(box, owner);
+}
+
+void ShowHandlerError(const std::string& where, const std::exception& e)
+{
+    ShowErrorMessage(ToRingPChar(where + ": " + e.what()));
+}
+
+void CentreOnScreen(QWidget* window, const QWidget* reference)
+{
+    const QScreen* screen = nullptr;
+    if (reference != nullptr)
+        screen = reference->screen();
+    if (screen == nullptr)
+        screen = window->screen();
+    if (screen == nullptr)
+        screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QSize size = window->frameGeometry().size();
+    window->move(area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2);
+}
+
+namespace {
+
+// A message box sizes itself only while it is being shown; this keeps it centred through
+// every size change until it is on the screen.
+class TCentreWhileShowing final : public QObject {
+public:
+    TCentreWhileShowing(QWidget* window, const QWidget* reference)
+        : QObject(window)
+        , FReference(reference)
+    {
+        window->installEventFilter(this);
+        CentreOnScreen(window, reference);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* window = static_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Resize) {
+            CentreOnScreen(window, FReference);
+        } else if (event->type() == QEvent::ShowToParent) {
+            window->removeEventFilter(this);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    const QWidget* FReference;
+};
+
+} // namespace
+
+int ExecCentred(QDialog& dialog, const QWidget* reference)
+{
+    new TCentreWhileShowing(&dialog, reference);
+    return dialog.exec();
+}
+
+} // namespace nimbora

@@ -1,0 +1,16 @@
+// main of the GUI test executables: a QApplication around GoogleTest. Without a platform chosen
+// the windows are drawn off-screen, so the tests need no display (CTest sets it too).
+#include <QApplication>
+#include <gtest/gtest.h>
+
+#include "ui/BaseWindow.h"
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    ::testing::InitGoogleTest(&argc, argv);
+    QApplication app(argc, argv);
+    QApplication::setApplicationDisplayName(QStringLiteral("Nimbora"));
+    return RUN_ALL_TESTS();
+}
