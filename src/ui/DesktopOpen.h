@@ -1,0 +1,21 @@
+#pragma once
+// Shows files and web or mail addresses in the desktop's default application. The launcher
+// ("xdg-open" unless a test chose another) is started with an argument vector, never through
+// a shell, so a name cannot turn into a command.
+#include <QString>
+
+class QUrl;
+
+namespace nimbora {
+
+// The file (made absolute, so that it cannot read as an option) in its default viewer. False
+// when the launcher could not be started.
+bool OpenFileInDesktop(const QString& path);
+// An http, https or mailto address in the default browser or mail program; false for any
+// other scheme or when the launcher could not be started.
+bool OpenUrlInDesktop(const QUrl& url);
+
+// The program that opens files and addresses; empty goes back to "xdg-open".
+void SetDesktopLauncher(const QString& program);
+
+} // namespace nimbora

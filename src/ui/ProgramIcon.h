@@ -1,0 +1,10 @@
+#pragma once
+// The program's icon (a raindrop over the tile raster), for window captions and the
+// information dialog.
+#include <QIcon>
+
+namespace nimbora {
+
+QIcon ProgramIcon();
+
+} // namespace nimbora

@@ -1,0 +1,93 @@
+#include "QtUserInterface.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <algorithm>
+#include <limits>
+
+#include "DesktopOpen.h"
+#include "ErrorDisplay.h"
+#include "StatusBarProgress.h"
+#include "frame/ErrorTextRing.h"
+#include "frame/TBStrings.h"
+
+namespace nimbora {
+
+QString ToQtFileFilter(const std::string& filter)
+{
+    const std::vector<std::string> parts = SplitString(filter, "|");
+    QStringList filters;
+    for (std::size_t i = 0; i + 1 < parts.size(); i += 2) {
+        QString patterns = QString::fromStdString(parts[i + 1]);
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        filters << QStringLiteral("%1 (%2)").arg(QString::fromStdString(parts[i]), patterns);
+    }
+    return filters.join(QStringLiteral(";;"));
+}
+
+TQtUserInterface::TQtUserInterface(QWidget* owner)
+    : FOwner(owner)
+{
+}
+
+void TQtUserInterface::SetStatusBar(TVemoStatusBar* bar)
+{
+    FBar = bar;
+}
+
+void TQtUserInterface::Message(const std::string& text, TMessageKind kind)
+{
+    if (kind == TMessageKind::Error) {
+        ShowErrorMessage(ToRingPChar(text));
+        return;
+    }
+    const QMessageBox::Icon icon = kind == TMessageKind::Warning ? QMessageBox::Warning : QMessageBox::NoIcon;
+    QMessageBox box(icon, QApplication::applicationDisplayName(), QString::fromStdString(text), QMessageBox::Ok,
+                    FOwner);
+    ExecCentred(box, FOwner);
+}
+
+bool TQtUserInterface::Question(const std::string& text)
+{
+    QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(), QString::fromStdString(text),
+                    QMessageBox::Yes | QMessageBox::No, FOwner);
+    box.setEscapeButton(QMessageBox::No);
+    return ExecCentred(box, FOwner) == QMessageBox::Yes;
+}
+
+std::optional<std::string> TQtUserInterface::SaveFileName(const std::string& filter)
+{
+    QFileDialog dialog(FOwner, QString(), QDir::currentPath(), ToQtFileFilter(filter));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().constFirst().toStdString();
+}
+
+void TQtUserInterface::Progress(std::int64_t iCur, std::int64_t iTotal)
+{
+    if (FBar == nullptr)
+        return;
+    const auto clampInt = [](std::int64_t v) {
+        return static_cast<int>(std::clamp<std::int64_t>(v, 0, std::numeric_limits<int>::max()));
+    };
+    const int total = clampInt(iTotal);
+    const TStatusBarData* d = FBar->Data();
+    if (d == nullptr || d->maxAnzahl != total)
+        TBStatusBarInit(FBar, total, "", 1, true, 0, false);
+    TBStatusBarProgress(FBar, clampInt(iCur), "", 0);
+    if (iCur >= iTotal)
+        TBStatusBarDone(FBar, 1);
+}
+
+void TQtUserInterface::OpenFile(const std::string& path)
+{
+    if (!OpenFileInDesktop(QString::fromStdString(path)))
+        Message("Die Datei konnte nicht angezeigt werden:\n" + path, TMessageKind::Warning);
+}
+
+} // namespace nimbora
