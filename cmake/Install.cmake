@@ -1,0 +1,32 @@
+# What a user installs: both programs, the template ini, the desktop entry and the icon, and a
+# Debian package of the same layout (cpack -G DEB).
+include(GNUInstallDirs)
+
+install(TARGETS nimbora nimbora-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${CMAKE_SOURCE_DIR}/resources/nimbora.ini.default DESTINATION ${CMAKE_INSTALL_DATADIR}/nimbora)
+install(FILES ${CMAKE_SOURCE_DIR}/resources/nimbora.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${CMAKE_SOURCE_DIR}/resources/icons/nimbora.svg
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+install(FILES ${CMAKE_SOURCE_DIR}/resources/icons/nimbora.png
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/256x256/apps)
+
+set(CPACK_PACKAGE_NAME nimbora)
+set(CPACK_PACKAGE_VENDOR "Nimbora")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Bemessungsniederschläge nach KOSTRA-DWD als PDF- und XML-Datei")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Nimbora liest die Starkregenstatistik KOSTRA-DWD des Deutschen Wetterdienstes und gibt für einen Standort die "
+    "Niederschlagshöhen aller Dauerstufen und Wiederkehrzeiten als PDF-Tabelle oder KOSTRA-XML-Datei aus. Es hält "
+    "die Datensätze vom Open-Data-Server des DWD aktuell. Enthält das Programm nimbora und das "
+    "Kommandozeilenprogramm nimbora-cli.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Nimbora <nimbora@localhost>")
+set(CPACK_DEBIAN_PACKAGE_SECTION science)
+# The libraries the programs link come from dpkg-shlibdeps; xdg-open shows the exported files,
+# and the server is reached over HTTPS.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "xdg-utils, ca-certificates")
+set(CPACK_GENERATOR DEB)
+include(CPack)
