@@ -108,6 +108,9 @@ bool GetForm(TSelfReg& reg, QWidget* window)
 {
     if (window == nullptr)
         throw Exception("form=nil");
+    // Without a stored position the window stays where Qt puts it: a dialog over its owner,
+    // a main window where the desktop places it.
+    const bool hasPosition = reg.GetKeyTyp("Left") == rdInteger && reg.GetKeyTyp("Top") == rdInteger;
     const int left = reg.GetKey("Left", window->x());
     const int top = reg.GetKey("Top", window->y());
     int width = window->width();
@@ -128,7 +131,8 @@ bool GetForm(TSelfReg& reg, QWidget* window)
 
     window->resize(width, height);
     // With the frame, where the platform knows it already.
-    window->move(FullyVisible(QRect(QPoint(left, top), window->frameGeometry().size()), area));
+    if (hasPosition)
+        window->move(FullyVisible(QRect(QPoint(left, top), window->frameGeometry().size()), area));
 
     if (reg.GetExpModus())
         ShowExpModus(window);

@@ -35,8 +35,8 @@ bool IsSizeable(const QWidget* window);
 // With the current key on the window's key: sets position and size from the store (size only
 // for a sizeable window), keeps the size within the minimum size and the screen's work area
 // (a size that fills the work area becomes the work area less 25 design pixels) and moves the
-// window fully onto a screen; "Exp_Modus" gives a green frame. Raises "form=nil" without a
-// window.
+// window fully onto a screen; without a stored position Qt's placement stays. "Exp_Modus"
+// gives a green frame. Raises "form=nil" without a window.
 bool GetForm(TSelfReg& reg, QWidget* window);
 // With the current key on the window's key: writes position, size, panel alignments and
 // "FrmChange", but only for a window neither maximised, minimised nor full-screen (false then).

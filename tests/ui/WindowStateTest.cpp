@@ -172,6 +172,18 @@ TEST_F(WindowState, WindowOutsideTheScreenIsMovedFullyOntoIt)
     }
 }
 
+TEST_F(WindowState, WithoutAStoredPositionADialogOpensOverItsOwner)
+{
+    TSizeableWindow owner;
+    owner.show();
+    owner.setGeometry(100, 100, 500, 400);
+    TInputWindow dialog(&owner);
+    dialog.show();
+    const QPoint d = dialog.frameGeometry().center() - owner.frameGeometry().center();
+    EXPECT_LE(std::abs(d.x()), 2);
+    EXPECT_LE(std::abs(d.y()), 2);
+}
+
 TEST_F(WindowState, ExpModusMarksTheWindowGreen)
 {
     InKey(KeyOf("SizeableWindow"), [](TSelfReg& reg) { reg.SetExpModus(true); });
