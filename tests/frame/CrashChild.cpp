@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
+#include <sys/mman.h>
 
 #include "frame/CrashReport.h"
 
@@ -20,8 +21,9 @@ extern "C" __attribute__((noinline)) void CrashHere(const char* mode)
     void (*volatile doThrow)() = Throw;
     const std::string m = mode;
     if (m == "segv") {
-        volatile int* volatile nowhere = nullptr;
-        *nowhere = 1;
+        // A page that may not be touched: a real access fault that no sanitizer stops first.
+        void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        *static_cast<volatile int*>(page) = 1;
     } else if (m == "abort") {
         doAbort();
     } else if (m == "exception") {
