@@ -14,11 +14,11 @@ set(CPACK_PACKAGE_NAME nimbora)
 set(CPACK_PACKAGE_VENDOR "Nimbora")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Bemessungsniederschläge nach KOSTRA-DWD als PDF- und XML-Datei")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Nimbora liest die Starkregenstatistik KOSTRA-DWD des Deutschen Wetterdienstes und gibt für einen Standort die "
-    "Niederschlagshöhen aller Dauerstufen und Wiederkehrzeiten als PDF-Tabelle oder KOSTRA-XML-Datei aus. Es hält "
-    "die Datensätze vom Open-Data-Server des DWD aktuell. Enthält das Programm nimbora und das "
-    "Kommandozeilenprogramm nimbora-cli.")
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+  "Nimbora liest die Starkregenstatistik KOSTRA-DWD des Deutschen Wetterdienstes und gibt für einen Standort die "
+  "Niederschlagshöhen aller Dauerstufen und Wiederkehrzeiten als PDF-Tabelle oder KOSTRA-XML-Datei aus. Es hält "
+  "die Datensätze vom Open-Data-Server des DWD aktuell. Enthält das Programm nimbora und das "
+  "Kommandozeilenprogramm nimbora-cli.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
