@@ -8,7 +8,8 @@
 # Steps:
 #   --shot FILE          the whole screen as PNG
 #   --window-shot FILE   the window waited for last (at first the program's window) as PNG
-#   --key KEYS           keys as xdotool names them: ctrl+p, Return, Escape, alt+s, Tab ...
+#   --key KEYS           keys as xdotool names them, several separated by blanks: ctrl+p,
+#                        Return, Escape, alt+s, "Tab Tab" ...
 #   --type TEXT          types the text into the focused control
 #   --wait-window TITLE  waits for a visible window whose title contains TITLE and focuses it
 #   --sleep SECONDS

@@ -21,7 +21,7 @@ class TKeyPreview final : public QObject {
 public:
     static void Install()
     {
-        static TKeyPreview* preview = nullptr;
+        static QPointer<TKeyPreview> preview;
         if (preview == nullptr && qApp != nullptr) {
             preview = new TKeyPreview(qApp);
             qApp->installEventFilter(preview);
