@@ -11,7 +11,7 @@ packages=(
   libgtest-dev libgmock-dev
   libcurl4-openssl-dev libzip-dev libpugixml-dev libpcre2-dev libhpdf-dev nlohmann-json3-dev
   nginx-light openssl poppler-utils locales
-  qt6-base-dev fonts-dejavu-core
+  qt6-base-dev qt6-translations-l10n fonts-dejavu-core
   xvfb xdotool imagemagick
   dpkg-dev
 )

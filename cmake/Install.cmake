@@ -25,8 +25,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Nimbora <nimbora@localhost>")
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 # The libraries the programs link come from dpkg-shlibdeps; xdg-open shows the exported files,
-# and the server is reached over HTTPS.
+# the server is reached over HTTPS, and Qt's own dialogs speak German with Qt's translations.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "xdg-utils, ca-certificates")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "xdg-utils, ca-certificates, qt6-translations-l10n")
 set(CPACK_GENERATOR DEB)
 include(CPack)

@@ -11,6 +11,7 @@
 #include "frame/FormatSettings.h"
 #include "frame/TB_Glob.h"
 #include "ui/ProgramIcon.h"
+#include "ui/QtTranslations.h"
 
 namespace {
 
@@ -92,6 +93,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationVersion(QStringLiteral(NIMBORA_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("nimbora"));
     QApplication::setWindowIcon(ProgramIcon());
+    InstallQtGermanTexts();
     InitProcessFormat();
 
     if (options->dataDir)

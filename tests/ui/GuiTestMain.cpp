@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
-#include "ui/BaseWindow.h"
+#include "ui/QtTranslations.h"
 
 int main(int argc, char** argv)
 {
@@ -12,5 +12,7 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("Nimbora"));
+    // As the program does: Qt's dialogs and buttons in German.
+    nimbora::InstallQtGermanTexts();
     return RUN_ALL_TESTS();
 }

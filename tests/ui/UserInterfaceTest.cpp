@@ -36,6 +36,8 @@ TEST(QtUserInterface, QuestionAnswersYesOnlyForYes)
     {
         TModalCatcher catcher([](QDialog& d) {
             auto& box = static_cast<QMessageBox&>(d);
+            EXPECT_EQ(box.button(QMessageBox::Yes)->text(), QStringLiteral("&Ja")) << "Qt's texts in German";
+            EXPECT_EQ(box.button(QMessageBox::No)->text(), QStringLiteral("&Nein"));
             box.button(QMessageBox::Yes)->click();
         });
         EXPECT_TRUE(ui.Question("Soll die alte Datei überschrieben werden?"));
