@@ -3,11 +3,14 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QMessageBox>
+#include <QTreeView>
 #include <algorithm>
 #include <limits>
 
 #include "DesktopOpen.h"
+#include "DpiScaling.h"
 #include "ErrorDisplay.h"
 #include "StatusBarProgress.h"
 #include "frame/ErrorTextRing.h"
@@ -63,6 +66,12 @@ std::optional<std::string> TQtUserInterface::SaveFileName(const std::string& fil
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite);
+    // Room for the file list, whose columns Qt's own sizes cut short ("Ver...nis").
+    dialog.resize(ScaleDpi(760, FOwner), ScaleDpi(480, FOwner));
+    if (auto* list = dialog.findChild<QTreeView*>()) {
+        list->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+        list->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return dialog.selectedFiles().constFirst().toStdString();

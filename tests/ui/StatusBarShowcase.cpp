@@ -1,16 +1,20 @@
 // A window with a status bar in the middle of a run, to look at on a real screen (through
 // tools/gui-driver.sh): status_bar_showcase [--widths 50,250,50] [--percent 40] [--elapsed SECONDS]
-// [--cancel]. The clock stands still, so the remaining time is that of `elapsed` seconds for
-// `percent`.
+// [--cancel] [--save-dialog | --question]. The clock stands still, so the remaining time is that of
+// `elapsed` seconds for `percent`. --save-dialog and --question open the save dialog or a question
+// of the Qt user interface over the window.
 #include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "frame/DateTimeUtils.h"
 #include "ui/BaseWindow.h"
+#include "ui/QtTranslations.h"
+#include "ui/QtUserInterface.h"
 #include "ui/StatusBarProgress.h"
 
 int main(int argc, char** argv)
@@ -18,10 +22,12 @@ int main(int argc, char** argv)
     using namespace nimbora;
     QApplication app(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("Nimbora"));
+    InstallQtGermanTexts();
     std::vector<int> widths = {50, 250, 50};
     int percent = 40;
     double elapsed = 60;
     bool cancel = false;
+    QString dialog;
     const QStringList args = QApplication::arguments();
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--widths") && i + 1 < args.size()) {
@@ -34,6 +40,8 @@ int main(int argc, char** argv)
             elapsed = args[++i].toDouble();
         } else if (args[i] == QLatin1String("--cancel")) {
             cancel = true;
+        } else if (args[i] == QLatin1String("--save-dialog") || args[i] == QLatin1String("--question")) {
+            dialog = args[i];
         }
     }
 
@@ -63,5 +71,13 @@ int main(int argc, char** argv)
 
     window.resize(480, 300);
     window.show();
+    TQtUserInterface ui(&window);
+    if (dialog == QLatin1String("--save-dialog"))
+        QTimer::singleShot(0, &window, [&ui] { ui.SaveFileName("PDF-Datei|*.pdf"); });
+    else if (dialog == QLatin1String("--question"))
+        QTimer::singleShot(0, &window, [&ui] {
+            ui.Question(
+                "Es existiert bereits eine Datei mit diesen Namen!\r\nSoll die alte Datei überschrieben werden?");
+        });
     return QApplication::exec();
 }
