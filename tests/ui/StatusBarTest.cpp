@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFontMetrics>
 #include <QImage>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -166,6 +168,29 @@ TEST_F(StatusBar, CancelButtonShownDuringARunAsksToStop)
     EXPECT_EQ(cancelled.count(), 1);
     bar->SetCancelVisible(false);
     EXPECT_FALSE(bar->CancelButton()->isVisible());
+}
+
+TEST_F(StatusBar, DuringARunOnlyCancelAndEscStayUsable)
+{
+    // As a main window runs: its panel and menus disabled, the status bar's Cancel shown and
+    // Esc bound to the stop request.
+    auto* edit = new QLineEdit(window.Panel());
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    edit->setFocus();
+    int stops = 0;
+    QObject::connect(bar, &TVemoStatusBar::CancelRequested, [&stops] { ++stops; });
+    window.Panel()->setEnabled(false);
+    bar->SetCancelVisible(true);
+    window.SetESCusrBreak([&stops] { ++stops; });
+
+    EXPECT_FALSE(edit->isEnabled());
+    EXPECT_TRUE(bar->CancelButton()->isEnabled());
+    QTest::mouseClick(bar->CancelButton(), Qt::LeftButton);
+    PressKey(&window, Qt::Key_Escape);
+    EXPECT_EQ(stops, 2);
+    EXPECT_TRUE(window.isVisible()) << "Esc stops the run, it does not close the window";
 }
 
 class WideStatusBar : public StatusBar {
