@@ -77,20 +77,18 @@ bool UndoPendingEdit(QWidget* focused)
         e->setText(text);
         return true;
     }
-    if (auto* p = qobject_cast<QPlainTextEdit*>(focused)) {
-        if (p->isReadOnly() || !p->document()->isUndoAvailable())
+    // Multi-line edits of either kind keep their history in their document.
+    const auto undoDocument = [](auto* edit) {
+        if (edit->isReadOnly() || !edit->document()->isUndoAvailable())
             return false;
-        p->undo();
-        p->document()->clearUndoRedoStacks();
+        edit->undo();
+        edit->document()->clearUndoRedoStacks();
         return true;
-    }
-    if (auto* t = qobject_cast<QTextEdit*>(focused)) {
-        if (t->isReadOnly() || !t->document()->isUndoAvailable())
-            return false;
-        t->undo();
-        t->document()->clearUndoRedoStacks();
-        return true;
-    }
+    };
+    if (auto* p = qobject_cast<QPlainTextEdit*>(focused))
+        return undoDocument(p);
+    if (auto* t = qobject_cast<QTextEdit*>(focused))
+        return undoDocument(t);
     return false;
 }
 

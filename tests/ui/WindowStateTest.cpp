@@ -39,6 +39,17 @@ void InKey(const std::string& key, Body&& body)
     reg.SetCurrent(reg.Get_AppPath(), true);
 }
 
+// Stores a window's geometry as a former run left it.
+void StoreGeometry(const std::string& window, int left, int top, int width, int height)
+{
+    InKey(KeyOf(window), [&](TSelfReg& reg) {
+        reg.SetKey("Left", left);
+        reg.SetKey("Top", top);
+        reg.SetKey("Width", width);
+        reg.SetKey("Height", height);
+    });
+}
+
 QRect WorkArea()
 {
     return QGuiApplication::primaryScreen()->availableGeometry();
@@ -79,12 +90,7 @@ TEST_F(WindowState, FirstWindowWritesItsKeyAndSavesGeometryAndPanelsAtDestructio
 
 TEST_F(WindowState, NextWindowOfTheClassOpensWhereTheLastOneWas)
 {
-    InKey(KeyOf("SizeableWindow"), [](TSelfReg& reg) {
-        reg.SetKey("Left", 120);
-        reg.SetKey("Top", 60);
-        reg.SetKey("Width", 420);
-        reg.SetKey("Height", 310);
-    });
+    StoreGeometry("SizeableWindow", 120, 60, 420, 310);
     TSizeableWindow w;
     w.show();
     EXPECT_EQ(w.pos(), QPoint(120, 60));
@@ -114,12 +120,7 @@ TEST_F(WindowState, MaximisedWindowSavesNothingAndTheLastNormalGeometryStays)
 
 TEST_F(WindowState, FixedWindowKeepsItsDesignedSizeButTakesItsPosition)
 {
-    InKey(KeyOf("FixedWindow"), [](TSelfReg& reg) {
-        reg.SetKey("Left", 30);
-        reg.SetKey("Top", 40);
-        reg.SetKey("Width", 500);
-        reg.SetKey("Height", 450);
-    });
+    StoreGeometry("FixedWindow", 30, 40, 500, 450);
     TFixedWindow w;
     w.show();
     EXPECT_EQ(w.size(), QSize(320, 240));
@@ -139,12 +140,7 @@ TEST_F(WindowState, SizeIsKeptWithinTheMinimumAndTheWorkArea)
         {area.width() - 1, area.height() - 1, QSize(area.width() - 1, area.height() - 1)},
     };
     for (const Case& c : cases) {
-        InKey(KeyOf("SizeableWindow"), [&c](TSelfReg& reg) {
-            reg.SetKey("Left", 0);
-            reg.SetKey("Top", 0);
-            reg.SetKey("Width", c.width);
-            reg.SetKey("Height", c.height);
-        });
+        StoreGeometry("SizeableWindow", 0, 0, c.width, c.height);
         TSizeableWindow w;
         w.show();
         EXPECT_EQ(w.size(), c.expected) << c.width << "x" << c.height;
@@ -159,12 +155,7 @@ TEST_F(WindowState, WindowOutsideTheScreenIsMovedFullyOntoIt)
         int left, top;
     } cases[] = {{-500, 20}, {20, area.bottom() + 300}, {area.right() - 10, area.bottom() - 10}};
     for (const Case& c : cases) {
-        InKey(KeyOf("SizeableWindow"), [&c](TSelfReg& reg) {
-            reg.SetKey("Left", c.left);
-            reg.SetKey("Top", c.top);
-            reg.SetKey("Width", 400);
-            reg.SetKey("Height", 300);
-        });
+        StoreGeometry("SizeableWindow", c.left, c.top, 400, 300);
         TSizeableWindow w;
         w.show();
         EXPECT_TRUE(area.contains(w.frameGeometry())) << c.left << "," << c.top << " -> " << w.x() << "," << w.y();
