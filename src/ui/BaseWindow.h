@@ -13,7 +13,8 @@
 //   };
 // The main window passes TWindowRole::Main (a top-level window with minimise and maximise
 // buttons) and may put a menu bar (WindowLayout()->setMenuBar) and a status bar
-// (WindowLayout()->addWidget) around Panel().
+// (WindowLayout()->addWidget) around Panel(). During a run it disables Panel() and the menu
+// bar, not the window, so that the status bar's Cancel and Esc (SetESCusrBreak) stay usable.
 //
 // What the base does:
 // - design font and the interface colours of the value store (DialogColors.h);
@@ -26,7 +27,8 @@
 //   (a modal one with the cancel result); Enter in an input control moves to the next input
 //   control of the same parent instead of pressing the default button; Insert and Delete
 //   without modifiers go to the focused input control even when an action has them as
-//   shortcut;
+//   shortcut. Enter moves only among inputs whose parent has an object name, as every
+//   container of the designs has one;
 // - value access in the application key or the window's key (GetRegKey, SetRegKey);
 // - showmessage and the error display (ErrorDisplay.h: GuardedCall, ShowHandlerError).
 #include <QDialog>
