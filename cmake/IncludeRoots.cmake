@@ -27,10 +27,15 @@ function(nimbora_expose_headers target prefix)
 endfunction()
 
 # nimbora_link_layers(<target> <scope> <layer>): links <target> with the libraries of the
-# layers that <layer> uses directly (cmake/Layers.cmake).
+# layers that <layer> uses directly (cmake/Layers.cmake). A used layer whose folder does not
+# exist yet stands for the layers it would use.
 function(nimbora_link_layers target scope layer)
   foreach(used IN LISTS NIMBORA_USES_${layer})
-    target_link_libraries(${target} ${scope} nimbora_${used})
+    if(TARGET nimbora_${used})
+      target_link_libraries(${target} ${scope} nimbora_${used})
+    else()
+      nimbora_link_layers(${target} ${scope} ${used})
+    endif()
   endforeach()
 endfunction()
 

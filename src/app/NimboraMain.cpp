@@ -7,9 +7,9 @@
 #include <string_view>
 
 #include "PlaceholderMainWindow.h"
+#include "frame/AppPaths.h"
 #include "frame/CrashReport.h"
 #include "frame/FormatSettings.h"
-#include "frame/TB_Glob.h"
 #include "ui/ProgramIcon.h"
 #include "ui/QtTranslations.h"
 

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "TBStrings.h"
+#include "TextEncoding.h"
 
 namespace nimbora {
 

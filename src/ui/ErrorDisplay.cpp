@@ -9,7 +9,7 @@
 #include <QWidget>
 
 #include "frame/ErrorTextRing.h"
-#include "frame/TBStrings.h"
+#include "frame/TextEncoding.h"
 
 namespace nimbora {
 

@@ -14,7 +14,7 @@
 #include "ErrorDisplay.h"
 #include "StatusBarProgress.h"
 #include "frame/ErrorTextRing.h"
-#include "frame/TBStrings.h"
+#include "frame/StringUtils.h"
 
 namespace nimbora {
 
