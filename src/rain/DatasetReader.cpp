@@ -95,8 +95,49 @@ std::optional<TReadWarning> AppendLineValues(std::string_view fields, std::strin
         fields.remove_prefix(sep == std::string_view::npos ? fields.size() : sep + 1);
     }
     for (std::size_t k = 0; k < kDepthFields; ++k)
-        values.push_back({iDuration, kReturnPeriods[k], depths[k]});
+        values.push_back({iDuration, kReturnPeriods[k], depths[k], std::nullopt});
     return std::nullopt;
+}
+
+// For each return period the header's column "UC_<T>A" (the tile's column counts 0), or
+// kNoColumn. The uncertainties stand after the depths and rain yields in the 2020 files; taking
+// them by name keeps a reordered or shortened file from passing other numbers off as percentages.
+constexpr std::size_t kNoColumn = static_cast<std::size_t>(-1);
+using TUncertaintyColumns = std::array<std::size_t, kDepthFields>;
+
+TUncertaintyColumns UncertaintyColumns(std::string_view header)
+{
+    TUncertaintyColumns columns;
+    columns.fill(kNoColumn);
+    std::size_t column = 0;
+    for (std::size_t from = 0;; ++column) {
+        const std::size_t sep = header.find(';', from);
+        const std::string name = Trim(header.substr(from, sep == std::string_view::npos ? sep : sep - from));
+        for (std::size_t k = 0; k < kDepthFields; ++k)
+            if (name == "UC_" + FormatIntDigits(static_cast<std::int64_t>(kReturnPeriods[k]), 3) + "A")
+                columns[k] = column;
+        if (sep == std::string_view::npos)
+            break;
+        from = sep + 1;
+    }
+    return columns;
+}
+
+bool HasUncertaintyColumns(const TUncertaintyColumns& columns)
+{
+    return std::any_of(columns.begin(), columns.end(), [](std::size_t c) { return c != kNoColumn; });
+}
+
+// Sets the uncertainties of the values a line added, from `fields` (the line after the tile).
+void AddUncertainties(std::string_view fields, const TUncertaintyColumns& columns, std::size_t firstValue,
+                      std::vector<TKOSTRA_Values>& values)
+{
+    const std::vector<std::string> parts = SplitString(fields, ";");
+    for (std::size_t i = firstValue; i < values.size(); ++i) {
+        const std::size_t column = columns[i - firstValue];
+        if (column != kNoColumn && column >= 1 && column - 1 < parts.size())
+            values[i].dUncertainty = TryParseDepth(parts[column - 1]);
+    }
 }
 
 bool IsLineBreak(char c)
@@ -212,6 +253,8 @@ std::optional<TReadWarning> ParseDatasetText(std::string_view text, std::string_
     if (headerEnd == text.size())
         return noLine;
     const bool crOnly = text[headerEnd] == '\r' && (headerEnd + 1 == text.size() || text[headerEnd + 1] != '\n');
+    const TUncertaintyColumns ucColumns = UncertaintyColumns(text.substr(0, headerEnd));
+    const bool bWithUncertainty = HasUncertaintyColumns(ucColumns);
     const char separator = crOnly ? '\r' : '\n';
     const char* const data = text.data();
     const char* const last = data + text.size();
@@ -229,9 +272,12 @@ std::optional<TReadWarning> ParseDatasetText(std::string_view text, std::string_
             if (line.find(kMissingMarker) != std::string_view::npos)
                 return Warning(TReadProblem::MarkedMissing, iDuration,
                                "die Kachel " + std::string(tileText) + " ist als fehlend markiert");
+            const std::size_t firstValue = values.size();
             if (std::optional<TReadWarning> damaged =
                     AppendLineValues(line.substr(prefix.size()), tileText, iDuration, values))
                 return damaged;
+            if (bWithUncertainty)
+                AddUncertainties(line.substr(prefix.size()), ucColumns, firstValue, values);
         }
         brk = static_cast<const char*>(std::memchr(start, separator, left));
     }

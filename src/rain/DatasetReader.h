@@ -12,11 +12,13 @@
 
 namespace nimbora {
 
-// One depth: duration in minutes, return period in years, depth in mm.
+// One depth: duration in minutes, return period in years, depth in mm, and the depth's
+// uncertainty in percent when the dataset file has a column "UC_<T>A" for it (2020 edition).
 struct TKOSTRA_Values {
     std::int32_t dDuration = 0;
     double dAnnual = 0;
     double d_hN = 0;
+    std::optional<double> dUncertainty;
 };
 
 // A dataset file's text is a few MB; none is inflated beyond this.
@@ -64,8 +66,10 @@ std::vector<TKOSTRA_Values> ReadTileValues(const TKConfigData& config, std::int3
 // `tileText` + ";" for duration `iDuration`. Such a line gives nine depths (further fields are
 // ignored). A line holding the missing marker -99.9, or a field that cannot be a depth (no
 // number, not finite, negative) or fewer than nine, adds nothing and ends the scan, so later
-// lines of the tile add nothing either. Returns the warning (without its file) when the text
-// gave no depths of the tile or ended at such a line.
+// lines of the tile add nothing either. Uncertainties are taken by the header's column names
+// "UC_001A" ... "UC_100A", and a field there that is no number leaves the value without one.
+// Returns the warning (without its file) when the text gave no depths of the tile or ended at
+// such a line.
 std::optional<TReadWarning> ParseDatasetText(std::string_view text, std::string_view tileText, std::int32_t iDuration,
                                              std::vector<TKOSTRA_Values>& values);
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <zip.h>
@@ -10,8 +11,10 @@
 #include "RainFixtures.h"
 #include "TestSupport.h"
 #include "frame/Errors.h"
+#include "frame/NumberText.h"
 #include "geo/TileNumber.h"
 #include "rain/DatasetReader.h"
+#include "rain/TileCaption.h"
 
 namespace nimbora::test {
 namespace {
@@ -65,14 +68,6 @@ std::vector<double> DepthsOfLine(const std::string& text, const std::string& til
     return {};
 }
 
-std::vector<std::string> Files2010R()
-{
-    std::vector<std::string> files;
-    for (const auto& entry : std::filesystem::directory_iterator(Data2010R()))
-        files.push_back(entry.path().filename().string());
-    return files;
-}
-
 TEST(DataReaderReal, Tile49011GivesTheDepthsOfItsLineInEveryDurationFile)
 {
     const TKConfigData config = MakeConfig("2010R", Files2010R());
@@ -90,13 +85,14 @@ TEST(DataReaderReal, Tile49011GivesTheDepthsOfItsLineInEveryDurationFile)
             DepthsOfLine(UnzipEntry(Data2010R(std::string(name) + ".zip"), name), "49011");
         ASSERT_EQ(depths.size(), 9u) << name;
         for (std::size_t k = 0; k < 9; ++k)
-            expected.push_back({kDurations[i], kReturnPeriods[k], depths[k]});
+            expected.push_back({kDurations[i], kReturnPeriods[k], depths[k], std::nullopt});
     }
     ASSERT_EQ(values.size(), expected.size());
     for (std::size_t i = 0; i < values.size(); ++i) {
         EXPECT_EQ(values[i].dDuration, expected[i].dDuration) << i;
         EXPECT_EQ(values[i].dAnnual, expected[i].dAnnual) << i;
         EXPECT_EQ(values[i].d_hN, expected[i].d_hN) << i;
+        EXPECT_FALSE(values[i].dUncertainty) << "2010R files carry no uncertainties";
     }
     EXPECT_EQ(values[6 * 9 + 8].d_hN, 51.0); // 60 min, 100 a, as the published file says
     EXPECT_TRUE(warnings.empty());
@@ -298,6 +294,65 @@ TEST(DatasetLinesDamaged, FieldsThatCannotBeDepthsAddNothingAndAreNamed)
         EXPECT_THAT(warning->sReason, HasSubstr("Zeile der Kachel 7"));
         EXPECT_THAT(warning->sReason, HasSubstr(c.reason));
     }
+}
+
+// ---- uncertainties -----------------------------------------------------------------------------
+
+std::string DepthHeader()
+{
+    std::string header = "INDEX_RC";
+    for (const double t : kReturnPeriods)
+        header += ";HN_" + FormatIntDigits(static_cast<int>(t), 3) + "A";
+    return header;
+}
+
+TEST(DatasetUncertainties, AreTakenByTheHeadersColumnNames)
+{
+    struct TCase {
+        const char* what;
+        std::string headerTail, lineTail;
+        std::map<std::size_t, double> expected; // return-period index -> percent; others have none
+    };
+    std::string allColumns, allValues;
+    std::map<std::size_t, double> all;
+    for (std::size_t k = 0; k < 9; ++k) {
+        allColumns += ";UC_" + FormatIntDigits(static_cast<int>(kReturnPeriods[k]), 3) + "A";
+        allValues += ";" + std::to_string(11 + k);
+        all[k] = 11.0 + k;
+    }
+    const TCase cases[] = {
+        {"every return period", allColumns, allValues, all},
+        {"in another order among other columns", ";RN_001A;UC_100A;UC_001A", ";0.5;19;11", {{0, 11}, {8, 19}}},
+        {"none in the header", "", ";5;6", {}},
+        {"a field that is no number", ";UC_001A;UC_002A", ";n/a;", {}},
+        {"a column the line does not reach", ";UC_001A;UC_002A", ";12", {{0, 12}}},
+        {"blanks around a name, a decimal comma", "; UC_001A ", ";12,5", {{0, 12.5}}},
+        {"names are not guessed", ";uc_001a;UC_1A;UC_001", ";1;2;3", {}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<TKOSTRA_Values> values;
+        EXPECT_FALSE(ParseDatasetText(DepthHeader() + c.headerTail + "\r\n7;1;2;3;4;5;6;7;8;9" + c.lineTail + "\r\n",
+                                      "7", 60, values));
+        ASSERT_EQ(values.size(), 9u);
+        for (std::size_t k = 0; k < 9; ++k) {
+            EXPECT_EQ(values[k].d_hN, k + 1.0) << "depths stay positional";
+            const auto expected = c.expected.find(k);
+            if (expected == c.expected.end())
+                EXPECT_FALSE(values[k].dUncertainty) << k;
+            else
+                EXPECT_EQ(values[k].dUncertainty, expected->second) << k;
+        }
+    }
+}
+
+TEST(TileCaption, NamesColumnRowAndTheIndexAsTheEditionWritesIt)
+{
+    ResetVersions();
+    EXPECT_EQ(TileCaption(kTile49011, FindVersion("2010R")), "Rasterfeld: Spalte 11, Zeile 49 (INDEX_RC 49011)");
+    EXPECT_EQ(TileCaption(45123, FindVersion("2020")), "Rasterfeld: Spalte 123, Zeile 45 (INDEX_RC 045123)");
+    EXPECT_EQ(TileCaption(7, FindVersion("2020")), "Rasterfeld: Spalte 7, Zeile 0 (INDEX_RC 000007)");
+    EXPECT_EQ(TileCaption(-1, FindVersion("2020")), "Rasterfeld: keines (der Ort liegt außerhalb des Rasters)");
 }
 
 // ---- reading the archives ----------------------------------------------------------------------

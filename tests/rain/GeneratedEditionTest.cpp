@@ -128,6 +128,20 @@ TEST_F(GeneratedEdition, EveryDeliberatelyOffDepthIsReported)
     }
 }
 
+TEST_F(GeneratedEdition, DepthsCarryTheUncertaintiesOfTheirColumns)
+{
+    const std::int32_t tile = edition.aValidTiles[edition.aValidTiles.size() / 2];
+    std::vector<TReadWarning> warnings;
+    const std::vector<TKOSTRA_Values> values =
+        ReadTileValues(MakeConfig("2020", EditionFiles()), tile, folders.DataDir(), nullptr, warnings);
+    ASSERT_EQ(values.size(), kDurations.size() * kReturnPeriods.size());
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        // The generator writes 12 + 2 k + (tile mod 7) percent for return period k.
+        ASSERT_TRUE(values[i].dUncertainty) << i;
+        EXPECT_EQ(*values[i].dUncertainty, 12.0 + 2.0 * static_cast<double>(i % 9) + tile % 7) << i;
+    }
+}
+
 TEST_F(GeneratedEdition, TilesOutsideTheValidAreaHaveNoDepths)
 {
     const TKConfigData config = MakeConfig("2020", EditionFiles());

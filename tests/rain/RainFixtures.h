@@ -24,6 +24,15 @@ inline TKConfigData MakeConfig(const std::string& version, const std::vector<std
     return config;
 }
 
+// The names of the real 2010R files of the shared data folder.
+inline std::vector<std::string> Files2010R()
+{
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(Data2010R()))
+        files.push_back(entry.path().filename().string());
+    return files;
+}
+
 // An archive "<dir>/<name>" holding `text` under the name without ".zip", as the DWD packs them.
 inline void WriteDatasetArchive(const std::string& dir, const std::string& name, const std::string& text)
 {
