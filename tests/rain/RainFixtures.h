@@ -1,6 +1,7 @@
 #pragma once
 // Configuration stores and small dataset archives for the rain tests.
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "core/ConfigStore.h"
 #include "core/EditionCatalogue.h"
 #include "frame/AppPaths.h"
+#include "rain/DatasetReader.h"
 #include "rain/ParameterCheck.h"
 #include "tools/ZipWriter.h"
 
@@ -31,6 +33,21 @@ inline std::vector<std::string> Files2010R()
     for (const auto& entry : std::filesystem::directory_iterator(Data2010R()))
         files.push_back(entry.path().filename().string());
     return files;
+}
+
+// The durations of the built-in edition `version`.
+inline std::span<const std::int32_t> DurationsOf(const std::string& version)
+{
+    ResetVersions();
+    return EditionDurations(FindVersion(version));
+}
+
+// A tile's depths for tests that do not look at what the reader had to go without.
+inline std::vector<TKOSTRA_Values> ReadDepths(const TKConfigData& config, std::int32_t iTile,
+                                              const std::string& sDataDir)
+{
+    std::vector<TReadWarning> warnings;
+    return ReadTileValues(config, iTile, sDataDir, nullptr, warnings);
 }
 
 // An archive "<dir>/<name>" holding `text` under the name without ".zip", as the DWD packs them.
