@@ -114,26 +114,20 @@ void WriteLocation(TVemoMemIniFile& ini, const std::string& section, const TKLoc
     ini.WriteInteger(section, "classfactorpick", kld.ClassFactorType);
 }
 
-struct TProgramIdentity {
-    std::string sName;
-    std::string sVersion;
-};
-
 // The version is read from the executable file as a whole; the file does not change while it
 // runs, and the controller creates short-lived stores, so it is read once.
-const TProgramIdentity& ProgramIdentity()
+const std::string& ProgramVersion()
 {
-    static const TProgramIdentity identity = [] {
-        const std::string exe = ApplExeName();
+    static const std::string version = [] {
         int major = 0;
         int minor = 0;
         int release = 0;
         int build = 0;
-        GetFileVersion(exe, major, minor, release, build);
-        return TProgramIdentity{FileBaseName(exe), FormatIntDigits(major, 2) + "." + FormatIntDigits(minor, 2) + "." +
-                                                       FormatIntDigits(release, 2) + "." + FormatIntDigits(build, 2)};
+        GetFileVersion(ApplExeName(), major, minor, release, build);
+        return FormatIntDigits(major, 2) + "." + FormatIntDigits(minor, 2) + "." + FormatIntDigits(release, 2) + "." +
+               FormatIntDigits(build, 2);
     }();
-    return identity;
+    return version;
 }
 
 } // namespace
@@ -182,9 +176,8 @@ bool ParameterFileExists()
 
 TKConfigData::TKConfigData()
 {
-    const TProgramIdentity& program = ProgramIdentity();
-    sProgramName = program.sName;
-    sProgramVersion = program.sVersion;
+    sProgramName = kProductName;
+    sProgramVersion = ProgramVersion();
     sTimeSpan = "Januar - Dezember";
 }
 

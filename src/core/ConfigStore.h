@@ -41,6 +41,10 @@ struct TKFile {
     TDateTime dtLastModified = 0;
 };
 
+// The name the exports print as the program's, whichever front-end (GUI or command line) wrote
+// them; the ini file's name still follows the program file.
+inline constexpr const char* kProductName = "Nimbora";
+
 // The distribution-parameter archive of the 2020 edition lives in the data folder.
 inline constexpr const char* kParameterFileName = "Parameter_KOSTRA-DWD-2020.csv.zip";
 std::string GetParameterFilePath();

@@ -75,7 +75,8 @@ protected:
 TEST_F(ConfigTest, CreationNamesTheProgramAndItsVersion)
 {
     const TKConfigData config;
-    EXPECT_EQ(config.sProgramName, "core_tests");
+    // The product's name, not that of the test program that created the store.
+    EXPECT_EQ(config.sProgramName, "Nimbora");
     const int numbers[] = {NIMBORA_VERSION_NUMBERS};
     char expected[64];
     std::snprintf(expected, sizeof expected, "%.2d.%.2d.%.2d.%.2d", numbers[0], numbers[1], numbers[2], numbers[3]);

@@ -35,7 +35,6 @@ void TDatasetFixture::WriteParameters(const std::vector<std::string>& lines)
 TKConfigData TDatasetFixture::Config(const TKLocationData& kld) const
 {
     TKConfigData config;
-    config.sProgramName = "Nimbora";
     config.sProgramVersion = "1.0.0.1";
     config.ChangeSection(FindVersion(FsVersion).sUrl, FDir.File("nimbora.ini"));
     for (const std::string& file : FFiles)
