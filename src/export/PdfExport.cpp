@@ -5,13 +5,16 @@
 
 #include "core/ClassBounds.h"
 #include "core/EditionCatalogue.h"
+#include "export/CoordinateViews.h"
 #include "export/Report.h"
 #include "export/ReportPdfWriter.h"
+#include "export/ReportTableLayout.h"
 #include "frame/DateTimeUtils.h"
 #include "frame/NumberText.h"
 #include "frame/UserInterface.h"
 #include "geo/Tolerance.h"
 #include "rain/ParameterCheck.h"
+#include "rain/TileCaption.h"
 
 namespace nimbora {
 
@@ -22,21 +25,6 @@ constexpr TReportColor kTitleFill{224, 128, 0};
 constexpr const char* kMissingDepth = "-99,9";
 constexpr const char* kAmountField = "Amount";
 constexpr const char* kDurationField = "Duration";
-
-// Table columns: the duration column, then one 65 units wide per return period.
-constexpr double kTableLeft = 40;
-constexpr double kColumnWidth = 65;
-constexpr double kRowHeight = 20;
-
-double ColumnLeft(std::size_t k)
-{
-    return kTableLeft + kColumnWidth * static_cast<double>(k + 1);
-}
-
-std::string ReturnPeriodText(double dAnnual)
-{
-    return FormatFixed(dAnnual, 1);
-}
 
 struct TCoordinateTexts {
     std::string sSecondLabel, sSecondValue, sFirstLabel, sFirstValue;
@@ -113,14 +101,18 @@ void TKOSTRA_ExportPDF::BuildReport(TReport& report, const TReportDataSource& ds
     AddTitleBar(title, DateTimeToStr(Now()), THAlign::Right, fsRight | fsTop | fsBottom, 525, 165);
 
     const TCoordinateTexts coords = CoordinateTexts(kld);
+    const TCoordinateViews cv =
+        FitCoordinateViews({coords.sSecondLabel, coords.sFirstLabel}, {coords.sSecondValue, coords.sFirstValue});
     AddText(title, 36, 40, 500, 12, "Station: " + kld.sLocation);
     AddText(title, 36, 500, 75, 12, "Koordinaten:");
-    AddText(title, 36, 595, 36, 12, coords.sSecondLabel);
-    AddText(title, 36, 631, 59, 12, coords.sSecondValue).HAlign = THAlign::Right;
+    AddText(title, 36, cv.LabelLeft, cv.LabelWidth, 12, coords.sSecondLabel, cv.FontSize);
+    AddText(title, 36, cv.ValueLeft, cv.ValueWidth, 12, coords.sSecondValue, cv.FontSize).HAlign = THAlign::Right;
     AddText(title, 48, 40, 500, 12, "Auswertezeitraum: " + FConfig.sDatenbasis);
-    AddText(title, 48, 595, 36, 12, coords.sFirstLabel);
-    AddText(title, 48, 631, 59, 12, coords.sFirstValue).HAlign = THAlign::Right;
+    AddText(title, 48, cv.LabelLeft, cv.LabelWidth, 12, coords.sFirstLabel, cv.FontSize);
+    AddText(title, 48, cv.ValueLeft, cv.ValueWidth, 12, coords.sFirstValue, cv.FontSize).HAlign = THAlign::Right;
     AddText(title, 60, 40, 500, 12, "Auswertemonate: " + FConfig.sTimeSpan);
+    // Below the coordinates, right-aligned with them: the tile an engineer cites.
+    AddText(title, 60, 390, 300, 12, TileCaption(FiTile, FindVersionByUrl(FConfig.sUrl))).HAlign = THAlign::Right;
     AddText(title, 72, 40, 500, 12, "Klassenfaktor: " + ClassFactorText(kld.ClassFactorType));
     AddText(title, 90, 40, 0, 12,
             "Niederschlagshöhen hN [mm] in Abhängigkeit von der Niederschlagsdauer D [min, h] und der "
@@ -132,11 +124,11 @@ void TKOSTRA_ExportPDF::BuildReport(TReport& report, const TReportDataSource& ds
     tHeader.Frame = fsRight | fsBottom;
     AddText(title, 130, kTableLeft, kColumnWidth, kRowHeight, "D", 10).Frame = fsRight;
     for (std::size_t k = 0; k < kReturnPeriods.size(); ++k) {
-        TReportTextView& period =
-            AddText(title, 110, ColumnLeft(k), kColumnWidth, kRowHeight, ReturnPeriodText(kReturnPeriods[k]), 10);
+        TReportTextView& period = AddText(title, 110, TableColumnLeft(k), kColumnWidth, kRowHeight,
+                                          ReturnPeriodHeadText(kReturnPeriods[k]), 10);
         period.HAlign = THAlign::Right;
         period.Frame = fsBottom;
-        AddText(title, 130, ColumnLeft(k), kColumnWidth, kRowHeight, "hN", 10).HAlign = THAlign::Right;
+        AddText(title, 130, TableColumnLeft(k), kColumnWidth, kRowHeight, "hN", 10).HAlign = THAlign::Right;
     }
 
     TReportBand& data = report.AddBand(TBandKind::MasterData, kRowHeight, &ds);
@@ -144,8 +136,8 @@ void TKOSTRA_ExportPDF::BuildReport(TReport& report, const TReportDataSource& ds
     duration.DataField = kDurationField;
     duration.Frame = fsRight;
     for (std::size_t k = 0; k < kReturnPeriods.size(); ++k) {
-        TReportTextView& amount = data.AddText(ColumnLeft(k), 0, kColumnWidth, kRowHeight);
-        amount.DataField = kAmountField + ReturnPeriodText(kReturnPeriods[k]);
+        TReportTextView& amount = data.AddText(TableColumnLeft(k), 0, kColumnWidth, kRowHeight);
+        amount.DataField = kAmountField + ReturnPeriodHeadText(kReturnPeriods[k]);
         amount.HAlign = THAlign::Right;
     }
 
@@ -166,7 +158,7 @@ std::string TKOSTRA_ExportPDF::FieldValue(const std::string& sField) const
     const std::int32_t iDuration = kDurations[static_cast<std::size_t>(FiDSCurArray)];
 
     if (sField == kDurationField)
-        return iDuration > 90 ? std::to_string(iDuration / 60) + " h" : std::to_string(iDuration) + " min";
+        return DurationRowText(iDuration);
 
     const auto pos = sField.find(kAmountField);
     if (pos == std::string::npos)

@@ -15,7 +15,7 @@ namespace {
 
 constexpr double kPointsPerUnit = 72.0 / 96.0;
 constexpr double kPointsPerMm = 72.0 / 25.4;
-constexpr double kGapX = 2;
+constexpr double kGapX = kReportTextGapX;
 constexpr double kGapY = 1;
 constexpr double kFrameWidth = 1;
 
@@ -175,6 +175,19 @@ private:
 };
 
 } // namespace
+
+double ReportTextWidth(const std::string& text, double fontSize)
+{
+    THpdfErrorState errors;
+    const THpdfDocPtr doc(HPDF_New(&RecordHpdfError, &errors));
+    HPDF_Font font = doc ? HPDF_GetFont(doc.get(), "Helvetica", "WinAnsiEncoding") : nullptr;
+    if (font == nullptr || errors.Error != HPDF_OK)
+        throw Exception("Die PDF-Bibliothek kann die Schrift Helvetica nicht messen.");
+    const std::string bytes = Utf8ToCp1252(text);
+    const HPDF_TextWidth width = HPDF_Font_TextWidth(font, reinterpret_cast<const HPDF_BYTE*>(bytes.data()),
+                                                     static_cast<HPDF_UINT>(bytes.size()));
+    return width.width * fontSize / 1000.0 / kPointsPerUnit;
+}
 
 void SaveReportAsPdf(const TPreparedReport& report, const std::string& fileName)
 {

@@ -13,4 +13,9 @@ namespace nimbora {
 // Raises EFileError when the file cannot be written and Exception on any other PDF error.
 void SaveReportAsPdf(const TPreparedReport& report, const std::string& fileName);
 
+// The width of a text view's text in report units as SaveReportAsPdf prints it at `fontSize`
+// points, without the inner gaps (kReportTextGapX on either side).
+double ReportTextWidth(const std::string& text, double fontSize);
+inline constexpr double kReportTextGapX = 2;
+
 } // namespace nimbora

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -27,6 +30,9 @@ using test::TRecordingUI;
 
 constexpr double kPt = 72.0 / 96.0;
 constexpr double kMarginPt = 10 * 72 / 25.4;
+constexpr double kPageHeightPt = 297 * 72 / 25.4;
+// The right end of the title band, where the coordinates and the tile line end.
+constexpr double kTitleRightPt = kMarginPt + 690 * kPt;
 
 // A printed table row: the duration text and the nine cells.
 struct TRow {
@@ -314,6 +320,169 @@ TEST_F(ExportPDF, FontIsHelveticaNotEmbedded)
     ASSERT_EQ(fonts.size(), 1u);
     EXPECT_EQ(fonts[0].Name, "Helvetica");
     EXPECT_FALSE(fonts[0].Embedded);
+}
+
+// ---- coordinates and the tile line ------------------------------------------------------------
+
+const test::TPdfTextRun* RunOf(const std::vector<test::TPdfTextRun>& runs, const std::string& utf8, int page = 1)
+{
+    const std::string text = Utf8ToCp1252(utf8);
+    for (const test::TPdfTextRun& r : runs)
+        if (r.Text == text && r.Page == page)
+            return &r;
+    return nullptr;
+}
+
+// The words pdftotext finds inside the run's clip rectangle (y from the page top).
+std::vector<test::TPdfWord> WordsInClip(const std::vector<test::TPdfWord>& words, const test::TPdfTextRun& run)
+{
+    const double top = kPageHeightPt - run.ClipY - run.ClipH;
+    std::vector<test::TPdfWord> inside;
+    for (const test::TPdfWord& w : words) {
+        const double middle = (w.YMin + w.YMax) / 2;
+        if (w.Page == run.Page && middle > top && middle < top + run.ClipH && w.XMax > run.ClipX &&
+            w.XMin < run.ClipX + run.ClipW)
+            inside.push_back(w);
+    }
+    return inside;
+}
+
+// The top of the page down to below the title band, at 200 dpi.
+constexpr int kTitleBandPx = 400;
+
+// A text drawn whole: it starts inside its view's clip rectangle, its words lie inside it, and
+// at 200 dpi no ink touches the rectangle's left edge (a cut glyph would).
+void ExpectWhole(const std::string& text, const std::vector<test::TPdfTextRun>& runs,
+                 const std::vector<test::TPdfWord>& words, const test::TPdfImage& page200)
+{
+    SCOPED_TRACE(text);
+    const test::TPdfTextRun* run = RunOf(runs, text);
+    ASSERT_NE(run, nullptr);
+    EXPECT_GE(run->X, run->ClipX);
+    const std::vector<test::TPdfWord> inside = WordsInClip(words, *run);
+    ASSERT_FALSE(inside.empty());
+    std::string joined;
+    for (const test::TPdfWord& w : inside) {
+        joined += (joined.empty() ? "" : " ") + w.Text;
+        EXPECT_GE(w.XMin, run->ClipX - 0.01) << w.Text;
+        EXPECT_LE(w.XMax, run->ClipX + run->ClipW + 0.01) << w.Text;
+    }
+    EXPECT_EQ(joined, text);
+    const double scale = 200.0 / 72;
+    const int left = static_cast<int>(std::floor(run->ClipX * scale));
+    const int right = static_cast<int>(std::ceil((run->ClipX + run->ClipW) * scale));
+    const int top = static_cast<int>(std::floor((kPageHeightPt - run->ClipY - run->ClipH) * scale));
+    const int bottom = static_cast<int>(std::ceil((kPageHeightPt - run->ClipY) * scale));
+    EXPECT_EQ(page200.DarkPixels(left, top, left + 2, bottom), 0);
+    EXPECT_GT(page200.DarkPixels(left, top, right, bottom), 0);
+}
+
+TEST_F(ExportPDF, CoordinatesPrintWholeForEveryLocationKind)
+{
+    struct TCase {
+        const char* what;
+        TKLocationData kld;
+        std::vector<std::string> labels, values; // second row first, as printed from the top
+        bool smallerFont;
+    };
+    TKLocationData berlin; // the values that lost their first digit in a view 59 units wide
+    berlin.SetLongLat(13.3888599, 52.5170365);
+    TKLocationData precise;
+    precise.SetLongLat(13.3888599123456, 52.5170365123456);
+    TKLocationData utm;
+    utm.SetCoords(32391234.5678901, 5820456.12345678);
+    TKLocationData tiny; // the longest texts a number makes: the font has to give way
+    tiny.SetCoords(-1.23456789012345e-5, -9.87654321098765e-5);
+    for (const TCase& c : {TCase{"tile", TileLocation(123, 45), {"Zeile:", "Spalte:"}, {"45", "123"}, false},
+                           TCase{"latitude/longitude", berlin, {}, {"52.5170365 N", "13.3888599 O"}, false},
+                           TCase{"fifteen digits", precise, {}, {"52.5170365123456 N", "13.3888599123456 O"}, false},
+                           TCase{"coordinates", utm, {"Y:", "X:"}, {"5820456.12345678", "32391234.5678901"}, false},
+                           TCase{"coordinates too long for the space",
+                                 tiny,
+                                 {"Y:", "X:"},
+                                 {"-9.87654321098765E-5", "-1.23456789012345E-5"},
+                                 true}}) {
+        SCOPED_TRACE(c.what);
+        UseEdition("2010R");
+        const std::string target = File("coordinates.pdf");
+        Export(c.kld, target);
+        const auto runs = test::PdfTextRuns(target);
+        const auto words = test::PdfWords(target);
+        const auto page = test::PdfRenderFirstPage(target, FData->Temp().Path().string(), 200, kTitleBandPx);
+        for (std::size_t row = 0; row < c.values.size(); ++row) {
+            ExpectWhole(c.values[row], runs, words, page);
+            const test::TPdfTextRun* value = RunOf(runs, c.values[row]);
+            ASSERT_NE(value, nullptr);
+            EXPECT_NEAR(value->ClipX + value->ClipW, kTitleRightPt, 1e-3) << "the right edge stays";
+            EXPECT_EQ(value->FontSize < 7, c.smallerFont) << value->FontSize;
+            if (c.labels.empty())
+                continue;
+            // The label stands before its value, in the same font.
+            const test::TPdfTextRun* label = RunOf(runs, c.labels[row] + " ");
+            ASSERT_NE(label, nullptr);
+            EXPECT_LE(label->ClipX + label->ClipW, value->ClipX + 1e-3);
+            EXPECT_GE(label->ClipX, kMarginPt + 575 * kPt - 1e-3) << "right of \"Koordinaten:\"";
+            EXPECT_EQ(label->FontSize, value->FontSize);
+        }
+    }
+}
+
+TEST_F(ExportPDF, ValuesThatFitKeepTheirViews)
+{
+    UseEdition("2010R");
+    const std::string target = File("fits.pdf");
+    Export(TileLocation(123, 45), target);
+    const auto runs = test::PdfTextRuns(target);
+    const test::TPdfTextRun* value = RunOf(runs, "45");
+    const test::TPdfTextRun* label = RunOf(runs, "Zeile: ");
+    ASSERT_NE(value, nullptr);
+    ASSERT_NE(label, nullptr);
+    EXPECT_NEAR(value->ClipX, kMarginPt + 631 * kPt, 1e-3);
+    EXPECT_NEAR(value->ClipW, 59 * kPt, 1e-3);
+    EXPECT_NEAR(label->ClipX, kMarginPt + 595 * kPt, 1e-3);
+    EXPECT_NEAR(label->ClipW, 36 * kPt, 1e-3);
+    EXPECT_EQ(value->FontSize, 7);
+}
+
+TEST_F(ExportPDF, TheTileLineNamesTheTileOfEveryLocationKind)
+{
+    ResetVersions();
+    ASSERT_TRUE(FCoord.LoadTileCoords(test::Data2010R("KOSTRA-DWD-2010R_geog_Bezug.xlsx"), FindSheetData("2010R")));
+    TKLocationData latLon;
+    latLon.SetLongLat(6.09, 50.46);
+    TKLocationData outside;
+    outside.SetLongLat(-40, 10);
+    struct TCase {
+        const char* edition;
+        TKLocationData kld;
+        std::string caption;
+    };
+    for (const TCase& c : {TCase{"2020", TileLocation(123, 45), "Rasterfeld: Spalte 123, Zeile 45 (INDEX_RC 045123)"},
+                           TCase{"2010R", TileLocation(11, 49), "Rasterfeld: Spalte 11, Zeile 49 (INDEX_RC 49011)"},
+                           TCase{"2010R", latLon, "Rasterfeld: Spalte 2, Zeile 61 (INDEX_RC 61002)"},
+                           TCase{"2010R", outside, "Rasterfeld: keines (der Ort liegt außerhalb des Rasters)"}}) {
+        SCOPED_TRACE(c.caption);
+        UseEdition(c.edition);
+        const std::string target = File("tile.pdf");
+        Export(c.kld, target);
+        const auto runs = test::PdfTextRuns(target);
+        const auto words = test::PdfWords(target);
+        ExpectWhole(c.caption, runs, words,
+                    test::PdfRenderFirstPage(target, FData->Temp().Path().string(), 200, kTitleBandPx));
+        const test::TPdfTextRun* caption = RunOf(runs, c.caption);
+        ASSERT_NE(caption, nullptr);
+        EXPECT_NEAR(caption->ClipX + caption->ClipW, kTitleRightPt, 1e-3);
+        // In free space: no other word of the page touches the line's words.
+        const auto own = WordsInClip(words, *caption);
+        for (const test::TPdfWord& w : words) {
+            if (std::any_of(own.begin(), own.end(),
+                            [&](const test::TPdfWord& o) { return &o != &w && o.XMin == w.XMin && o.YMin == w.YMin; }))
+                continue;
+            for (const test::TPdfWord& o : own)
+                EXPECT_TRUE(w.XMax <= o.XMin || w.XMin >= o.XMax || w.YMax <= o.YMin || w.YMin >= o.YMax)
+                    << w.Text << " overlaps " << o.Text;
+        }
+    }
 }
 
 class ExportPDFParameterCheck : public ExportPDF {

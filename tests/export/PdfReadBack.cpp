@@ -1,5 +1,6 @@
 #include "PdfReadBack.h"
 
+#include <cctype>
 #include <sstream>
 #include <stdexcept>
 
@@ -98,10 +99,56 @@ int TPdfImage::DarkPixels(int x0, int y0, int x1, int y1) const
     return n;
 }
 
-TPdfImage PdfRenderFirstPage(const std::string& pdf, const std::string& workDir)
+std::vector<TPdfTextRun> PdfTextRuns(const std::string& pdf)
+{
+    // Each view's text, one operator a line: "x y w h re", "W", "n", "BT", "/F1 size Tf",
+    // "r g b rg", "x y Td", "(text) Tj", "ET"; one page's content stream after the other.
+    const std::string bytes = ReadFileBytes(pdf);
+    std::vector<TPdfTextRun> runs;
+    int page = 0;
+    // "stream" ends its line with CR LF or LF.
+    for (std::size_t pos = 0; (pos = bytes.find("\nstream", pos)) != std::string::npos;) {
+        pos = bytes.find('\n', pos + 1);
+        const std::size_t end = bytes.find("endstream", pos);
+        std::istringstream lines(bytes.substr(pos, end - pos));
+        pos = end;
+        ++page;
+        TPdfTextRun current;
+        for (std::string line; std::getline(lines, line);) {
+            std::istringstream ops(line);
+            if (line.ends_with(" re")) {
+                ops >> current.ClipX >> current.ClipY >> current.ClipW >> current.ClipH;
+            } else if (line.ends_with(" Tf")) {
+                std::string font;
+                ops >> font >> current.FontSize;
+            } else if (line.ends_with(" Td")) {
+                ops >> current.X >> current.Y;
+            } else if (line.starts_with("(") && line.ends_with(") Tj")) {
+                const std::string escaped = line.substr(1, line.size() - 5);
+                current.Text.clear();
+                for (std::size_t i = 0; i < escaped.size(); ++i) {
+                    if (escaped[i] != '\\') {
+                        current.Text += escaped[i];
+                    } else if (i + 3 < escaped.size() && std::isdigit(static_cast<unsigned char>(escaped[i + 1]))) {
+                        current.Text += static_cast<char>(std::stoi(escaped.substr(i + 1, 3), nullptr, 8));
+                        i += 3;
+                    } else {
+                        current.Text += escaped[++i];
+                    }
+                }
+                current.Page = page;
+                runs.push_back(current);
+            }
+        }
+    }
+    return runs;
+}
+
+TPdfImage PdfRenderFirstPage(const std::string& pdf, const std::string& workDir, int dpi, int heightPx)
 {
     const std::string prefix = workDir + "/page";
-    Run({"/usr/bin/pdftoppm", "-r", "72", "-f", "1", "-l", "1", "-singlefile", pdf, prefix});
+    Run({"/usr/bin/pdftoppm", "-r", std::to_string(dpi), "-f", "1", "-l", "1", "-H", std::to_string(heightPx),
+         "-singlefile", pdf, prefix});
     const std::string ppm = ReadFileBytes(prefix + ".ppm");
     // "P6 <width> <height> 255" and one whitespace byte before the pixels.
     std::istringstream header(ppm);

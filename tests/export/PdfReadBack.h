@@ -23,7 +23,18 @@ struct TPdfFont {
 };
 std::vector<TPdfFont> PdfFonts(const std::string& pdf);
 
-// The first page rendered by `pdftoppm` at 72 dpi, so that one pixel is one point.
+// One text as the content stream draws it: the clip rectangle of its view and the start of its
+// baseline, in points from the page's lower left corner (content streams are not compressed).
+struct TPdfTextRun {
+    int Page = 0; // 1-based
+    double ClipX = 0, ClipY = 0, ClipW = 0, ClipH = 0;
+    double FontSize = 0;
+    double X = 0, Y = 0;
+    std::string Text; // as written in the stream, escapes resolved (Windows-1252)
+};
+std::vector<TPdfTextRun> PdfTextRuns(const std::string& pdf);
+
+// A page rendered by `pdftoppm`; at 72 dpi one pixel is one point.
 struct TPdfImage {
     int Width = 0, Height = 0;
     std::string Rgb; // three bytes per pixel, rows from the top
@@ -34,6 +45,7 @@ struct TPdfImage {
     // Pixels darker than mid-grey inside [x0, x1) x [y0, y1).
     int DarkPixels(int x0, int y0, int x1, int y1) const;
 };
-TPdfImage PdfRenderFirstPage(const std::string& pdf, const std::string& workDir);
+// `heightPx` > 0 renders only that many pixel rows from the top of the page.
+TPdfImage PdfRenderFirstPage(const std::string& pdf, const std::string& workDir, int dpi = 72, int heightPx = 0);
 
 } // namespace nimbora::test
