@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 #include "core/ClassBounds.h"
 #include "core/EditionCatalogue.h"
@@ -9,7 +10,9 @@
 #include "export/Report.h"
 #include "export/ReportPdfWriter.h"
 #include "export/ReportTableLayout.h"
+#include "export/UncertaintyTable.h"
 #include "frame/DateTimeUtils.h"
+#include "frame/Errors.h"
 #include "frame/NumberText.h"
 #include "frame/UserInterface.h"
 #include "geo/Tolerance.h"
@@ -88,6 +91,15 @@ void TKOSTRA_ExportPDF::WriteReport(const std::string& sFileName, const TKLocati
 
     TReport report;
     BuildReport(report, ds, kld);
+    std::optional<TUncertaintyTable> uncertainty;
+    if (FbWithUncertainty) {
+        if (!FaValues.empty() && !TUncertaintyTable::HasUncertainties(FaValues))
+            throw Exception(
+                "Die Datensätze dieser Ausgabe enthalten keine Unsicherheiten (Spalten UC_001A bis "
+                "UC_100A); die Tabelle der Unsicherheitsbereiche entfällt.");
+        uncertainty.emplace(FaValues, EditionDurations(FindVersionByUrl(FConfig.sUrl)));
+        uncertainty->AddTo(report, kld.sLocation, TileCaption(FiTile, FindVersionByUrl(FConfig.sUrl)));
+    }
     // Preparing walks the data source, which runs the comparisons of the parameter check.
     SaveReportAsPdf(report.Prepare(), sFileName);
     UI().OpenFile(sFileName);

@@ -15,6 +15,10 @@ class TKOSTRA_ExportPDF final : public TKOSTRA_ExportBase {
 public:
     TKOSTRA_ExportPDF(const TKConfigData& config, const TKCoordData& coord);
 
+    // Adds the ranges hN · (1 ± UC/100) as a second table on a page of its own. The export then
+    // raises Exception when the tile has depths but none with an uncertainty.
+    void SetWithUncertainty(bool b) { FbWithUncertainty = b; }
+
 protected:
     // Writes the report and opens it; the comparison file of the parameter check is written in
     // every case, also when the report fails.
@@ -30,6 +34,7 @@ private:
 
     std::int32_t FiDSCurArray = 0;
     bool bHasParamFile = false;
+    bool FbWithUncertainty = false;
 };
 
 } // namespace nimbora

@@ -51,6 +51,8 @@ public:
 
     void Place(const TReportBand& band)
     {
+        if (band.StartNewPage() && FCursor != FBodyTop)
+            NewPage();
         if (FCursor + band.Height() > FBodyBottom) {
             if (FCursor == FBodyTop)
                 throw Exception("Ein Band der Höhe " + FloatToStr(band.Height()) +
@@ -106,6 +108,8 @@ TPreparedReport TReport::Prepare() const
         if (band->Kind() == TBandKind::ReportTitle)
             layout.Place(*band);
     for (const auto& band : FBands) {
+        if (band->Kind() == TBandKind::Header)
+            layout.Place(*band);
         if (band->Kind() != TBandKind::MasterData)
             continue;
         const TReportDataSource& ds = *band->DataSource();

@@ -56,7 +56,9 @@ struct TReportDataSource {
     std::function<std::string(const std::string& field)> Value;
 };
 
-enum class TBandKind { ReportTitle, MasterData, PageFooter };
+// A header prints once, in the order the bands were added, before the rows of the master data
+// band added after it: the caption and column heads of a second table.
+enum class TBandKind { ReportTitle, Header, MasterData, PageFooter };
 
 class TReportBand {
 public:
@@ -66,6 +68,9 @@ public:
     double Height() const { return FHeight; }
     const TReportDataSource* DataSource() const { return FDataSource; }
     const std::deque<TReportTextView>& Views() const { return FViews; }
+    // The band begins a new page unless the page it would print on is still empty.
+    bool StartNewPage() const { return FbStartNewPage; }
+    void SetStartNewPage(bool b) { FbStartNewPage = b; }
 
     // Adds a text view; the reference stays valid as long as the band lives.
     TReportTextView& AddText(double left, double top, double width, double height);
@@ -75,6 +80,7 @@ private:
     double FHeight;
     const TReportDataSource* FDataSource; // not owned; master data bands only
     std::deque<TReportTextView> FViews;
+    bool FbStartNewPage = false;
 };
 
 // Paper and margins in millimetres: A4 with the 10 mm margins report engines default to.
@@ -99,7 +105,8 @@ public:
     TReportPageSettings Page;
 
     // Bands print in the order they were added within their kind: report titles at the top of
-    // the first page, master data rows below them, page footers at the bottom of every page.
+    // the first page, headers and master data rows below them, page footers at the bottom of
+    // every page.
     // A master data band needs a data source that outlives the report's preparation.
     TReportBand& AddBand(TBandKind kind, double height, const TReportDataSource* dataSource = nullptr);
 

@@ -21,6 +21,7 @@
 #include "frame/ZipArchive.h"
 #include "geo/TileGrid.h"
 #include "rain/ParameterCheck.h"
+#include "tools/KostraGen.h"
 
 namespace nimbora {
 namespace {
@@ -483,6 +484,110 @@ TEST_F(ExportPDF, TheTileLineNamesTheTileOfEveryLocationKind)
                     << w.Text << " overlaps " << o.Text;
         }
     }
+}
+
+// ---- the uncertainty table -------------------------------------------------------------------
+
+// A generated 2020 edition whose dataset files carry uncertainty columns.
+class ExportPDFUncertainty : public ExportPDF {
+protected:
+    void SetUp() override
+    {
+        ExportPDF::SetUp();
+        ResetVersions();
+        FEdition = GenerateEdition({FGen.Path().string(), 12, 7});
+    }
+
+    TKConfigData GeneratedConfig(const TKLocationData& kld) const
+    {
+        TKConfigData config;
+        config.sProgramVersion = "1.0.0.1";
+        config.ChangeSection(FindVersion("2020").sUrl, FGen.File("nimbora.ini"));
+        for (const std::int32_t d : kDurations)
+            config.AddNewFile({GenDatasetArchiveName(d), 45000.0});
+        config.AddLocation(kld);
+        return config;
+    }
+
+    // Exports the tile into `target`, with or without the uncertainty table.
+    void ExportTile(std::int32_t iTile, const std::string& target, bool bUncertainty)
+    {
+        const TKConfigData config = GeneratedConfig(TileLocation(iTile % 1000, iTile / 1000));
+        FUI.saveNames.push_back(target);
+        TKOSTRA_ExportPDF exporter(config, FCoord);
+        exporter.SetWithUncertainty(bUncertainty);
+        exporter.ExportDaten(FGen.Path().string());
+    }
+
+    test::TTempDir FGen;
+    TKostraGenEdition FEdition;
+};
+
+TEST_F(ExportPDFUncertainty, RangesStandOnASecondPageAndLeaveTheFirstAsItIs)
+{
+    const std::int32_t tile = FEdition.aValidTiles[FEdition.aValidTiles.size() / 2];
+    const std::string plain = FGen.File("plain.pdf");
+    const std::string ranges = FGen.File("ranges.pdf");
+    ExportTile(tile, plain, false);
+    ExportTile(tile, ranges, true);
+
+    const auto plainWords = test::PdfWords(plain);
+    const auto rangeWords = test::PdfWords(ranges);
+    EXPECT_EQ(plainWords.back().Page, 1) << "the default report is one page";
+    ASSERT_EQ(rangeWords.back().Page, 2);
+    // Page 1 word by word, leaving out the title bar with its time of day.
+    const auto firstPage = [](const std::vector<test::TPdfWord>& words) {
+        std::vector<std::string> out;
+        for (const test::TPdfWord& w : words)
+            if (w.Page == 1 && w.YMin > kMarginPt + 24 * kPt)
+                out.push_back(w.Text + "@" + FormatFixed(w.XMin, 2) + "," + FormatFixed(w.YMin, 2));
+        return out;
+    };
+    EXPECT_EQ(firstPage(plainWords), firstPage(rangeWords));
+
+    // Page 2: under the column of each return period, row by row, the lower bound above the upper
+    // one: hN (1 - UC/100) and hN (1 + UC/100), one decimal.
+    std::vector<TReadWarning> warnings;
+    const std::vector<TKOSTRA_Values> values =
+        ReadTileValues(GeneratedConfig(TileLocation(0, 0)), tile, FGen.Path().string(), nullptr, warnings);
+    ASSERT_EQ(values.size(), 22u * 9);
+    for (std::size_t i = 0; i < 22; ++i) {
+        const double rowTop = kMarginPt + (100 + 28 * static_cast<double>(i)) * kPt;
+        for (std::size_t k = 0; k < 9; ++k) {
+            const TKOSTRA_Values& v = values[i * 9 + k];
+            ASSERT_TRUE(v.dUncertainty);
+            const double columnRight = kMarginPt + (105 + 65 * (k + 1)) * kPt;
+            std::vector<std::string> cell;
+            for (const test::TPdfWord& w : rangeWords)
+                if (w.Page == 2 && w.YMin > rowTop && w.YMax < rowTop + 28 * kPt &&
+                    std::abs(w.XMax - (columnRight - 2 * kPt)) < 0.6)
+                    cell.push_back(w.Text);
+            EXPECT_EQ(cell, (std::vector<std::string>{FormatFixed(v.d_hN * (1 - *v.dUncertainty / 100), 1),
+                                                      FormatFixed(v.d_hN * (1 + *v.dUncertainty / 100), 1)}))
+                << kDurations[i] << " min, " << v.dAnnual << " a";
+        }
+    }
+    const std::string page2 = test::PdfLayoutText(ranges).substr(test::PdfLayoutText(ranges).find('\f'));
+    EXPECT_NE(page2.find("Rasterfeld: Spalte " + std::to_string(tile % 1000)), std::string::npos) << page2;
+    EXPECT_NE(page2.find("Unsicherheitsbereich der Niederschlagshöhen"), std::string::npos) << page2;
+    EXPECT_NE(page2.find("Quelle: Deutscher Wetterdienst"), std::string::npos) << "the footer on every page";
+}
+
+TEST_F(ExportPDF, UncertaintyOfAnEditionWithoutThemIsRefusedBeforeAnythingIsWritten)
+{
+    UseEdition("2010R");
+    const TKConfigData config = FData->Config(TileLocation(11, 49));
+    TKConfigData real = config;
+    for (std::size_t i = 0; i < 18; ++i)
+        real.AddNewFile({"StatRR_KOSTRA-DWD-2010R_D" + FormatIntDigits(kDurations[i], 4) + ".csv.zip", 45000.0});
+    const std::string target = File("refused.pdf");
+    FUI.saveNames.push_back(target);
+    TKOSTRA_ExportPDF exporter(real, FCoord);
+    exporter.SetWithUncertainty(true);
+    EXPECT_THROW(exporter.ExportDaten(test::Data2010R()), Exception);
+    EXPECT_FALSE(std::filesystem::exists(target));
+    EXPECT_TRUE(FUI.messages.empty());
+    EXPECT_TRUE(FUI.openedFiles.empty());
 }
 
 class ExportPDFParameterCheck : public ExportPDF {

@@ -135,6 +135,52 @@ TEST(ReportPrepare, EmptyDataSourcePrintsTitleAndFooterOnly)
     EXPECT_EQ(rows.Requests, 0);
 }
 
+// A second table: a header band and the rows of its own data source after the first table.
+void AddSecondTable(TReport& report, const TRowsSource& rows, bool bNewPage)
+{
+    TReportBand& header = report.AddBand(TBandKind::Header, 30);
+    header.AddText(0, 0, 300, 20).Text = "Zweite Tabelle";
+    header.SetStartNewPage(bNewPage);
+    report.AddBand(TBandKind::MasterData, 20, &rows.Source).AddText(0, 0, 100, 20).DataField = "Value";
+}
+
+// The texts of a page with their tops, footer left out.
+std::vector<std::pair<std::string, double>> PageTexts(const TPreparedPage& page)
+{
+    std::vector<std::pair<std::string, double>> texts;
+    for (const TReportTextView& v : page.Views)
+        if (!v.Text.starts_with("Quelle"))
+            texts.emplace_back(v.Text, v.Top);
+    return texts;
+}
+
+TEST(ReportPrepare, AHeaderPrintsOnceBeforeTheRowsThatFollowItOnANewPageIfAsked)
+{
+    const double margin = 10 * kUnitsPerMm;
+    for (const bool bNewPage : {false, true}) {
+        SCOPED_TRACE(bNewPage);
+        TRowsSource first(NumberedRows(2));
+        TRowsSource next(NumberedRows(2));
+        TReport report;
+        BuildTable(report, first);
+        AddSecondTable(report, next, bNewPage);
+        const TPreparedReport prepared = report.Prepare();
+        ASSERT_EQ(prepared.Pages.size(), bNewPage ? 2u : 1u);
+        const double top = bNewPage ? margin : margin + 50 + 2 * 20;
+        const std::vector<std::pair<std::string, double>> expected{
+            {"Zweite Tabelle", top}, {"0,5", top + 30}, {"10,5", top + 50}};
+        std::vector<std::pair<std::string, double>> seen = PageTexts(prepared.Pages.back());
+        if (!bNewPage)
+            seen.erase(seen.begin(), seen.begin() + 5); // the title and the first table's rows
+        EXPECT_EQ(seen, expected);
+    }
+    // On a page that is still empty a new page would only leave a blank one.
+    TRowsSource rows(NumberedRows(2));
+    TReport report;
+    AddSecondTable(report, rows, true);
+    EXPECT_EQ(report.Prepare().Pages.size(), 1u);
+}
+
 TEST(ReportPrepare, BandHigherThanAPageRaises)
 {
     TRowsSource rows(NumberedRows(1));
