@@ -2,9 +2,9 @@
 #include <iostream>
 
 #include "CliCommand.h"
+#include "CliLocation.h"
 #include "CliSession.h"
 #include "CliTileGrid.h"
-#include "CliUserInterface.h"
 #include "core/EditionCatalogue.h"
 #include "frame/Errors.h"
 
@@ -33,8 +33,7 @@ int RunTile(const TCliGlobals& globals, TCliArgs& args)
     TCliSession session(globals);
     session.SelectVersion(sVersion);
     TKCoordData coord;
-    coord.OnLoadCoords([](std::int64_t iCur, std::int64_t iTotal) { CliUI().Progress(iCur, iTotal); });
-    coord.OnGetTile([](std::int64_t iCur, std::int64_t iTotal) { CliUI().Progress(iCur, iTotal); });
+    ShowTileGridProgress(coord);
     if (!LoadTileGrid(session, coord))
         throw Exception("Für die Version " + sVersion + " ist keine Koordinatendatei registriert.");
 

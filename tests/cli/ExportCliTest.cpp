@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
+#include "CliDataFolder.h"
 #include "TestSupport.h"
 #include "frame/StringUtils.h"
 #include "tools/KostraGen.h"
@@ -17,53 +18,23 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string k2010RPath =
-    "https://opendata.dwd.de/climate_environment/CDC/grids_germany/return_periods/precipitation/KOSTRA/"
-    "KOSTRA_DWD_2010R/asc/";
-
-std::string Location(int i, int klp, int col, int row, const std::string& lon, const std::string& lat,
-                     const std::string& name)
-{
-    return "[Location" + std::to_string(i) + "]\r\nlocationuserpick=" + std::to_string(klp) +
-           "\r\ncolumn=" + std::to_string(col) + "\r\nrow=" + std::to_string(row) + "\r\nlongitude=" + lon +
-           "\r\nlatitude=" + lat + "\r\nxcoord=0\r\nycoord=0\r\nlocation=" + name +
-           "\r\nremark=\r\nclassfactorpick=0\r\n\r\n";
-}
-
-// A data folder with an ini (Windows-1252, as the program writes it) holding the locations, on
-// the 2010R edition once the real files are imported.
+// A data folder with an ini holding the locations, on the 2010R edition once the real files are
+// imported.
 class CliExportTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        fs::create_directories(FData);
-        const std::vector<std::string> locations{
-            Location(0, 0, 11, 49, "0", "0", "Kachel 11/49"), Location(1, 1, 0, 0, "6,09", "50,46", "M\xfcnsterbusch"),
-            Location(2, 0, 11, 49, "0", "0", "A:B"),          Location(3, 0, 11, 49, "0", "0", "a/b"),
-            Location(4, 0, 11, 49, "0", "0", ".."),           Location(5, 0, 11, 49, "0", "0", "con"),
-        };
-        std::string ini = "[General]\r\npath=" + k2010RPath + "\r\nloccount=" + std::to_string(locations.size()) +
-                          "\r\ncurlocpick=0\r\n\r\n";
-        for (const std::string& l : locations)
-            ini += l;
-        WriteFileBytes(FData + "/nimbora.ini", ini);
-    }
+    TProcessResult Cli(const std::vector<std::string>& args) const { return FFolder.Cli(args); }
+    void Import2010R() const { FFolder.Import(); }
 
-    TProcessResult Cli(const std::vector<std::string>& args) const
-    {
-        std::vector<std::string> argv{CliExecutable(), "--data-dir", FData};
-        argv.insert(argv.end(), args.begin(), args.end());
-        return RunProcess(argv);
-    }
-
-    void Import2010R() const
-    {
-        const TProcessResult r = Cli({"import", Data2010R(), "--version", "2010R"});
-        ASSERT_EQ(r.exitCode, 0) << r.err;
-    }
-
+    TCliDataFolder FFolder{{
+        LocationSection(0, 0, 11, 49, "0", "0", "Kachel 11/49"),
+        LocationSection(1, 1, 0, 0, "6,09", "50,46", "M\xfcnsterbusch"),
+        LocationSection(2, 0, 11, 49, "0", "0", "A:B"),
+        LocationSection(3, 0, 11, 49, "0", "0", "a/b"),
+        LocationSection(4, 0, 11, 49, "0", "0", ".."),
+        LocationSection(5, 0, 11, 49, "0", "0", "con"),
+    }};
     TTempDir FDir;
-    std::string FData = FDir.File("data");
+    std::string FData = FFolder.Data();
 };
 
 pugi::xml_node Daten60(const pugi::xml_document& doc)
