@@ -38,10 +38,14 @@ TFormat ParseFormat(const std::string& s)
     throw EUsageError("--format needs pdf or xml");
 }
 
-std::unique_ptr<TKOSTRA_ExportBase> CreateExport(TFormat format, const TKConfigData& config, const TKCoordData& coord)
+std::unique_ptr<TKOSTRA_ExportBase> CreateExport(TFormat format, const TKConfigData& config, const TKCoordData& coord,
+                                                 bool bUncertainty)
 {
-    if (format == TFormat::Pdf)
-        return std::make_unique<TKOSTRA_ExportPDF>(config, coord);
+    if (format == TFormat::Pdf) {
+        auto pdf = std::make_unique<TKOSTRA_ExportPDF>(config, coord);
+        pdf->SetWithUncertainty(bUncertainty);
+        return pdf;
+    }
     return std::make_unique<TKOSTRA_ExportXML>(config, coord);
 }
 
@@ -119,12 +123,13 @@ struct TExportOptions {
     std::string sOut, sOutDir, sClassFactor;
     bool bForce = false;
     bool bAll = false;
+    bool bUncertainty = false;
 };
 
 void RunOne(const TExportOptions& o, const TKConfigData& config, const TKCoordData& coord, const TCliSession& session,
             const std::string& sTarget)
 {
-    const std::unique_ptr<TKOSTRA_ExportBase> exporter = CreateExport(o.format, config, coord);
+    const std::unique_ptr<TKOSTRA_ExportBase> exporter = CreateExport(o.format, config, coord, o.bUncertainty);
     exporter->OnExport([](std::int64_t iCur, std::int64_t iTotal) { CliUI().Progress(iCur, iTotal); });
     CliUI().SetSaveName(sTarget);
     CliUI().SetAnswer(o.bForce);
@@ -143,11 +148,14 @@ TExportOptions ParseOptions(TCliArgs& args)
     o.sClassFactor = args.Option("--class-factor");
     o.bForce = args.Flag("--force");
     o.bAll = args.Flag("--all-locations");
+    o.bUncertainty = args.Flag("--uncertainty");
     args.ExpectEnd();
 
     if (sFormat.empty())
         throw EUsageError("export needs --format pdf|xml");
     o.format = ParseFormat(sFormat);
+    if (o.bUncertainty && o.format != TFormat::Pdf)
+        throw EUsageError("--uncertainty goes with --format pdf");
     if (o.bAll) {
         if (o.sOutDir.empty() || !o.sOut.empty() || o.location.Choices() != 0 || !o.sClassFactor.empty())
             throw EUsageError("export --all-locations takes --out-dir DIR and no single location");
@@ -212,7 +220,7 @@ int RunExport(const TCliGlobals& globals, TCliArgs& args)
 const TCliRegistration kRegistration(
     {"export",
      "export --format pdf|xml (--out FILE [--version NAME] [--location NAME | --tile COL,ROW | --lat LAT --lon LON]"
-     " [--class-factor dwd|din|min] | --all-locations --out-dir DIR [--version NAME]) [--force]",
+     " [--class-factor dwd|din|min] | --all-locations --out-dir DIR [--version NAME]) [--force] [--uncertainty]",
      RunExport});
 
 } // namespace

@@ -44,7 +44,9 @@ int RunTile(const TCliGlobals& globals, TCliArgs& args)
         std::cout << "Der Punkt liegt außerhalb des Rasters.\n";
         return 0;
     }
-    std::cout << "Spalte " << iTile % 1000 << ", Zeile " << iTile / 1000 << ", Kachel " << iTile << '\n';
+    // The index as the edition's files write it (2020: six digits), to find the tile's lines.
+    std::cout << "Spalte " << iTile % 1000 << ", Zeile " << iTile / 1000 << ", Kachel " << iTile << ", INDEX_RC "
+              << FindVersion(sVersion).PadTile(iTile) << '\n';
     return 0;
 }
 

@@ -94,9 +94,9 @@ TEST_F(CliExportTest, TileOfAPointOrOutsideTheRaster)
         std::string out;
     };
     const TCase cases[] = {
-        {{"--lat", "50.46", "--lon", "6.09"}, "Spalte 2, Zeile 61, Kachel 61002\n"},
-        {{"--lat", "50,46", "--lon", "6,09"}, "Spalte 2, Zeile 61, Kachel 61002\n"},
-        {{"--x", "6.09", "--y", "50.46"}, "Spalte 2, Zeile 61, Kachel 61002\n"},
+        {{"--lat", "50.46", "--lon", "6.09"}, "Spalte 2, Zeile 61, Kachel 61002, INDEX_RC 61002\n"},
+        {{"--lat", "50,46", "--lon", "6,09"}, "Spalte 2, Zeile 61, Kachel 61002, INDEX_RC 61002\n"},
+        {{"--x", "6.09", "--y", "50.46"}, "Spalte 2, Zeile 61, Kachel 61002, INDEX_RC 61002\n"},
         {{"--lat", "10", "--lon", "6.09"}, "Der Punkt liegt außerhalb des Rasters.\n"},
     };
     for (const TCase& c : cases) {
