@@ -25,7 +25,6 @@ namespace {
 
 // Delphi's colour 32992 ($0080E0, blue-green-red order): orange.
 constexpr TReportColor kTitleFill{224, 128, 0};
-constexpr const char* kMissingDepth = "-99,9";
 constexpr const char* kAmountField = "Amount";
 constexpr const char* kDurationField = "Duration";
 
@@ -183,7 +182,7 @@ std::string TKOSTRA_ExportPDF::FieldValue(const std::string& sField) const
         return v.dDuration == iDuration && IsSameValue(v.dAnnual, dAnnual);
     });
     if (found == FaValues.end())
-        return kMissingDepth;
+        return kMissingDepthText;
     if (bHasParamFile)
         CompareWithCatalogue(iDuration, dAnnual, found->d_hN);
     return FormatFixed(PrintedDepth(found->d_hN, kld.ClassFactorType), 1);

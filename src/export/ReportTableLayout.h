@@ -20,6 +20,9 @@ inline double TableColumnLeft(std::size_t k)
     return kTableLeft + kColumnWidth * static_cast<double>(k + 1);
 }
 
+// A cell without a depth.
+inline constexpr const char* kMissingDepthText = "-99,9";
+
 // A column head and the suffix of its data field: "0.0" in the process number format.
 inline std::string ReturnPeriodHeadText(double dAnnual)
 {

@@ -12,7 +12,6 @@ namespace nimbora {
 
 namespace {
 
-constexpr const char* kMissingDepth = "-99,9";
 constexpr const char* kLowerField = "Lower";
 constexpr const char* kUpperField = "Upper";
 constexpr const char* kDurationField = "Duration";
@@ -119,7 +118,7 @@ std::string TUncertaintyTable::FieldValue(const std::string& sField) const
         return v.dDuration == iDuration && IsSameValue(v.dAnnual, *dAnnual);
     });
     if (found == FValues.end() || !found->dUncertainty)
-        return kMissingDepth;
+        return kMissingDepthText;
     const double factor = *found->dUncertainty / 100.0;
     // A depth cannot fall below zero, whatever percentage a file states.
     const double bound = bLower ? std::max(0.0, found->d_hN * (1.0 - factor)) : found->d_hN * (1.0 + factor);
