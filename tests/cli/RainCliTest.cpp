@@ -179,7 +179,7 @@ TEST_F(CliRain2010R, DesignStormWritesTheBlockRainAsCsv)
 
 TEST_F(CliRain2010R, DesignStormRefusesWrongUseAndKeepsAnExistingFile)
 {
-    const std::string out = FFolder.File("regen.csv");
+    const std::string out = FFolder.File("refused.csv");
     for (const std::vector<std::string>& wrong :
          std::vector<std::vector<std::string>>{{"--duration", "60", "--return-period", "10", "--step", "7"},
                                                {"--duration", "61", "--return-period", "10"},
