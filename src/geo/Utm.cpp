@@ -153,19 +153,25 @@ std::string UTMZoneDesignator(double lat, double lon)
     return std::to_string(UTMZoneNumber(lon)) + BandLetter(lat, lon);
 }
 
-bool LatLongToUTM(double lat, double lon, TUTMDatum datum, std::string& zone, double& easting, double& northing)
+bool TryLatLongToUTM(double lat, double lon, TUTMDatum datum, std::string& zone, double& easting, double& northing)
 {
     zone = UTMZoneDesignator(lat, lon);
     // Floating-point arithmetic does not trap: a failed step shows as a result that is no
     // finite number (an unknown datum divides 0 by 0).
     const TUTMPoint pt = Project(lat, lon, datum);
-    if (!std::isfinite(pt.easting) || !std::isfinite(pt.northing)) {
-        UI().Message("Error", TMessageKind::Error);
+    if (!std::isfinite(pt.easting) || !std::isfinite(pt.northing))
         return false;
-    }
     easting = pt.easting;
     northing = pt.northing;
     return true;
+}
+
+bool LatLongToUTM(double lat, double lon, TUTMDatum datum, std::string& zone, double& easting, double& northing)
+{
+    if (TryLatLongToUTM(lat, lon, datum, zone, easting, northing))
+        return true;
+    UI().Message("Error", TMessageKind::Error);
+    return false;
 }
 
 } // namespace nimbora

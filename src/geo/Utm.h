@@ -31,5 +31,8 @@ std::string UTMZoneDesignator(double lat, double lon);
 // Zone designator, easting and northing in metres; false (with the message "Error") when the
 // arithmetic fails, easting and northing then unchanged.
 bool LatLongToUTM(double lat, double lon, TUTMDatum datum, std::string& zone, double& easting, double& northing);
+// LatLongToUTM without the message: for callers that convert many points and report a failure
+// once for all of them.
+bool TryLatLongToUTM(double lat, double lon, TUTMDatum datum, std::string& zone, double& easting, double& northing);
 
 } // namespace nimbora

@@ -8,6 +8,7 @@
 #include "frame/NumberText.h"
 #include "frame/StringUtils.h"
 #include "frame/TextEncoding.h"
+#include "frame/UserInterface.h"
 
 namespace nimbora {
 
@@ -203,11 +204,16 @@ bool TGeoCoding::osm_ex(std::string& zone, double& mitterechts, double& mittehoc
 {
     polygon.clear();
     const pugi::xml_node place = ResultNode(xmlDoc.get(), currentresult);
+    // An outline has thousands of points; a conversion that fails for them is told once.
+    bool bFailed = false;
     for (const auto& pair : GeometryPairs(place)) {
         TCADVec3 pt;
-        LatLongToUTM(ParseOrZero(pair.Y), ParseOrZero(pair.X), datum, zone, pt.X, pt.Y);
+        if (!TryLatLongToUTM(ParseOrZero(pair.Y), ParseOrZero(pair.X), datum, zone, pt.X, pt.Y))
+            bFailed = true;
         polygon.push_back(pt);
     }
+    if (bFailed)
+        UI().Message("Error", TMessageKind::Error);
     TCADVec3 mittelpunkt;
     if (!osm_midpoint(polygon, mittelpunkt))
         return false;

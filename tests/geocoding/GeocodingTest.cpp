@@ -403,6 +403,20 @@ TEST_F(GeocodingGeometryTest, LineStringGivesEveryTupleAndTheBoxCentre)
     EXPECT_DOUBLE_EQ(n, (minY + maxY) / 2);
 }
 
+TEST_F(GeocodingGeometryTest, AConversionThatFailsForEveryPointIsToldOnce)
+{
+    test::TRecordingUI ui;
+    // A datum outside the table makes every step of the conversion fail.
+    ASSERT_TRUE(FGeo->Retrieve("Geometrie", static_cast<TUTMDatum>(99)));
+    std::string zone;
+    double e = 0;
+    double n = 0;
+    TCADVec3Array polygon;
+    FGeo->osm_ex(zone, e, n, polygon, 1);
+    EXPECT_EQ(polygon.size(), 4u);
+    EXPECT_EQ(ui.messages, std::vector<std::string>{"Error"});
+}
+
 TEST_F(GeocodingGeometryTest, AreaUsesThePlacePosition)
 {
     std::string zone;
