@@ -1,7 +1,10 @@
 #include "AppPaths.h"
 
+#include <cstdlib>
 #include <filesystem>
+#include <pwd.h>
 #include <system_error>
+#include <unistd.h>
 
 #include "Errors.h"
 #include "FileNames.h"
@@ -122,6 +125,28 @@ std::string GetTempDir()
     return WithTrailingSep(FromPath(tmp));
 }
 
+std::string ApplGetSharePath()
+{
+    return WithTrailingSep(FromPath((ToPath(ApplGetMainPath()) / ".." / "share" / "nimbora").lexically_normal()));
+}
+
+std::string GetUserDataDir()
+{
+    // The XDG base directory rules: an unset or relative XDG_DATA_HOME is ignored.
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg != nullptr && xdg[0] == '/')
+        return WithTrailingSep(xdg) + "nimbora" + kSep;
+    const char* home = std::getenv("HOME");
+    std::string sHome = home != nullptr ? home : "";
+    if (sHome.empty()) {
+        if (const passwd* pw = getpwuid(getuid()); pw != nullptr && pw->pw_dir != nullptr)
+            sHome = pw->pw_dir;
+    }
+    if (sHome.empty())
+        return GetTempDir() + "nimbora" + kSep;
+    return WithTrailingSep(sHome) + ".local" + kSep + "share" + kSep + "nimbora" + kSep;
+}
+
 std::string GetDataDir()
 {
     if (!DataDirSetting().empty())
@@ -129,7 +154,9 @@ std::string GetDataDir()
     const std::string pattern = ApplGetPatternPath();
     if (DirectoryExistsReconnect(pattern))
         return pattern;
-    const std::string dir = GetTempDir() + "kostra" + kSep;
+    // Not the temporary folder: it is emptied at boot, and the data folder holds the user's
+    // locations and downloads.
+    const std::string dir = GetUserDataDir();
     std::error_code ec;
     fs::create_directories(ToPath(dir), ec);
     return dir;

@@ -26,9 +26,14 @@ std::string GetConfigPath_s(bool& fromHost);
 std::string GetPathGemeinsDateien(const std::string& subDir, bool useConfigPath);
 // The user's temporary folder.
 std::string GetTempDir();
+// "../share/nimbora/" from the executable folder: where an installed program keeps the files
+// it is shipped with (the template ini).
+std::string ApplGetSharePath();
+// The user's own data folder: $XDG_DATA_HOME/nimbora/, else ~/.local/share/nimbora/.
+std::string GetUserDataDir();
 // The data folder of the program: the folder set by SetDataDir, else the template folder when
-// it exists, else "kostra" in the temporary folder (created). The dataset files, the tile
-// workbook, the parameter archive and the program's ini file live there.
+// it exists (a portable installation), else GetUserDataDir (created). The dataset files, the
+// tile workbook, the parameter archive and the program's ini file live there.
 std::string GetDataDir();
 // Makes `dir` the data folder for the rest of the run (the command-line tool's --data-dir).
 void SetDataDir(const std::string& dir);

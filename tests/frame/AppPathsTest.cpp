@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <unistd.h>
 
 #include "TestSupport.h"
@@ -61,16 +63,58 @@ TEST_F(ProgramFolder, SharedFilesAndTemporaryFolders)
     EXPECT_TRUE(fs::is_directory(tmp));
 }
 
+// Sets an environment variable for the scope and restores it afterwards.
+class TScopedEnv {
+public:
+    TScopedEnv(const char* name, const char* value)
+        : FName(name)
+    {
+        if (const char* old = std::getenv(name); old != nullptr)
+            FOld = old;
+        if (value != nullptr)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~TScopedEnv()
+    {
+        if (FOld)
+            setenv(FName, FOld->c_str(), 1);
+        else
+            unsetenv(FName);
+    }
+    TScopedEnv(const TScopedEnv&) = delete;
+    TScopedEnv& operator=(const TScopedEnv&) = delete;
+
+private:
+    const char* FName;
+    std::optional<std::string> FOld;
+};
+
 TEST_F(ProgramFolder, DataFolderChoice)
 {
     TTempDir tmp;
-    const test::TScopedTempFolder scopedTmp(tmp.Path().string());
-    EXPECT_EQ(GetDataDir(), tmp.Path().string() + "/kostra/");
-    EXPECT_TRUE(fs::is_directory(tmp.Path() / "kostra"));
+    {
+        const TScopedEnv xdg("XDG_DATA_HOME", tmp.File("xdg").c_str());
+        EXPECT_EQ(GetDataDir(), tmp.File("xdg") + "/nimbora/");
+        EXPECT_TRUE(fs::is_directory(tmp.Path() / "xdg" / "nimbora"));
+    }
+    {
+        // A relative XDG_DATA_HOME does not count; the folder is then below the home folder.
+        const TScopedEnv xdg("XDG_DATA_HOME", "relativ");
+        const TScopedEnv home("HOME", tmp.File("home").c_str());
+        EXPECT_EQ(GetDataDir(), tmp.File("home") + "/.local/share/nimbora/");
+    }
+    const TScopedEnv xdg("XDG_DATA_HOME", tmp.File("xdg").c_str());
     fs::create_directory(pattern);
     EXPECT_EQ(GetDataDir(), pattern);
     SetDataDir(tmp.File("eigene"));
     EXPECT_EQ(GetDataDir(), tmp.File("eigene") + "/");
+}
+
+TEST_F(ProgramFolder, SharePathIsBesideTheProgramFolder)
+{
+    EXPECT_EQ(ApplGetSharePath(), fs::path(main).parent_path().parent_path().string() + "/share/nimbora/");
 }
 
 TEST_F(ProgramFolder, ExistenceTests)
