@@ -356,15 +356,15 @@ void TKConfigData::ReloadFiles(const std::string& sIniFile)
 
 // ---- saving -----------------------------------------------------------------------------------
 
-void TKConfigData::SaveToIni(const std::string& sInifile)
+bool TKConfigData::SaveToIni(const std::string& sInifile)
 {
     try {
         TVemoMemIniFile ini(sInifile);
         AddToIni(ini);
-        ini.UpdateFile();
+        return ini.UpdateFile();
     } catch (const std::exception&) {
-        // Saving happens on the way out (version change, shutdown); the ini object writes through
-        // a temporary file, so the old file is still intact and there is nothing to offer.
+        // The ini object writes through a temporary file, so the old file is still intact.
+        return false;
     }
 }
 

@@ -65,8 +65,9 @@ public:
     bool HasLocation() const;
     bool RequiresBezugFile() const;
 
-    // Never reports: an unwritable file stays as it was.
-    void SaveToIni(const std::string& sInifile);
+    // Never reports: an unwritable file stays as it was. True when the file holds the store
+    // afterwards, so that the caller can tell the user.
+    bool SaveToIni(const std::string& sInifile);
     void AddToIni(TVemoMemIniFile& inifile) const;
     void LoadFromIni(const std::string& sInifile);
     void AddFromIni(const TVemoMemIniFile& inifile);

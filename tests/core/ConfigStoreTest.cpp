@@ -466,12 +466,16 @@ TEST_F(ConfigTest, SaveKeepsForeignContentAndWritesTheKeysInOrder)
     EXPECT_EQ(file.ReadSections().size(), 3u) << "no file section without a URL";
 }
 
-TEST_F(ConfigTest, SaveIntoAnUnwritablePlaceReportsNothing)
+TEST_F(ConfigTest, SaveIntoAnUnwritablePlaceRaisesNothingAndAnswersFalse)
 {
     TKConfigData config;
     config.AddLocation(Named("a"));
-    EXPECT_NO_THROW(config.SaveToIni("/proc/nimbora-core-test/Nimbora.ini"));
-    EXPECT_NO_THROW(config.SaveToIni(""));
+    bool ok = true;
+    EXPECT_NO_THROW(ok = config.SaveToIni("/proc/nimbora-core-test/Nimbora.ini"));
+    EXPECT_FALSE(ok);
+    EXPECT_NO_THROW(ok = config.SaveToIni(""));
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(config.SaveToIni(ini));
 }
 
 // ---- known files -------------------------------------------------------------------------------
