@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Point.h"
+#include "frame/Progress.h"
 
 namespace nimbora {
 
@@ -26,7 +27,7 @@ struct TKRect {
     TCADVec2 TopLeft, BottomLeft, BottomRight, TopRight;
 };
 
-using TCoordDataCallbackFunc = std::function<void(std::int64_t iCur, std::int64_t iTotal)>;
+using TCoordDataCallbackFunc = TProgressFunc;
 using TCoordDataCallbackFunc2 = std::function<void()>;
 
 class TTileMap;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/ConfigStore.h"
+#include "frame/Progress.h"
 #include "geo/TileGrid.h"
 
 namespace nimbora {
@@ -45,7 +46,7 @@ struct TReadWarning {
 };
 
 // Progress of a reading or export run; the last call has iCur equal to iTotal.
-using TKOSTRAExportCallbackFunc = std::function<void(std::int64_t iCur, std::int64_t iTotal)>;
+using TKOSTRAExportCallbackFunc = TProgressFunc;
 
 // The tile of a location (column + 1000 x row), or -1 when the point lies in no tile.
 // Points given as coordinates are transformed with `kvTrans`, the current edition's grid transform.
