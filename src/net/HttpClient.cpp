@@ -2,7 +2,9 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -37,6 +39,69 @@ void GlobalInit()
 
 struct TCurlDeleter {
     void operator()(CURL* h) const { curl_easy_cleanup(h); }
+};
+
+// A multi handle driving one easy handle; the easy handle is detached again however the
+// transfer ends, so that it can be cleaned up on its own.
+class TMultiTransfer {
+public:
+    explicit TMultiTransfer(CURL* easy)
+        : FMulti(curl_multi_init())
+        , FEasy(easy)
+    {
+        if (FMulti == nullptr || curl_multi_add_handle(FMulti, FEasy) != CURLM_OK) {
+            if (FMulti != nullptr)
+                curl_multi_cleanup(FMulti);
+            throw EHttpError("libcurl kann nicht initialisiert werden", 0);
+        }
+    }
+    ~TMultiTransfer()
+    {
+        curl_multi_remove_handle(FMulti, FEasy);
+        curl_multi_cleanup(FMulti);
+    }
+    TMultiTransfer(const TMultiTransfer&) = delete;
+    TMultiTransfer& operator=(const TMultiTransfer&) = delete;
+
+    // Runs the transfer to its end and answers its result. Unlike curl_easy_perform, the wait
+    // for the server wakes up every `heartbeatMs`, so `heartbeat` runs on time even while a
+    // server accepts the connection and then stays silent.
+    CURLcode Run(long heartbeatMs, const THttpClient::THeartbeat& heartbeat)
+    {
+        using TClock = std::chrono::steady_clock;
+        const auto interval = std::chrono::milliseconds(std::max(1L, heartbeatMs));
+        auto nextBeat = TClock::now() + interval;
+        for (;;) {
+            int running = 0;
+            if (const CURLMcode mc = curl_multi_perform(FMulti, &running); mc != CURLM_OK)
+                throw EHttpError(curl_multi_strerror(mc), 0);
+            if (running == 0)
+                return Result();
+            const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(nextBeat - TClock::now());
+            if (const CURLMcode mc =
+                    curl_multi_poll(FMulti, nullptr, 0, static_cast<int>(std::max<long>(0, wait.count())), nullptr);
+                mc != CURLM_OK)
+                throw EHttpError(curl_multi_strerror(mc), 0);
+            if (TClock::now() >= nextBeat) {
+                nextBeat = TClock::now() + interval;
+                if (heartbeat)
+                    heartbeat();
+            }
+        }
+    }
+
+private:
+    CURLcode Result()
+    {
+        int queued = 0;
+        while (const CURLMsg* msg = curl_multi_info_read(FMulti, &queued))
+            if (msg->msg == CURLMSG_DONE && msg->easy_handle == FEasy)
+                return msg->data.result;
+        return CURLE_OK;
+    }
+
+    CURLM* FMulti;
+    CURL* FEasy;
 };
 std::string Lower(std::string_view s)
 {
@@ -215,7 +280,8 @@ void THttpClient::Perform(const std::string& sUrl, bool bHead, const TSink* sink
     curl_easy_setopt(h, CURLOPT_XFERINFODATA, &transfer);
     curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
 
-    const CURLcode rc = curl_easy_perform(h);
+    TMultiTransfer multi(h);
+    const CURLcode rc = multi.Run(FOptions.iHeartbeatMs, FHeartbeat);
     if (transfer.error)
         std::rethrow_exception(transfer.error);
     if (rc != CURLE_OK) {

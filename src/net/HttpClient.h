@@ -28,6 +28,8 @@ struct THttpOptions {
     // A transfer slower than iStallBytesPerSec for iStallTimeoutSec seconds is abandoned.
     long iStallTimeoutSec = 30;
     long iStallBytesPerSec = 1;
+    // The longest stretch between two heartbeats of a request, in milliseconds.
+    long iHeartbeatMs = 50;
 };
 
 // A request that failed. The message is the response's status line ("HTTP/1.1 404 Not Found")
@@ -52,6 +54,10 @@ public:
     // Bytes of the body received so far and the length the response announced (-1: none).
     // Called from inside the transfer; raising aborts it like the sink does.
     using TProgress = std::function<void(std::int64_t iReceived, std::int64_t iAnnounced)>;
+    // Called on the requesting thread about every THttpOptions::iHeartbeatMs while a request
+    // runs, whether data flows or the server keeps silent: the caller's chance to keep a window
+    // painted or to stop the request, by raising; the error reaches the caller unchanged.
+    using THeartbeat = std::function<void()>;
 
     explicit THttpClient(THttpOptions options = {});
     ~THttpClient();
@@ -61,6 +67,7 @@ public:
     const THttpOptions& Options() const { return FOptions; }
     void SetOptions(const THttpOptions& options) { FOptions = options; }
     void SetProgress(TProgress progress) { FProgress = std::move(progress); }
+    void SetHeartbeat(THeartbeat heartbeat) { FHeartbeat = std::move(heartbeat); }
 
     // GET; the body of a successful (2xx) response streams into `sink`. Raises EHttpError for
     // an error status, a redirect that is not followed, and any transport failure.
@@ -83,6 +90,7 @@ private:
 
     THttpOptions FOptions;
     TProgress FProgress;
+    THeartbeat FHeartbeat;
     std::int64_t FiContentLength = -1;
     std::string FsCharset;
     std::string FsStatusLine;

@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include "NginxServer.h"
+#include "SilentServer.h"
+#include "frame/Progress.h"
 #include "net/HttpClient.h"
 
 namespace nimbora {
@@ -143,6 +145,45 @@ TEST_F(HttpClientTest, AnErrorRaisedByTheSinkReachesTheCallerUnchanged)
     THttpClient client;
     EXPECT_THROW(client.Get(server->Url("/data/README.md"), [](std::string_view) { throw EFileError("disk full"); }),
                  EFileError);
+}
+
+// A server that takes the connection and never answers: the request waits for it, and only the
+// heartbeat runs meanwhile. It runs on time and ends the request when it raises; without one, the
+// stall time-out does.
+TEST(HttpClientSilentServer, HeartbeatKeepsBeatingAndItsErrorEndsTheRequestAtOnce)
+{
+    using TClock = std::chrono::steady_clock;
+    const test::TSilentServer silent;
+    for (const bool bHead : {false, true}) {
+        THttpOptions options;
+        options.iStallTimeoutSec = 60;
+        THttpClient client(options);
+        std::vector<TClock::time_point> beats;
+        const auto start = TClock::now();
+        client.SetHeartbeat([&] {
+            beats.push_back(TClock::now());
+            if (beats.back() - start > std::chrono::milliseconds(500))
+                throw EStopped();
+        });
+        EXPECT_THROW(bHead ? (void)client.Head(silent.Url("/")) : (void)client.GetString(silent.Url("/")), EStopped);
+        EXPECT_LT(TClock::now() - start, std::chrono::seconds(5)) << bHead;
+        ASSERT_GE(beats.size(), 3u) << bHead;
+        auto longest = beats.front() - start;
+        for (std::size_t i = 1; i < beats.size(); ++i)
+            longest = std::max(longest, beats[i] - beats[i - 1]);
+        EXPECT_LT(longest, std::chrono::seconds(1)) << bHead;
+    }
+}
+
+TEST(HttpClientSilentServer, StallTimeOutEndsTheRequest)
+{
+    const test::TSilentServer silent;
+    THttpOptions options;
+    options.iStallTimeoutSec = 1;
+    THttpClient client(options);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_THROW(client.Head(silent.Url("/")), EHttpError);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
 }
 
 TEST_F(HttpClientTest, BasicAuthenticationIsSentWithoutAChallenge)
