@@ -1,5 +1,12 @@
 #include "Updater.h"
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <future>
+
+#include "frame/Progress.h"
+
 #include "frame/FileNames.h"
 #include "frame/StringUtils.h"
 #include "update/Pcre2Regex.h"
@@ -62,8 +69,15 @@ TDateTime ListingDateTime(const std::string& sDate)
 }
 
 TKOSTRA_Updater::TKOSTRA_Updater(THttpOptions options)
-    : FCon(std::make_unique<TWebFileTCP>("", "", std::move(options)))
+    : FOptions(options)
+    , FCon(std::make_unique<TWebFileTCP>("", "", std::move(options)))
 {
+}
+
+void TKOSTRA_Updater::SetHeartbeat(THttpClient::THeartbeat heartbeat)
+{
+    FHeartbeat = heartbeat;
+    FCon->SetHeartbeat(std::move(heartbeat));
 }
 
 void TKOSTRA_Updater::ReadFileList(const std::string& sUrl, std::vector<TKFile>& list)
@@ -102,7 +116,46 @@ bool TKOSTRA_Updater::UpdateFile(const TKConfigData& config, const std::string& 
 
 bool TKOSTRA_Updater::IsOnline(const std::string& sUrl) const
 {
-    return FbOn && IsUrlReachable(sUrl);
+    return FbOn && IsUrlReachable(sUrl, FOptions, FHeartbeat);
+}
+
+std::vector<bool> TKOSTRA_Updater::AreOnline(const std::vector<std::string>& urls) const
+{
+    std::vector<bool> online(urls.size(), false);
+    if (!FbOn || urls.empty())
+        return online;
+
+    // Set when the caller gives up; each check's own heartbeat then ends its request.
+    std::atomic<bool> bAbandon{false};
+    const THttpClient::THeartbeat abandoned = [&bAbandon] {
+        if (bAbandon.load())
+            throw EStopped();
+    };
+    std::vector<std::future<bool>> checks;
+    // Every check must have ended before this frame goes, whichever way it is left: the futures
+    // wait for their threads as they are destroyed, and the flag makes that quick.
+    struct TAbandonOnExit {
+        std::atomic<bool>& flag;
+        ~TAbandonOnExit() { flag.store(true); }
+    } const abandonOnExit{bAbandon};
+    for (const std::string& url : urls) {
+        checks.push_back(std::async(std::launch::async, [this, url, &abandoned] {
+            try {
+                return IsUrlReachable(url, FOptions, abandoned);
+            } catch (const EStopped&) {
+                return false;
+            }
+        }));
+    }
+
+    const auto interval = std::chrono::milliseconds(std::max(1L, FOptions.iHeartbeatMs));
+    for (std::size_t i = 0; i < checks.size(); ++i) {
+        while (checks[i].wait_for(interval) != std::future_status::ready)
+            if (FHeartbeat)
+                FHeartbeat();
+        online[i] = checks[i].get();
+    }
+    return online;
 }
 
 } // namespace nimbora

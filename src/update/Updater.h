@@ -18,6 +18,9 @@ public:
     bool Active() const { return FbOn; }
     void SetActive(bool bOn) { FbOn = bOn; }
     void SetDownloadWorker(TWorkEvent event) { FCon->SetWorkProgress(std::move(event)); }
+    // Runs on the calling thread while any request of the updater waits or transfers (see
+    // THttpClient::THeartbeat); EStopped raised by it ends the request and passes through.
+    void SetHeartbeat(THttpClient::THeartbeat heartbeat);
 
     // Replaces retList by the listed files that the store does not know or knows with another
     // time, in listing order, without the "_KOG." files. Raises when a link line of the listing
@@ -27,12 +30,19 @@ public:
     // A name that is not a plain file name is never written.
     bool UpdateFile(const TKConfigData& config, const std::string& sPath, const std::string& sFile);
     bool IsOnline(const std::string& sUrl) const;
+    // IsOnline for each URL, asked all at once, so that servers that do not answer cost one
+    // time-out together rather than one each. The checks run on threads of their own that touch
+    // nothing but their own connection; the heartbeat runs on the calling thread meanwhile, and
+    // when it raises, the checks are abandoned and the error passes on.
+    std::vector<bool> AreOnline(const std::vector<std::string>& urls) const;
     // The failure records of the last UpdateFile that went online.
     const TDownloadErrorArray& DownloadErrors() const { return FCon->StatusCodes(); }
 
 private:
     void ReadFileList(const std::string& sUrl, std::vector<TKFile>& list);
 
+    THttpOptions FOptions;
+    THttpClient::THeartbeat FHeartbeat;
     std::unique_ptr<TWebFileTCP> FCon;
     bool FbOn = true;
 };

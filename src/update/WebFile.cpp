@@ -60,6 +60,11 @@ void TWebFileTCP::SetWorkProgress(TWorkEvent event)
     });
 }
 
+void TWebFileTCP::SetHeartbeat(THttpClient::THeartbeat heartbeat)
+{
+    FConn->SetHeartbeat(std::move(heartbeat));
+}
+
 bool TWebFileTCP::DownloadToFile(const std::string& sURL, const std::string& sTarget)
 {
     const std::string url = UrlEncode(sURL);
@@ -153,9 +158,14 @@ std::string TWebFileTCP::GetHtml(const std::string& sURL)
 
 bool IsUrlReachable(const std::string& sUrl)
 {
-    THttpOptions options;
+    return IsUrlReachable(sUrl, THttpOptions(), nullptr);
+}
+
+bool IsUrlReachable(const std::string& sUrl, THttpOptions options, const THttpClient::THeartbeat& heartbeat)
+{
     options.bFollowRedirects = true;
     THttpClient client(options);
+    client.SetHeartbeat(heartbeat);
     try {
         client.Head(sUrl);
         return true;

@@ -62,6 +62,9 @@ public:
     TWebFileTCP(const std::string& sUsername, const std::string& sPassword, THttpOptions options = {});
 
     void SetWorkProgress(TWorkEvent event) override;
+    // See THttpClient::THeartbeat. EStopped raised by it (or by the work event) passes through
+    // every operation, which leaves nothing partial behind.
+    void SetHeartbeat(THttpClient::THeartbeat heartbeat);
     // The whole body replaces sSaveFile only once it has arrived; on failure an earlier file
     // stays as it was and nothing partial is left behind.
     bool DownloadFile(const std::string& sURL, const std::string& sSaveFile) override;
@@ -86,5 +89,8 @@ private:
 
 // Whether a HEAD request on sUrl succeeds; redirects are followed.
 bool IsUrlReachable(const std::string& sUrl);
+// The same with the time-outs of `options` and a heartbeat during the request (THttpClient);
+// EStopped raised by the heartbeat passes through.
+bool IsUrlReachable(const std::string& sUrl, THttpOptions options, const THttpClient::THeartbeat& heartbeat);
 
 } // namespace nimbora

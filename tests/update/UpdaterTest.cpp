@@ -6,7 +6,9 @@
 
 #include "NginxServer.h"
 #include "RawHttpServer.h"
+#include "SilentServer.h"
 #include "core/EditionCatalogue.h"
+#include "frame/Progress.h"
 #include "frame/StringUtils.h"
 #include "update/Updater.h"
 
@@ -168,6 +170,44 @@ TEST(UpdaterOnline, AnswersWhetherTheServerAnswers)
     EXPECT_TRUE(updater.IsOnline(server.Url("/redirect/")));
     EXPECT_FALSE(updater.IsOnline(server.Url("/missing/")));
     EXPECT_FALSE(updater.IsOnline("http://127.0.0.1:" + std::to_string(test::ClosedLoopbackPort()) + "/"));
+}
+
+// Servers that never answer cost one stall time-out together, not one each, and the answers
+// come back in the order of the URLs.
+TEST(UpdaterOnline, AreOnlineAsksEveryServerAtOnce)
+{
+    TNginxServer server(TNginxOptions{});
+    const test::TSilentServer silent;
+    THttpOptions options;
+    options.iStallTimeoutSec = 2;
+    TKOSTRA_Updater updater(options);
+    int beats = 0;
+    updater.SetHeartbeat([&beats] { ++beats; });
+    const std::vector<std::string> urls{silent.Url("/a/"),       server.Url("/redirect/"), silent.Url("/b/"),
+                                        server.Url("/missing/"), silent.Url("/c/"),        silent.Url("/d/")};
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(updater.AreOnline(urls), (std::vector<bool>{false, true, false, false, false, false}));
+    // Four silent servers asked one after the other would take 8 s.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(6));
+    EXPECT_GE(beats, 5) << "the calling thread's heartbeat runs while it waits";
+
+    updater.SetActive(false);
+    EXPECT_EQ(updater.AreOnline(urls), std::vector<bool>(urls.size(), false));
+}
+
+TEST(UpdaterOnline, AHeartbeatThatRaisesAbandonsTheChecks)
+{
+    const test::TSilentServer silent;
+    THttpOptions options;
+    options.iStallTimeoutSec = 60;
+    TKOSTRA_Updater updater(options);
+    const auto start = std::chrono::steady_clock::now();
+    updater.SetHeartbeat([&] {
+        if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(300))
+            throw EStopped();
+    });
+    EXPECT_THROW(updater.AreOnline({silent.Url("/a/"), silent.Url("/b/"), silent.Url("/c/")}), EStopped);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
 
 // Listings no autoindex writes, served as fixed pages.
