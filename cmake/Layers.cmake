@@ -15,7 +15,7 @@ set(NIMBORA_USES_geocoding geo net)
 set(NIMBORA_USES_workflow export update geocoding)
 set(NIMBORA_USES_ui workflow)
 set(NIMBORA_USES_app ui)
-set(NIMBORA_USES_cli export update geocoding)
+set(NIMBORA_USES_cli workflow)
 
 # nimbora_layer_reach(<layer> <out-var>): every layer that <layer> may use, itself excluded.
 function(nimbora_layer_reach layer out)

@@ -1,0 +1,118 @@
+#include "workflow/MainWindowHandlers.h"
+
+#include <exception>
+
+#include "frame/Progress.h"
+
+namespace nimbora {
+
+TNimboraHandlers::TNimboraHandlers(TNimboraController& controller, IWorkflowView& view)
+    : FController(controller)
+    , FView(view)
+{
+}
+
+template <typename TOperation>
+THandlerResult TNimboraHandlers::Run(const char* handler, bool bCatches, TOperation&& operation)
+{
+    struct TForgetStop {
+        TNimboraController& controller;
+        ~TForgetStop() { controller.ClearStop(); }
+    } const forget{FController};
+    try {
+        operation();
+        return THandlerResult::Done;
+    } catch (const EStopped&) {
+        FView.ShowStatusText(EStopped::kText, false);
+        return THandlerResult::Stopped;
+    } catch (const std::exception& e) {
+        FView.Message(bCatches ? std::string("TNimbora.") + handler + ": " + e.what() : std::string(e.what()),
+                      TMessageKind::Error);
+        return THandlerResult::Failed;
+    }
+}
+
+bool TNimboraHandlers::FormCreate()
+{
+    bool bStarted = false;
+    const THandlerResult result = Run("FormCreate", true, [&] { bStarted = FController.StartUp(); });
+    return result == THandlerResult::Done && bStarted;
+}
+
+THandlerResult TNimboraHandlers::DeferredStart()
+{
+    return Run("DeferredStart", false, [&] { FController.DeferredStart(); });
+}
+
+THandlerResult TNimboraHandlers::FormDestroy()
+{
+    return Run("FormDestroy", true, [&] { FController.ShutDown(); });
+}
+
+THandlerResult TNimboraHandlers::cbVersionChange(int iIndex)
+{
+    return Run("cbVersionChange", false, [&] { FController.VersionChange(iIndex); });
+}
+
+THandlerResult TNimboraHandlers::cbLocationsChange(int iIndex)
+{
+    return Run("cbLocationsChange", false, [&] { FController.SelectLocation(iIndex); });
+}
+
+THandlerResult TNimboraHandlers::lvUpdatesChange()
+{
+    return Run("lvUpdatesChange", true, [&] { FController.Refresh(); });
+}
+
+THandlerResult TNimboraHandlers::AcAddLocationExecute()
+{
+    return Run("AcAddLocationExecute", true, [&] { FController.AddLocation(); });
+}
+
+THandlerResult TNimboraHandlers::AcOptionsExecute()
+{
+    return Run("AcOptionsExecute", true, [&] { FController.EditLocation(); });
+}
+
+THandlerResult TNimboraHandlers::AcRemoveLocationExecute()
+{
+    return Run("AcRemoveLocationExecute", true, [&] { FController.RemoveLocation(); });
+}
+
+THandlerResult TNimboraHandlers::acVersConfigExecute()
+{
+    return Run("acVersConfigExecute", true, [&] { FController.ConfigureVersions(); });
+}
+
+THandlerResult TNimboraHandlers::AcUpdateExecute()
+{
+    return Run("AcUpdateExecute", true, [&] {
+        const TDownloadResult result = FController.DownloadUpdates();
+        FView.Message(DownloadMessage(result),
+                      result.failed.empty() ? TMessageKind::Information : TMessageKind::Warning);
+    });
+}
+
+THandlerResult TNimboraHandlers::AcExportPDFExecute()
+{
+    return Run("AcExportPDFExecute", true, [&] { FController.Export(TExportFormat::Pdf); });
+}
+
+THandlerResult TNimboraHandlers::AcExportXMLExecute()
+{
+    return Run("AcExportXMLExecute", true, [&] { FController.Export(TExportFormat::Xml); });
+}
+
+std::string TNimboraHandlers::DownloadMessage(const TDownloadResult& result)
+{
+    if (result.failed.empty())
+        return "Die Dateien wurden erfolgreich heruntergeladen!";
+    const std::size_t total = result.arrived.size() + result.failed.size();
+    std::string text = std::to_string(result.arrived.size()) + " von " + std::to_string(total) +
+                       " Dateien wurden heruntergeladen. Nicht heruntergeladen:";
+    for (const TDownloadFailure& failure : result.failed)
+        text += "\r\n" + failure.sFileName + ": " + failure.sReason;
+    return text;
+}
+
+} // namespace nimbora

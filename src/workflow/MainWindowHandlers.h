@@ -1,0 +1,52 @@
+#pragma once
+// The main window's handlers, without the window: each runs one operation of the controller as
+// the window's event handler does, so that the GUI binds every control to one call here.
+//
+// A handler that the window lets catch shows an error as "TNimbora.<handler>: <message>"; the
+// others (a version chosen, a location chosen, the deferred start) show the bare message, as an
+// error that reaches the application does. A stopped run is no error: the status text says
+// "Abgebrochen." and nothing else is shown. Each handler forgets a stop request at its end.
+// The handlers marked "long" run long operations (see WorkflowController.h).
+#include <string>
+
+#include "workflow/WorkflowController.h"
+
+namespace nimbora {
+
+enum class THandlerResult { Done, Stopped, Failed };
+
+class TNimboraHandlers {
+public:
+    TNimboraHandlers(TNimboraController& controller, IWorkflowView& view);
+
+    // Window creation. False when the program must end at once (the message has been shown).
+    bool FormCreate();
+    // The message the window posts itself at creation, handled once the window is shown (long).
+    THandlerResult DeferredStart();
+    // Window destruction.
+    THandlerResult FormDestroy();
+
+    THandlerResult cbVersionChange(int iIndex); // long
+    THandlerResult cbLocationsChange(int iIndex);
+    THandlerResult lvUpdatesChange();
+    THandlerResult AcAddLocationExecute();
+    THandlerResult AcOptionsExecute();
+    THandlerResult AcRemoveLocationExecute();
+    THandlerResult acVersConfigExecute(); // long
+    // Downloads the updates and says whether all arrived, and which did not and why (long).
+    THandlerResult AcUpdateExecute();
+    THandlerResult AcExportPDFExecute(); // long
+    THandlerResult AcExportXMLExecute(); // long
+
+    // "Die Dateien wurden erfolgreich heruntergeladen!", or which files failed and why.
+    static std::string DownloadMessage(const TDownloadResult& result);
+
+private:
+    template <typename TOperation>
+    THandlerResult Run(const char* handler, bool bCatches, TOperation&& operation);
+
+    TNimboraController& FController;
+    IWorkflowView& FView;
+};
+
+} // namespace nimbora

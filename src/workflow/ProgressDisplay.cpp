@@ -1,0 +1,91 @@
+#include "workflow/ProgressDisplay.h"
+
+namespace nimbora {
+
+TProgressDisplay::TProgressDisplay(IWorkflowView& view, const TStopToken& stop, std::chrono::milliseconds interval,
+                                   TNow now)
+    : FView(view)
+    , FStop(stop)
+    , FInterval(interval)
+    , FNow(now ? std::move(now) : TNow([] { return TClock::now(); }))
+{
+}
+
+bool TProgressDisplay::Due() const
+{
+    return FNow() - FLastDelivery >= FInterval;
+}
+
+void TProgressDisplay::Delivered()
+{
+    FView.ProcessMessages();
+    FLastDelivery = FNow();
+}
+
+void TProgressDisplay::Report(std::int64_t iCur, std::int64_t iTotal, const std::string& text)
+{
+    FStop.ThrowIfRequested();
+    const bool bLast = iCur >= iTotal;
+    if (!FbOpen) {
+        BeginRun(iTotal);
+    } else if (!bLast && !Due()) {
+        return;
+    }
+    FView.ProgressPosition(iCur);
+    FView.ShowStatusText(text, false);
+    FView.RepaintWindow();
+    if (bLast)
+        EndRun();
+    Delivered();
+}
+
+void TProgressDisplay::Download(std::int64_t iReceived, std::int64_t iAnnounced)
+{
+    FStop.ThrowIfRequested();
+    if (iAnnounced <= 0) {
+        Heartbeat();
+        return;
+    }
+    const std::int64_t percent = iReceived >= iAnnounced ? 100 : iReceived * 100 / iAnnounced;
+    // Percentages that change show at the pace of the reports; the whole file always.
+    if (percent == FiLastDownloadPercent || (percent < 100 && !Due())) {
+        if (Due())
+            Delivered();
+        return;
+    }
+    FiLastDownloadPercent = percent;
+    FView.ProgressPosition(percent);
+    Delivered();
+}
+
+void TProgressDisplay::Heartbeat()
+{
+    FStop.ThrowIfRequested();
+    if (Due())
+        Delivered();
+}
+
+void TProgressDisplay::Status(const std::string& text)
+{
+    FView.ShowStatusText(text, false);
+    Delivered();
+}
+
+void TProgressDisplay::BeginRun(std::int64_t iMax)
+{
+    FView.ProgressStart(iMax);
+    FView.EnableWindow(false);
+    FbOpen = true;
+    FiLastDownloadPercent = -1;
+}
+
+void TProgressDisplay::EndRun()
+{
+    if (!FbOpen)
+        return;
+    FbOpen = false;
+    FView.EnableWindow(true);
+    FView.ProgressEnd();
+}
+
+} // namespace nimbora

@@ -1,0 +1,60 @@
+#pragma once
+// How the controller shows its long runs in the window: the progress bar and the status text,
+// the window disabled from the first report of a run to its last, the window's pending messages
+// processed, and the user's stop request checked on every report and every heartbeat of a
+// network wait (raising EStopped).
+//
+// Reports reach the view at most once per interval (about 30 a second: a search over 90,000
+// tiles must not be slowed down by painting); the first and the last report of a run always
+// arrive.
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "frame/Progress.h"
+#include "workflow/WorkflowView.h"
+
+namespace nimbora {
+
+class TProgressDisplay {
+public:
+    using TClock = std::chrono::steady_clock;
+    using TNow = std::function<TClock::time_point()>;
+
+    TProgressDisplay(IWorkflowView& view, const TStopToken& stop, std::chrono::milliseconds interval, TNow now);
+
+    // One report of a run (the controller's ShowProgress): the first opens the run (the bar
+    // starts with the maximum iTotal, the window is disabled), the one with iCur = iTotal closes
+    // it (the window is enabled, the bar ends).
+    void Report(std::int64_t iCur, std::int64_t iTotal, const std::string& text);
+    // A download's bytes (the controller's ShowDownloadProgress): the bar of the open run shows
+    // the percentage of the announced length; without a usable length it stays where it is.
+    void Download(std::int64_t iReceived, std::int64_t iAnnounced);
+    // A wait without progress (a request, a check of the servers): the stop request is checked
+    // and, when due, the window's pending messages processed.
+    void Heartbeat();
+    // A status text that shows at once (before a step that reports nothing for a while).
+    void Status(const std::string& text);
+
+    // A run whose bar its owner starts and ends itself (the download run).
+    void BeginRun(std::int64_t iMax);
+    // Ends the open run, if any: the window is enabled and the bar ends. For a run that fails or
+    // is stopped before its last report.
+    void EndRun();
+    bool RunOpen() const { return FbOpen; }
+
+private:
+    bool Due() const;
+    void Delivered();
+
+    IWorkflowView& FView;
+    const TStopToken& FStop;
+    std::chrono::milliseconds FInterval;
+    TNow FNow;
+    bool FbOpen = false;
+    TClock::time_point FLastDelivery{};
+    std::int64_t FiLastDownloadPercent = -1;
+};
+
+} // namespace nimbora

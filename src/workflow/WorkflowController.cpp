@@ -1,0 +1,639 @@
+#include "workflow/WorkflowController.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "core/EditionCatalogue.h"
+#include "export/PdfExport.h"
+#include "export/XmlExport.h"
+#include "frame/Errors.h"
+#include "frame/FileNames.h"
+#include "frame/NumberText.h"
+#include "frame/ReplacingFile.h"
+#include "frame/StringUtils.h"
+#include "workflow/StartupPaths.h"
+
+namespace nimbora {
+
+namespace {
+
+const TMemoLine kNoServer{"Es konnte kein Server gefunden werden!", TLogColor::Red};
+const TMemoLine kOffline{"Internetfunktionen sind deaktiviert!", TLogColor::Yellow};
+const TMemoLine kServerFound{"Der Server wurde gefunden!", TLogColor::Green};
+const TMemoLine kNoLocation{"Die Daten zur Ortsangabe sind unvollständig!", TLogColor::Red};
+const TMemoLine kUpdatesAvailable{"Es sind DWD-Aktualisierungsdaten verfügbar!", TLogColor::Red};
+const TMemoLine kUpToDate{"Alle DWD-Daten sind aktuell!", TLogColor::Green};
+
+constexpr const char* kNoVersion = "<keine>";
+constexpr const char* kVersionNote =
+    "Auswertung von: DWD Climate Data Center (CDC), Raster der Wiederkehrintervalle für Starkregen "
+    "(Bemessungsniederschläge) in Deutschland (KOSTRA-DWD), Version %s.\r\n\r\nzur ingenieurtechnischen "
+    "Dimensionierung wasserwirtschaftlicher Bauwerke.";
+constexpr const char* kCaption = "KOSTRA-DWD Version ";
+constexpr const char* kNoIniFile = "Konfigurationsdatei konnte nicht gefunden werden!";
+
+// The stored settings of the main window.
+constexpr const char* kStoredVersion = "curversion";
+constexpr const char* kStoredVersionName = "curversionname";
+constexpr const char* kStoredUpdater = "updater";
+
+std::string ReplaceFirst(std::string text, const std::string& placeholder, const std::string& value)
+{
+    const std::size_t at = text.find(placeholder);
+    if (at != std::string::npos)
+        text.replace(at, placeholder.size(), value);
+    return text;
+}
+
+int IndexOf(const std::vector<std::string>& list, const std::string& text)
+{
+    const auto it = std::find(list.begin(), list.end(), text);
+    return it == list.end() ? -1 : static_cast<int>(it - list.begin());
+}
+
+std::string ReadWholeFile(const std::string& path)
+{
+    std::ifstream in(ToPath(path), std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    if (!in)
+        throw EFileError("Die Datei \"" + path + "\" kann nicht gelesen werden.");
+    return bytes.str();
+}
+
+} // namespace
+
+// Ends the progress run of a long operation however the operation ends: a run that fails or is
+// stopped before its last report still enables the window and ends the bar.
+class TRunGuard {
+public:
+    explicit TRunGuard(TProgressDisplay& progress)
+        : FProgress(progress)
+    {
+    }
+    ~TRunGuard() { FProgress.EndRun(); }
+    TRunGuard(const TRunGuard&) = delete;
+    TRunGuard& operator=(const TRunGuard&) = delete;
+
+private:
+    TProgressDisplay& FProgress;
+};
+
+TNimboraController::TNimboraController(IWorkflowView& view, TWorkflowOptions options)
+    : FView(view)
+    , FOptions(std::move(options))
+    , FStop(FOptions.stop != nullptr ? FOptions.stop : &FOwnStop)
+    , FUserInterface(view)
+    , FProgress(view, *FStop, FOptions.progressInterval, FOptions.clock)
+    , FUpdater(std::make_unique<TKOSTRA_Updater>(FOptions.http))
+{
+    FUpdater->SetDownloadWorker([this](const THttpClient& sender, TWorkMode mode, std::int64_t iCount) {
+        if (mode == TWorkMode::wmRead)
+            ShowDownloadProgress(iCount, sender.ContentLength());
+    });
+    FUpdater->SetHeartbeat([this] { FProgress.Heartbeat(); });
+    FCoord.OnPrepareCoord([this] { FProgress.Status("Öffne Koordinatendatei..."); });
+    FCoord.OnLoadCoords(
+        [this](std::int64_t iCur, std::int64_t iTotal) { ShowProgress(iCur, iTotal, "Ermittle Koordinaten..."); });
+    FCoord.OnGetTile([this](std::int64_t iCur, std::int64_t iTotal) { ShowProgress(iCur, iTotal, "Suche Kachel..."); });
+}
+
+TNimboraController::~TNimboraController() = default;
+
+// ---- the program's life ------------------------------------------------------------------------
+
+bool TNimboraController::ChooseFiles()
+{
+    FsWriteDir = ChooseDataDir(FOptions.sDataDir);
+    FsIni = FOptions.sIniFile.empty() ? FsWriteDir + kIniName : FOptions.sIniFile;
+    FsIniRead = FOptions.sIniFile.empty() ? GetIniToRead(FsIni) : FOptions.sIniFile;
+    return FileExistsReconnect(FsIniRead);
+}
+
+void TNimboraController::LoadSettings()
+{
+    ClearVersions();
+    LoadVersions(FsIniRead);
+    FConfig.LoadFromIni(FsIniRead);
+    Fakf.clear();
+    FbCoordDataLoaded = false;
+    FbConnected = false;
+}
+
+bool TNimboraController::StartUp()
+{
+    const bool bIniFound = ChooseFiles();
+    FLock = std::make_unique<TDataFolderLock>(FsWriteDir);
+    if (FLock->State() == TDataFolderLock::TState::Busy) {
+        FView.Message(DataFolderInUseText(FsWriteDir), TMessageKind::Error);
+        return false;
+    }
+    if (!bIniFound) {
+        FView.Message(kNoIniFile, TMessageKind::Error);
+        return false;
+    }
+    CopyTemplate();
+    LoadSettings();
+    FUpdater->SetActive(FView.ReadStoredBool(kStoredUpdater, true));
+    return true;
+}
+
+void TNimboraController::CopyTemplate()
+{
+    if (FsIniRead == FsIni)
+        return;
+    // Read from the template until now, the settings would reach the data folder piecemeal (the
+    // store at the first version change, the catalogue at shutdown); a crash in between would
+    // lose what the template holds.
+    try {
+        const std::string bytes = ReadWholeFile(FsIniRead);
+        std::filesystem::create_directories(ToPath(ExtractFilePath(FsIni)));
+        TReplacingFile file(FsIni);
+        file.Write(bytes);
+        file.Commit();
+        FsIniRead = FsIni;
+    } catch (const std::exception&) {
+        ReportSaveFailure(false);
+    }
+}
+
+void TNimboraController::Open(bool bWrite)
+{
+    if (!ChooseFiles())
+        throw Exception(FOptions.sIniFile.empty() ? std::string(kNoIniFile)
+                                                  : std::string(kNoIniFile) + " (" + FOptions.sIniFile + ")");
+    if (bWrite) {
+        FLock = std::make_unique<TDataFolderLock>(FsWriteDir);
+        if (FLock->State() == TDataFolderLock::TState::Busy)
+            throw EDataFolderInUse(DataFolderInUseText(FsWriteDir));
+        CopyTemplate();
+    }
+    LoadSettings();
+}
+
+void TNimboraController::DeferredStart()
+{
+    const TRunGuard guard(FProgress);
+    if (!FConfig.HasLocation())
+        AddLocation();
+    FillVersionList();
+    if (!FasVersions.empty()) {
+        // The name is the user's choice; the position in the list is only the fallback, since the
+        // list changes with the editions that can be reached.
+        int index = IndexOf(FasVersions, FView.ReadStoredText(kStoredVersionName, ""));
+        if (index < 0)
+            index = FView.ReadStoredInteger(kStoredVersion, static_cast<int>(FasVersions.size()) - 1);
+        SelectVersionEntry(index);
+    }
+    VersionChange(FiVersion);
+}
+
+void TNimboraController::ShutDown()
+{
+    FView.WriteStoredInteger(kStoredVersion, FiVersion);
+    FView.WriteStoredText(kStoredVersionName, VersionText());
+    FView.WriteStoredBool(kStoredUpdater, FUpdater->Active());
+    Save();
+}
+
+bool TNimboraController::Save()
+{
+    bool bVersions = true;
+    try {
+        SaveVersions(FsIni);
+    } catch (const std::exception&) {
+        bVersions = false;
+    }
+    const bool bConfig = SaveConfig();
+    if (bConfig && !bVersions)
+        ReportSaveFailure(false);
+    return bVersions && bConfig;
+}
+
+bool TNimboraController::VersionExists(const std::string& name)
+{
+    return nimbora::VersionExists(name);
+}
+
+void TNimboraController::SwitchToVersion(const std::string& name)
+{
+    // Not FsIni: a reader on a first run would create it empty, and the next run would find the
+    // template's settings gone.
+    FConfig.ChangeSection(FindVersion(name).sUrl, FsIniRead);
+    FConfig.RemoveDeletedFiles(FsWriteDir);
+    ResetTileGrid();
+}
+
+std::string TNimboraController::CurrentVersionName() const
+{
+    return VersionOfUrl(FConfig.sUrl);
+}
+
+std::string TNimboraController::InfoCaption() const
+{
+    return kCaption + LastVersionName();
+}
+
+// ---- the window's operations ---------------------------------------------------------------------
+
+std::string TNimboraController::VersionText() const
+{
+    return FiVersion >= 0 && FiVersion < static_cast<int>(FasVersions.size()) ? FasVersions[FiVersion] : std::string();
+}
+
+void TNimboraController::SelectVersionEntry(int iIndex)
+{
+    FiVersion = iIndex >= 0 && iIndex < static_cast<int>(FasVersions.size()) ? iIndex : -1;
+    FView.ShowVersionSelection(FiVersion);
+}
+
+void TNimboraController::VersionChange(int iIndex)
+{
+    const TRunGuard guard(FProgress);
+    SaveConfig();
+    SelectVersionEntry(iIndex);
+    std::string name = VersionText();
+    if (name.empty())
+        name = kNoVersion;
+    const TKOSTRA_LinkData version = FindVersion(name);
+    if (name != kNoVersion) {
+        const int canonical = IndexOf(FasVersions, version.sVersNr);
+        if (canonical >= 0 && canonical != FiVersion)
+            SelectVersionEntry(canonical);
+    }
+    FConfig.ChangeSection(version.sUrl, FsIni);
+    FView.ShowVersionNote(ReplaceFirst(kVersionNote, "%s", name));
+    FView.ShowCaption(kCaption + VersionText());
+    ResetTileGrid();
+    CheckForUpdates();
+    Refresh();
+}
+
+void TNimboraController::SelectLocation(int iIndex)
+{
+    if (iIndex >= 0 && iIndex < static_cast<int>(FasLocations.size())) {
+        const std::string& text = FasLocations[static_cast<std::size_t>(iIndex)];
+        const auto& locations = FConfig.aLocations;
+        const auto it = std::find_if(locations.begin(), locations.end(),
+                                     [&](const TKLocationData& kld) { return kld.sLocation == text; });
+        if (it != locations.end())
+            FConfig.iSelectedLocation = static_cast<std::int32_t>(it - locations.begin());
+    }
+    Refresh();
+}
+
+void TNimboraController::RemoveLocation()
+{
+    // Only Yes removes: Esc or closing the question keeps the location.
+    if (!FView.Confirm("Soll der aktuelle Ort wirklich entfernt werden?"))
+        return;
+    FConfig.DeleteLocation(FConfig.iSelectedLocation);
+    Refresh();
+}
+
+void TNimboraController::AddLocation()
+{
+    TKLocationData kld;
+    kld.Init();
+    if (const std::optional<TKLocationData> added =
+            FView.EditLocation(kld, FasLocations, "neuen Ort hinzufügen", true, FbConnected))
+        FConfig.AddLocation(*added);
+    Refresh();
+}
+
+void TNimboraController::EditLocation()
+{
+    TKLocationData kld;
+    if (!FConfig.GetCurrentLocation(kld))
+        return;
+    std::vector<std::string> taken;
+    std::copy_if(FasLocations.begin(), FasLocations.end(), std::back_inserter(taken),
+                 [&](const std::string& name) { return name != kld.sLocation; });
+    if (const std::optional<TKLocationData> edited = FView.EditLocation(kld, taken, "", false, FbConnected))
+        FConfig.SetCurrentLocation(*edited);
+    Refresh();
+}
+
+void TNimboraController::ConfigureVersions()
+{
+    const TRunGuard guard(FProgress);
+    const bool bOld = FUpdater->Active();
+    bool bActive = bOld;
+    FView.EditVersionConfig(FsIni, bActive, VersionText());
+    const std::string text = VersionText();
+    const int index = FiVersion;
+    FUpdater->SetActive(bActive);
+    FillVersionList();
+    const int size = static_cast<int>(FasVersions.size());
+    if (!text.empty() && IndexOf(FasVersions, text) >= 0)
+        SelectVersionEntry(IndexOf(FasVersions, text));
+    else
+        SelectVersionEntry(index < 0 || index >= size ? size - 1 : index);
+    // The store keeps its edition until the user picks one: no version change here.
+    FbConnected = false;
+    Fakf.clear();
+    ShowUpdateList({});
+    if (bActive && bActive != bOld)
+        CheckForUpdates();
+    Refresh();
+}
+
+TDownloadResult TNimboraController::DownloadUpdates()
+{
+    const TRunGuard guard(FProgress);
+    TDownloadResult result;
+    const std::vector<TKFile> files = Fakf;
+    bool bWorkbook = false;
+    // However the run ends, the files that did not arrive stay offered, and a workbook that did
+    // is read anew by the next export.
+    const auto finish = [&] {
+        std::erase_if(Fakf, [&](const TKFile& kf) {
+            return std::any_of(result.arrived.begin(), result.arrived.end(),
+                               [&](const TKFile& done) { return done.sFileName == kf.sFileName; });
+        });
+        std::vector<std::string> names;
+        for (const TKFile& kf : Fakf)
+            names.push_back(kf.sFileName);
+        ShowUpdateList(std::move(names));
+        if (bWorkbook)
+            ResetTileGrid();
+        Refresh();
+        FProgress.EndRun();
+    };
+
+    FProgress.BeginRun(100);
+    try {
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            const TKFile& kf = files[i];
+            FView.ShowStepCounter(std::to_string(i + 1) + "/" + std::to_string(files.size()));
+            FView.ShowStatusText("beziehe " + kf.sFileName + "...", true);
+            FView.RepaintWindow();
+            if (FUpdater->UpdateFile(FConfig, FsWriteDir, kf.sFileName)) {
+                FConfig.AddNewFile(kf);
+                result.arrived.push_back(kf);
+                bWorkbook = bWorkbook || Contains(kf.sFileName, ".xlsx");
+            } else {
+                result.failed.push_back({kf.sFileName, FailureReason(kf.sFileName)});
+            }
+        }
+    } catch (...) {
+        finish();
+        throw;
+    }
+    finish();
+    return result;
+}
+
+std::string TNimboraController::FailureReason(const std::string& sFile) const
+{
+    if (!IsPlainFileName(sFile))
+        return "kein einfacher Dateiname, nicht geschrieben";
+    std::string reason;
+    for (const TDownloadError& e : FUpdater->DownloadErrors()) {
+        if (!reason.empty())
+            reason += "; ";
+        reason += e.ds == 900   ? "Datei nicht schreibbar"
+                  : e.ds == 999 ? "Übertragungsfehler"
+                                : "HTTP " + std::to_string(e.ds);
+        reason += " (" + e.sURL + ")";
+    }
+    return reason.empty() ? "unbekannter Fehler" : reason;
+}
+
+void TNimboraController::Export(TExportFormat format)
+{
+    const TRunGuard guard(FProgress);
+    if (!EnsureTileGrid())
+        throw Exception("Die Koordinatendatei \"" + FsWriteDir + FConfig.dcFiles.at(kKeyBezugFile).sFileName +
+                        "\" konnte nicht gelesen werden.");
+    RunExport(format, FConfig);
+}
+
+void TNimboraController::ExportLocation(TExportFormat format, const TKLocationData& kld)
+{
+    const TRunGuard guard(FProgress);
+    if (kld.klp != klpTile && HasTileGridFile() && !FbCoordDataLoaded && !LoadTileGrid())
+        throw Exception("Die Koordinatendatei \"" + FsWriteDir + FConfig.dcFiles.at(kKeyBezugFile).sFileName +
+                        "\" konnte nicht gelesen werden.");
+    // The export sees `kld` as the one and current location; the store itself stays as it is.
+    TKConfigData config = FConfig;
+    config.aLocations = {kld};
+    config.iSelectedLocation = 0;
+    RunExport(format, config);
+}
+
+void TNimboraController::RunExport(TExportFormat format, const TKConfigData& config)
+{
+    std::unique_ptr<TKOSTRA_ExportBase> exporter;
+    if (format == TExportFormat::Pdf)
+        exporter = std::make_unique<TKOSTRA_ExportPDF>(config, FCoord);
+    else
+        exporter = std::make_unique<TKOSTRA_ExportXML>(config, FCoord);
+    exporter->OnExport(
+        [this](std::int64_t iCur, std::int64_t iTotal) { ShowProgress(iCur, iTotal, "Exportiere Daten..."); });
+    exporter->ExportDaten(FsWriteDir);
+}
+
+std::int32_t TNimboraController::FindTile(const TCADVec2& pt, bool bProjected)
+{
+    const TRunGuard guard(FProgress);
+    if (!HasTileGridFile())
+        throw Exception("Für die Version " + CurrentVersionName() + " ist keine Koordinatendatei registriert.");
+    if (!FbCoordDataLoaded && !LoadTileGrid())
+        throw Exception("Die Koordinatendatei \"" + FsWriteDir + FConfig.dcFiles.at(kKeyBezugFile).sFileName +
+                        "\" konnte nicht gelesen werden.");
+    // Latitude/longitude is the workbook's own system; projected coordinates take the edition's
+    // transform.
+    if (bProjected)
+        return FCoord.GetTileFromPoint(pt, true, GetVersionTransform(CurrentVersionName()));
+    return FCoord.GetTileFromPoint(pt, false, ktNone);
+}
+
+// ---- the operations the window's commands call back into ---------------------------------------
+
+void TNimboraController::FillVersionList()
+{
+    const std::vector<std::string> names = GetVersionNames();
+    std::vector<bool> listed(names.size(), false);
+    std::vector<std::string> urls;
+    std::vector<std::size_t> asked;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        listed[i] = VersionHasLocalFiles(names[i]);
+        if (!listed[i]) {
+            urls.push_back(FindVersion(names[i]).sUrl);
+            asked.push_back(i);
+        }
+    }
+    const std::vector<bool> online = FUpdater->AreOnline(urls);
+    for (std::size_t k = 0; k < asked.size(); ++k)
+        listed[asked[k]] = online[k];
+
+    FasVersions.clear();
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (listed[i])
+            FasVersions.push_back(names[i]);
+    FiVersion = -1;
+    FView.ShowVersionList(FasVersions);
+}
+
+bool TNimboraController::VersionHasLocalFiles(const std::string& name)
+{
+    TKConfigData config;
+    config.LoadFromIni(GetIniToRead(FsIni));
+    config.ChangeSection(FindVersion(name).sUrl, FsIni);
+    config.RemoveDeletedFiles(FsWriteDir);
+    return config.HasLocalFiles();
+}
+
+void TNimboraController::CheckForUpdates()
+{
+    const TRunGuard guard(FProgress);
+    ShowUpdateList({});
+    SearchUpdates();
+    if (Fakf.empty())
+        return;
+    std::vector<std::string> names;
+    for (const TKFile& kf : Fakf)
+        names.push_back(kf.sFileName);
+    ShowUpdateList(std::move(names));
+    FView.Message("Es gibt " + std::to_string(Fakf.size()) + " Aktualisierung(en)!", TMessageKind::Information);
+}
+
+void TNimboraController::SearchUpdates()
+{
+    FbConnected = FUpdater->IsOnline(FConfig.sUrl);
+    FConfig.RemoveDeletedFiles(FsWriteDir);
+    Fakf.clear();
+    if (!FbConnected)
+        return;
+    try {
+        FUpdater->FindUpdates(FConfig, Fakf);
+    } catch (...) {
+        // A listing that fails half-way leaves the entries read so far, unfiltered.
+        Fakf.clear();
+        throw;
+    }
+}
+
+void TNimboraController::ShowUpdateList(std::vector<std::string> names)
+{
+    FasUpdates = std::move(names);
+    FView.ShowUpdateList(FasUpdates);
+}
+
+void TNimboraController::Refresh()
+{
+    FillLocationList();
+    UpdateLog();
+    const bool bExport = FiVersion >= 0 && FConfig.HasLocalFiles() && FConfig.HasLocation();
+    FActions.bExportPDF = bExport;
+    FActions.bExportXML = bExport;
+    FActions.bRemoveLocation = FiLocation >= 0;
+    FActions.bOptions = FConfig.HasLocation();
+    FActions.bUpdate = !FasUpdates.empty();
+    FView.EnableActions(FActions);
+}
+
+void TNimboraController::FillLocationList()
+{
+    FasLocations.clear();
+    for (const TKLocationData& kld : FConfig.aLocations)
+        FasLocations.push_back(kld.sLocation);
+    const int selected = FConfig.iSelectedLocation;
+    FiLocation = selected >= 0 && selected < static_cast<int>(FasLocations.size()) ? selected : -1;
+    FView.ShowLocationList(FasLocations);
+    FView.ShowLocationSelection(FiLocation);
+}
+
+void TNimboraController::UpdateLog()
+{
+    FaLog.clear();
+    if (FbConnected) {
+        FaLog.push_back(kServerFound);
+        FaLog.push_back(FasUpdates.empty() ? kUpToDate : kUpdatesAvailable);
+    } else {
+        FaLog.push_back(FUpdater->Active() ? kNoServer : kOffline);
+    }
+    TKLocationData kld;
+    if (!FConfig.GetCurrentLocation(kld)) {
+        FaLog.push_back(kNoLocation);
+    } else if (kld.klp == klpTile) {
+        FaLog.push_back({"Kachel: (" + std::to_string(kld.iRowTile) + " | " + std::to_string(kld.iColTile) + ")",
+                         TLogColor::Black});
+    } else if (kld.klp == klpLongLat) {
+        FaLog.push_back({"Breitengrad/Längengrad: (" + FloatToStr(kld.dLat) + " | " + FloatToStr(kld.dLong) + ")",
+                         TLogColor::Black});
+    } else {
+        FaLog.push_back(
+            {"Koordinate: (" + FloatToStr(kld.dXCoord) + " | " + FloatToStr(kld.dYCoord) + ")", TLogColor::Black});
+    }
+    FView.ShowLog(FaLog);
+}
+
+void TNimboraController::ShowProgress(std::int64_t iCur, std::int64_t iTotal, const std::string& text)
+{
+    FProgress.Report(iCur, iTotal, text);
+}
+
+void TNimboraController::ShowDownloadProgress(std::int64_t iReceived, std::int64_t iAnnounced)
+{
+    FProgress.Download(iReceived, iAnnounced);
+}
+
+bool TNimboraController::SaveConfig()
+{
+    bool bSaved = FConfig.SaveToIni(FsIni);
+    if (!FileExistsReconnect(FsIni)) {
+        std::error_code ec;
+        std::filesystem::create_directories(ToPath(FsWriteDir), ec);
+        bSaved = FConfig.SaveToIni(FsWriteDir + ExtractFileName(FsIni));
+    }
+    ReportSaveFailure(bSaved);
+    return bSaved;
+}
+
+void TNimboraController::ReportSaveFailure(bool bSaved)
+{
+    if (bSaved) {
+        FbSaveFailureShown = false;
+        return;
+    }
+    if (FbSaveFailureShown)
+        return;
+    FbSaveFailureShown = true;
+    FView.Message("Die Einstellungen konnten nicht in \"" + FsIni +
+                      "\" gespeichert werden. Neue Orte und heruntergeladene Dateien sind dort nicht vermerkt "
+                      "und fehlen beim nächsten Start.",
+                  TMessageKind::Error);
+}
+
+bool TNimboraController::HasTileGridFile() const
+{
+    return FConfig.dcFiles.count(kKeyBezugFile) != 0;
+}
+
+bool TNimboraController::EnsureTileGrid()
+{
+    if (FbCoordDataLoaded || !FConfig.RequiresBezugFile() || FCoord.Loaded())
+        return true;
+    if (!HasTileGridFile())
+        return true;
+    return LoadTileGrid();
+}
+
+bool TNimboraController::LoadTileGrid()
+{
+    const std::string sFile = FsWriteDir + FConfig.dcFiles.at(kKeyBezugFile).sFileName;
+    FbCoordDataLoaded = FCoord.LoadTileCoords(sFile, FindSheetData(VersionOfUrl(FConfig.sUrl)));
+    return FbCoordDataLoaded;
+}
+
+void TNimboraController::ResetTileGrid()
+{
+    FbCoordDataLoaded = false;
+    FCoord.Reset();
+}
+
+} // namespace nimbora

@@ -1,0 +1,224 @@
+#pragma once
+// The logic behind the main window, without the window: start-up and shutdown, the choice of the
+// dataset edition, the location list, the check for newer dataset files, the log, which actions
+// are enabled, and the long runs (downloading the updates, exporting a location). It talks to the
+// window only through IWorkflowView. nimbora-cli uses the same controller with a view of its own.
+//
+// Every operation is synchronous and runs to its end on the calling thread. Operations marked
+// "long" may wait for the network or read large files; a GUI runs them on a worker thread while
+// its window is disabled (see WorkflowView.h), or on its own thread, keeping the window painted
+// through the view's ProcessMessages. A long operation ends early, raising EStopped, when
+// RequestStop is called meanwhile; it then leaves no partial file and keeps the file it would
+// have replaced, and the progress bar and the window are restored. Errors are raised to the
+// caller (MainWindowHandlers.h shows them as the window does).
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/ConfigStore.h"
+#include "frame/Progress.h"
+#include "frame/UserInterface.h"
+#include "geo/TileGrid.h"
+#include "net/HttpClient.h"
+#include "update/Updater.h"
+#include "workflow/DataFolderLock.h"
+#include "workflow/ProgressDisplay.h"
+#include "workflow/WorkflowView.h"
+
+namespace nimbora {
+
+struct TWorkflowOptions {
+    // The data folder; empty: the program's own (see ChooseDataDir).
+    std::string sDataDir;
+    // An ini file to read and write instead of the one in the data folder (nimbora-cli --ini).
+    std::string sIniFile;
+    // Time-outs and the heartbeat of the requests to the dataset server.
+    THttpOptions http;
+    // The least time between two progress reports to the view.
+    std::chrono::milliseconds progressInterval{33};
+    // The clock of the progress pacing; empty: the steady clock.
+    TProgressDisplay::TNow clock;
+    // A stop request shared with the one who asks (nimbora-cli's signal handler); null: the
+    // controller's own, set by RequestStop.
+    TStopToken* stop = nullptr;
+};
+
+enum class TExportFormat { Pdf, Xml };
+
+// A file of a download run that did not arrive, and why.
+struct TDownloadFailure {
+    std::string sFileName;
+    std::string sReason;
+};
+
+// What a download run brought.
+struct TDownloadResult {
+    std::vector<TKFile> arrived;
+    std::vector<TDownloadFailure> failed;
+};
+
+class TNimboraController {
+public:
+    // The view must outlive the controller; it is the process's user interface meanwhile.
+    explicit TNimboraController(IWorkflowView& view, TWorkflowOptions options = {});
+    ~TNimboraController();
+    TNimboraController(const TNimboraController&) = delete;
+    TNimboraController& operator=(const TNimboraController&) = delete;
+
+    // ---- the program's life ----------------------------------------------------------------------
+    // Start-up: chooses the data folder and the ini file, locks the data folder, loads the edition
+    // catalogue and the store. False, after a message, when the program must end at once: no ini
+    // file and no template, or another instance holds the data folder.
+    bool StartUp();
+    // Deferred start, once the window is shown (long): asks for a first location when there is
+    // none, lists the editions and selects the stored one (Version change).
+    void DeferredStart();
+    // Shutdown: keeps the stored settings, saves the catalogue and the store.
+    void ShutDown();
+
+    // ---- what a command-line tool needs instead ------------------------------------------------
+    // Start-up without the window: the data folder, the ini, the catalogue and the store as the
+    // program would find them; raises when there is no ini file. A writer (bWrite) also takes the
+    // data folder's lock for the controller's life, raising EDataFolderInUse when another
+    // instance holds it (a read-only folder, where nothing can be written anyway, has no lock),
+    // and a first run's template is copied into the data folder as StartUp does. Readers change
+    // nothing on disk.
+    void Open(bool bWrite);
+    // Whether the catalogue holds the edition `name`.
+    static bool VersionExists(const std::string& name);
+    // Switches the store to an edition of the catalogue, as choosing it in the version list does,
+    // without asking the server; the edition's files are read from the ini that was read.
+    void SwitchToVersion(const std::string& name);
+    // The edition the store is on.
+    std::string CurrentVersionName() const;
+    // Saves the catalogue and the store into the ini file; false (after the message) when the
+    // store could not be saved.
+    bool Save();
+
+    // ---- the window's operations -----------------------------------------------------------------
+    // Version change (long): the user chose the entry `iIndex` of the version list (-1: none).
+    void VersionChange(int iIndex);
+    // Select location: the user chose the entry `iIndex` of the location list.
+    void SelectLocation(int iIndex);
+    // Remove location: asks, then removes the current location on Yes.
+    void RemoveLocation();
+    // Add location: asks the view for a new location; it becomes the current one.
+    void AddLocation();
+    // Edit location: asks the view to edit the current location.
+    void EditLocation();
+    // The version configuration command (long): the view's dialog, then the version list anew.
+    void ConfigureVersions();
+    // Download updates (long): fetches the files of the update list into the data folder and
+    // registers each that arrived. The update list keeps the files that did not arrive.
+    TDownloadResult DownloadUpdates();
+    // Export (long): the current location's depths as PDF or XML, the target file asked from the
+    // view. Raises when the tile workbook is needed and cannot be read.
+    void Export(TExportFormat format);
+    // Export (long) of a location that need not be stored, with the store's edition and files.
+    void ExportLocation(TExportFormat format, const TKLocationData& kld);
+    // The tile of a point (long): latitude/longitude, or projected coordinates taken through the
+    // edition's grid transform; -1 outside the raster. Raises when no workbook is registered or
+    // it cannot be read.
+    std::int32_t FindTile(const TCADVec2& pt, bool bProjected);
+    // "KOSTRA-DWD Version <newest edition>", the caption of the program information.
+    std::string InfoCaption() const;
+
+    // Asks the running long operation to stop; from any thread, also from a signal handler.
+    void RequestStop() noexcept { FStop->Request(); }
+    // Forgets a stop request that no operation has taken up.
+    void ClearStop() noexcept { FStop->Reset(); }
+
+    // ---- the operations the window's commands call back into ---------------------------------
+    void FillVersionList();
+    bool VersionHasLocalFiles(const std::string& name);
+    // The update check (long): asks the server and lists the new files; "Es gibt %d
+    // Aktualisierung(en)!" when there are any.
+    void CheckForUpdates();
+    // The update check without the view: FbConnected and Fakf (nimbora-cli's updates).
+    void SearchUpdates();
+    void Refresh();
+    void UpdateLog();
+    // The progress handler of every long run: see TProgressDisplay.
+    void ShowProgress(std::int64_t iCur, std::int64_t iTotal, const std::string& text);
+    void ShowDownloadProgress(std::int64_t iReceived, std::int64_t iAnnounced);
+    // Saves the store into the ini file; a failure is told once (until a save succeeds again).
+    bool SaveConfig();
+    // Loads the tile workbook when the current location needs it and it is not loaded yet; false
+    // when the registered workbook did not load.
+    bool EnsureTileGrid();
+    // Whether a tile workbook is registered for the edition the store is on.
+    bool HasTileGridFile() const;
+
+    // ---- state -------------------------------------------------------------------------------------
+    TKConfigData& Config() { return FConfig; }
+    const TKConfigData& Config() const { return FConfig; }
+    const TKOSTRA_Updater& Updater() const { return *FUpdater; }
+    void SetUpdaterActive(bool bActive) { FUpdater->SetActive(bActive); }
+    const std::vector<TKFile>& Updates() const { return Fakf; }
+    const std::string& WriteDir() const { return FsWriteDir; }
+    const std::string& IniFile() const { return FsIni; }
+    // The ini the settings were read from (the template on a first run).
+    const std::string& IniRead() const { return FsIniRead; }
+    bool Connected() const { return FbConnected; }
+    bool CoordDataLoaded() const { return FbCoordDataLoaded; }
+    const std::vector<std::string>& VersionList() const { return FasVersions; }
+    int VersionIndex() const { return FiVersion; }
+    // The selected entry of the version list; empty when none.
+    std::string VersionText() const;
+    const std::vector<std::string>& LocationList() const { return FasLocations; }
+    int LocationIndex() const { return FiLocation; }
+    const std::vector<std::string>& UpdateList() const { return FasUpdates; }
+    const std::vector<TMemoLine>& Log() const { return FaLog; }
+    const TActionStates& Actions() const { return FActions; }
+
+private:
+    // The parts of Open shared with StartUp.
+    bool ChooseFiles();
+    void LoadSettings();
+    // A first run writes the template's settings into the data folder at once.
+    void CopyTemplate();
+    void SelectVersionEntry(int iIndex);
+    void ShowUpdateList(std::vector<std::string> names);
+    void FillLocationList();
+    void ResetTileGrid();
+    bool LoadTileGrid();
+    void RunExport(TExportFormat format, const TKConfigData& config);
+    std::string FailureReason(const std::string& sFile) const;
+    void ReportSaveFailure(bool bSaved);
+
+    IWorkflowView& FView;
+    TWorkflowOptions FOptions;
+    TStopToken FOwnStop;
+    TStopToken* FStop;
+    TScopedUserInterface FUserInterface;
+    TProgressDisplay FProgress;
+
+    // The state of the Part's window class.
+    TKConfigData FConfig;
+    std::unique_ptr<TKOSTRA_Updater> FUpdater;
+    TKCoordData FCoord;
+    std::string FsWriteDir;
+    std::string FsIni;
+    std::vector<TKFile> Fakf;
+    bool FbConnected = false;
+    bool FbCoordDataLoaded = false;
+
+    std::string FsIniRead;
+    std::unique_ptr<TDataFolderLock> FLock;
+    bool FbSaveFailureShown = false;
+
+    // What the view shows, kept here so that the user's choices come back as indices.
+    std::vector<std::string> FasVersions;
+    int FiVersion = -1;
+    std::vector<std::string> FasLocations;
+    int FiLocation = -1;
+    std::vector<std::string> FasUpdates;
+    std::vector<TMemoLine> FaLog;
+    TActionStates FActions;
+};
+
+} // namespace nimbora
