@@ -20,6 +20,14 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Exit codes besides 0: 1 wrong use, 2 an error, 3 some downloads failed (update), 4 the data
+// folder is in use by another instance, 130 stopped by Ctrl+C or SIGTERM.
+inline constexpr int kExitUsage = 1;
+inline constexpr int kExitError = 2;
+inline constexpr int kExitDownloadsFailed = 3;
+inline constexpr int kExitDataFolderInUse = 4;
+inline constexpr int kExitStopped = 130;
+
 // The command's arguments after its name, with helpers that take options out of them.
 class TCliArgs {
 public:

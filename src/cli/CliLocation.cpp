@@ -5,7 +5,6 @@
 #include <limits>
 
 #include "CliTileGrid.h"
-#include "CliUserInterface.h"
 #include "frame/Errors.h"
 #include "frame/NumberText.h"
 #include "frame/StringUtils.h"
@@ -73,25 +72,11 @@ TKLocationData ChooseLocation(const TLocationOptions& o, const TKConfigData& con
     return kld;
 }
 
-TKConfigData StoreFor(const TKConfigData& config, const TKLocationData& kld)
-{
-    TKConfigData copy = config;
-    copy.aLocations = {kld};
-    copy.iSelectedLocation = 0;
-    return copy;
-}
-
-void ShowTileGridProgress(TKCoordData& coord)
-{
-    coord.OnLoadCoords([](std::int64_t iCur, std::int64_t iTotal) { CliUI().Progress(iCur, iTotal); });
-    coord.OnGetTile([](std::int64_t iCur, std::int64_t iTotal) { CliUI().Progress(iCur, iTotal); });
-}
-
-void PrepareTileGrid(const std::vector<TKLocationData>& locations, const TCliSession& session, TKCoordData& coord)
+void WarnWithoutTileGrid(const std::vector<TKLocationData>& locations, TCliSession& session)
 {
     const bool bNeeded =
         std::any_of(locations.begin(), locations.end(), [](const TKLocationData& l) { return l.klp != klpTile; });
-    if (bNeeded && !LoadTileGrid(session, coord))
+    if (bNeeded && !session.Controller().HasTileGridFile())
         std::cerr << "Für diese Version ist keine Koordinatendatei registriert; ein Ort mit Koordinaten liegt "
                      "daher in keiner Kachel.\n";
 }

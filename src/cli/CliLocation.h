@@ -1,13 +1,12 @@
 #pragma once
 // The location options that export, return-period and design-storm share: the edition and one
-// stored or ad-hoc location, and the tile grid in which a location given by coordinates is found.
+// stored or ad-hoc location, and whether a location given by coordinates can be found in a tile.
 #include <string>
 #include <vector>
 
 #include "CliCommand.h"
 #include "CliSession.h"
 #include "core/ConfigStore.h"
-#include "geo/TileGrid.h"
 
 namespace nimbora::cli {
 
@@ -30,15 +29,8 @@ struct TLocationOptions {
 // store without a current location.
 TKLocationData ChooseLocation(const TLocationOptions& o, const TKConfigData& config);
 
-// The store as an export sees it: `kld` is the one and current location. The session's own
-// store stays as it is, so an ad-hoc location changes nothing in the ini file.
-TKConfigData StoreFor(const TKConfigData& config, const TKLocationData& kld);
-
-// Progress of loading and searching the tile grid on the command line's progress bar.
-void ShowTileGridProgress(TKCoordData& coord);
-
-// Loads the workbook into `coord` when a location is not given as a tile; a location given as a
-// tile needs none. Without a registered workbook such a location lies in no tile (said on stderr).
-void PrepareTileGrid(const std::vector<TKLocationData>& locations, const TCliSession& session, TKCoordData& coord);
+// Says on stderr that a location given by coordinates lies in no tile when the session's edition
+// has no workbook registered; a location given as a tile needs none.
+void WarnWithoutTileGrid(const std::vector<TKLocationData>& locations, TCliSession& session);
 
 } // namespace nimbora::cli

@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "CliCommand.h"
+#include "CliSession.h"
 #include "CliUserInterface.h"
 #include "frame/FormatSettings.h"
+#include "frame/Progress.h"
 
 using namespace nimbora;
 using namespace nimbora::cli;
@@ -54,15 +56,22 @@ int Run(std::vector<std::string> args)
 int main(int argc, char** argv)
 {
     InitProcessFormat();
+    InstallStopSignals();
     TScopedUserInterface ui(CliUI());
     try {
         return Run({argv + 1, argv + argc});
     } catch (const EUsageError& e) {
         std::cerr << "nimbora-cli: " << e.what() << "\n\n";
         PrintUsage(std::cerr);
-        return 1;
+        return kExitUsage;
+    } catch (const EDataFolderInUse& e) {
+        std::cerr << "nimbora-cli: " << e.what() << " Es wurde nichts geändert.\n";
+        return kExitDataFolderInUse;
+    } catch (const EStopped&) {
+        std::cerr << EStopped::kText << '\n';
+        return kExitStopped;
     } catch (const std::exception& e) {
         std::cerr << "nimbora-cli: " << e.what() << '\n';
-        return 2;
+        return kExitError;
     }
 }

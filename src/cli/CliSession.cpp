@@ -1,57 +1,60 @@
 #include "CliSession.h"
 
-#include <filesystem>
+#include <csignal>
 
-#include "frame/AppPaths.h"
+#include "CliUserInterface.h"
+#include "core/EditionCatalogue.h"
 #include "frame/Errors.h"
-#include "frame/FileNames.h"
 #include "frame/StringUtils.h"
 
 namespace nimbora::cli {
 
-TCliSession::TCliSession(const TCliGlobals& globals)
+namespace {
+
+TWorkflowOptions Options(const TCliGlobals& globals)
 {
-    if (!globals.sDataDir.empty()) {
-        std::error_code ec;
-        std::filesystem::create_directories(globals.sDataDir, ec);
-        SetDataDir(WithTrailingSep(std::filesystem::absolute(globals.sDataDir).string()));
-    }
-    FsDataDir = WithTrailingSep(GetDataDir());
+    TWorkflowOptions options;
+    options.sDataDir = globals.sDataDir;
+    options.sIniFile = globals.sIniFile;
+    options.stop = &CliStop();
+    return options;
+}
 
-    if (!globals.sIniFile.empty()) {
-        FsIniFile = FsIniToRead = globals.sIniFile;
-        if (!FileExistsReconnect(FsIniToRead))
-            throw Exception("Konfigurationsdatei konnte nicht gefunden werden! (" + FsIniToRead + ")");
-    } else {
-        // A first run reads the template beside the program; everything is saved to the data folder.
-        FsIniFile = FsDataDir + kIniName;
-        FsIniToRead = FileExistsReconnect(FsIniFile) ? FsIniFile : ApplGetMainPath() + kIniName + kIniTemplateSuffix;
-        if (!FileExistsReconnect(FsIniToRead))
-            throw Exception("Konfigurationsdatei konnte nicht gefunden werden!");
-    }
+extern "C" void OnStopSignal(int)
+{
+    CliStop().Request();
+}
 
-    ClearVersions();
-    LoadVersions(FsIniToRead);
-    FConfig.LoadFromIni(FsIniToRead);
+} // namespace
+
+TCliSession::TCliSession(const TCliGlobals& globals, TCliAccess access)
+    : FController(CliUI(), Options(globals))
+{
+    // Readers take no lock: listing and exporting work while the program runs.
+    FController.Open(access == TCliAccess::Writing);
 }
 
 void TCliSession::SelectVersion(const std::string& name)
 {
-    if (!VersionExists(name))
+    if (!TNimboraController::VersionExists(name))
         throw EUsageError("unknown edition \"" + name + "\"; known: " + JoinStrings(GetVersionNames(), ", "));
-    FConfig.ChangeSection(FindVersion(name).sUrl, FsIniFile);
-    FConfig.RemoveDeletedFiles(FsDataDir);
+    FController.SwitchToVersion(name);
 }
 
-std::string TCliSession::CurrentVersion() const
+TStopToken& CliStop()
 {
-    return VersionOfUrl(FConfig.sUrl);
+    static TStopToken stop;
+    return stop;
 }
 
-void TCliSession::Save()
+void InstallStopSignals()
 {
-    SaveVersions(FsIniFile);
-    FConfig.SaveToIni(FsIniFile);
+    struct sigaction action {};
+    action.sa_handler = &OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
 }
 
 } // namespace nimbora::cli

@@ -43,17 +43,19 @@ TSiteDepths ReadSiteDepths(const TLocationOptions& o, TCliSession& session)
     site.version = FindVersionByUrl(config.sUrl);
     site.sDataSource = config.sDataSource;
 
-    TKCoordData coord;
-    ShowTileGridProgress(coord);
-    PrepareTileGrid({site.kld}, session, coord);
-    site.iTile = GetLocationTile(site.kld, coord, site.version.kvTrans);
+    WarnWithoutTileGrid({site.kld}, session);
+    site.iTile = session.Controller().LocationTile(site.kld);
     if (site.iTile == -1)
         throw Exception("Der Ort " + site.SiteText() +
                         " liegt außerhalb des Rasters; es gibt keine Niederschlagshöhen.");
     std::vector<TReadWarning> warnings;
     site.values = ReadTileValues(
         config, site.iTile, session.DataDir(),
-        [](std::int64_t iCur, std::int64_t iTotal) { CliUI().Progress(iCur, iTotal); }, warnings);
+        [](std::int64_t iCur, std::int64_t iTotal) {
+            CliStop().ThrowIfRequested();
+            CliUI().Progress(iCur, iTotal);
+        },
+        warnings);
     for (const TReadWarning& w : warnings)
         CliUI().Message("Warnung: " + w.Text(), TMessageKind::Warning);
     return site;

@@ -14,14 +14,14 @@ TCliUserInterface::TCliUserInterface()
 
 void TCliUserInterface::Message(const std::string& text, TMessageKind)
 {
-    if (!FbQuiet)
-        std::cerr << text << '\n';
+    EndBarLine();
+    std::cerr << text << '\n';
 }
 
 bool TCliUserInterface::Question(const std::string& text)
 {
-    if (!FbQuiet)
-        std::cerr << text << (FbAnswer ? " -> Ja\n" : " -> Nein\n");
+    EndBarLine();
+    std::cerr << text << (FbAnswer ? " -> Ja\n" : " -> Nein\n");
     return FbAnswer;
 }
 
@@ -34,26 +34,63 @@ std::optional<std::string> TCliUserInterface::SaveFileName(const std::string&)
 
 void TCliUserInterface::Progress(std::int64_t iCur, std::int64_t iTotal)
 {
-    if (!FbTerminal || FbQuiet || iTotal <= 0)
+    FiMax = iTotal;
+    DrawBar(iCur);
+    if (iCur >= iTotal)
+        EndBarLine();
+}
+
+void TCliUserInterface::OpenFile(const std::string& path)
+{
+    std::cout << path << '\n';
+}
+
+void TCliUserInterface::ShowStatusText(const std::string& text, bool bWidenToText)
+{
+    if (!bWidenToText)
         return;
-    const int percent = static_cast<int>(std::min<std::int64_t>(100, iCur * 100 / iTotal));
-    if (percent == FiLastPercent && iCur != iTotal)
+    EndBarLine();
+    std::cerr << '[' << FsStep << "] " << text << '\n';
+}
+
+void TCliUserInterface::ProgressStart(std::int64_t iMax)
+{
+    FiMax = iMax;
+    FiLastPercent = -1;
+}
+
+void TCliUserInterface::ProgressPosition(std::int64_t iPosition)
+{
+    DrawBar(iPosition);
+}
+
+void TCliUserInterface::ProgressEnd()
+{
+    EndBarLine();
+}
+
+void TCliUserInterface::DrawBar(std::int64_t iPosition)
+{
+    if (!FbTerminal || FiMax <= 0)
+        return;
+    const int percent = static_cast<int>(std::clamp<std::int64_t>(iPosition * 100 / FiMax, 0, 100));
+    if (percent == FiLastPercent)
         return;
     FiLastPercent = percent;
     constexpr int kWidth = 40;
     const int filled = percent * kWidth / 100;
     std::fprintf(stderr, "\r[%s%s] %3d %%", std::string(filled, '#').c_str(), std::string(kWidth - filled, ' ').c_str(),
                  percent);
-    if (iCur >= iTotal) {
-        std::fputc('\n', stderr);
-        FiLastPercent = -1;
-    }
     std::fflush(stderr);
+    FbBarOnLine = true;
 }
 
-void TCliUserInterface::OpenFile(const std::string& path)
+void TCliUserInterface::EndBarLine()
 {
-    std::cout << path << '\n';
+    if (FbBarOnLine)
+        std::fputc('\n', stderr);
+    FbBarOnLine = false;
+    FiLastPercent = -1;
 }
 
 TCliUserInterface& CliUI()

@@ -73,7 +73,7 @@ int RunDesignStorm(const TCliGlobals& globals, TCliArgs& args)
     const TDesignStormOptions o = ParseOptions(args);
     if (!o.bForce && std::filesystem::exists(o.sOut))
         throw Exception("Die Datei existiert bereits (--force überschreibt sie):\n  " + o.sOut);
-    TCliSession session(globals);
+    TCliSession session(globals, TCliAccess::Reading);
     const TSiteDepths site = ReadSiteDepths(o.location, session);
     const TDepthTable table = site.Table();
     if (table.IsEmpty())

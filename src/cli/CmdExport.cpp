@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <iostream>
-#include <memory>
 #include <set>
 #include <vector>
 
@@ -11,10 +10,6 @@
 #include "CliLocation.h"
 #include "CliSession.h"
 #include "CliUserInterface.h"
-#include "core/EditionCatalogue.h"
-#include "export/ExportDriver.h"
-#include "export/PdfExport.h"
-#include "export/XmlExport.h"
 #include "frame/Errors.h"
 #include "frame/FileNames.h"
 #include "frame/NumberText.h"
@@ -27,31 +22,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
-enum class TFormat { Pdf, Xml };
-
-TFormat ParseFormat(const std::string& s)
+TExportFormat ParseFormat(const std::string& s)
 {
     if (s == "pdf")
-        return TFormat::Pdf;
+        return TExportFormat::Pdf;
     if (s == "xml")
-        return TFormat::Xml;
+        return TExportFormat::Xml;
     throw EUsageError("--format needs pdf or xml");
 }
 
-std::unique_ptr<TKOSTRA_ExportBase> CreateExport(TFormat format, const TKConfigData& config, const TKCoordData& coord,
-                                                 bool bUncertainty)
+std::string FormatExtension(TExportFormat format)
 {
-    if (format == TFormat::Pdf) {
-        auto pdf = std::make_unique<TKOSTRA_ExportPDF>(config, coord);
-        pdf->SetWithUncertainty(bUncertainty);
-        return pdf;
-    }
-    return std::make_unique<TKOSTRA_ExportXML>(config, coord);
-}
-
-std::string FormatExtension(TFormat format)
-{
-    return format == TFormat::Pdf ? ".pdf" : ".xml";
+    return format == TExportFormat::Pdf ? ".pdf" : ".xml";
 }
 
 TKClassFactor ParseClassFactor(const std::string& s)
@@ -111,14 +93,14 @@ std::vector<std::string> UniqueFileNames(const std::vector<TKLocationData>& loca
 
 // The file the export writes for the name the user gave: the driver appends the extension the
 // same way.
-std::string TargetFile(const std::string& sOut, TFormat format)
+std::string TargetFile(const std::string& sOut, TExportFormat format)
 {
     const std::string ext = FormatExtension(format);
     return EndsWith(sOut, ext) ? sOut : sOut + ext;
 }
 
 struct TExportOptions {
-    TFormat format = TFormat::Xml;
+    TExportFormat format = TExportFormat::Xml;
     TLocationOptions location;
     std::string sOut, sOutDir, sClassFactor;
     bool bForce = false;
@@ -126,16 +108,11 @@ struct TExportOptions {
     bool bUncertainty = false;
 };
 
-void RunOne(const TExportOptions& o, const TKConfigData& config, const TKCoordData& coord, const TCliSession& session,
-            const std::string& sTarget)
+void RunOne(const TExportOptions& o, const TKLocationData& kld, TCliSession& session, const std::string& sTarget)
 {
-    const std::unique_ptr<TKOSTRA_ExportBase> exporter = CreateExport(o.format, config, coord, o.bUncertainty);
-    exporter->OnExport([](std::int64_t iCur, std::int64_t iTotal) { CliUI().Progress(iCur, iTotal); });
     CliUI().SetSaveName(sTarget);
     CliUI().SetAnswer(o.bForce);
-    exporter->ExportDaten(session.DataDir());
-    for (const TReadWarning& w : exporter->Warnings())
-        CliUI().Message("Warnung: " + w.Text(), TMessageKind::Warning);
+    session.Controller().ExportLocation(o.format, kld, o.bUncertainty);
 }
 
 TExportOptions ParseOptions(TCliArgs& args)
@@ -154,7 +131,7 @@ TExportOptions ParseOptions(TCliArgs& args)
     if (sFormat.empty())
         throw EUsageError("export needs --format pdf|xml");
     o.format = ParseFormat(sFormat);
-    if (o.bUncertainty && o.format != TFormat::Pdf)
+    if (o.bUncertainty && o.format != TExportFormat::Pdf)
         throw EUsageError("--uncertainty goes with --format pdf");
     if (o.bAll) {
         if (o.sOutDir.empty() || !o.sOut.empty() || o.location.Choices() != 0 || !o.sClassFactor.empty())
@@ -180,13 +157,10 @@ void RefuseExisting(const std::vector<std::string>& targets)
 int RunExport(const TCliGlobals& globals, TCliArgs& args)
 {
     const TExportOptions o = ParseOptions(args);
-    TCliSession session(globals);
+    TCliSession session(globals, TCliAccess::Reading);
     if (!o.location.sVersion.empty())
         session.SelectVersion(o.location.sVersion);
     const TKConfigData& config = session.Config();
-
-    TKCoordData coord;
-    ShowTileGridProgress(coord);
 
     if (!o.bAll) {
         TKLocationData kld = ChooseLocation(o.location, config);
@@ -195,24 +169,25 @@ int RunExport(const TCliGlobals& globals, TCliArgs& args)
         const std::string sTarget = TargetFile(o.sOut, o.format);
         if (!o.bForce)
             RefuseExisting({sTarget});
-        PrepareTileGrid({kld}, session, coord);
-        RunOne(o, StoreFor(config, kld), coord, session, sTarget);
+        WarnWithoutTileGrid({kld}, session);
+        RunOne(o, kld, session, sTarget);
         return 0;
     }
 
     if (config.aLocations.empty())
         throw Exception("Es sind keine Orte gespeichert.");
     fs::create_directories(o.sOutDir);
-    const std::vector<std::string> names = UniqueFileNames(config.aLocations);
+    const std::vector<TKLocationData> locations = config.aLocations;
+    const std::vector<std::string> names = UniqueFileNames(locations);
     std::vector<std::string> targets;
     for (const std::string& name : names)
         targets.push_back((fs::path(o.sOutDir) / (name + FormatExtension(o.format))).string());
     if (!o.bForce)
         RefuseExisting(targets);
-    PrepareTileGrid(config.aLocations, session, coord);
+    WarnWithoutTileGrid(locations, session);
     for (std::size_t i = 0; i < targets.size(); ++i) {
-        std::cerr << config.aLocations[i].sLocation << " -> " << targets[i] << '\n';
-        RunOne(o, StoreFor(config, config.aLocations[i]), coord, session, targets[i]);
+        std::cerr << locations[i].sLocation << " -> " << targets[i] << '\n';
+        RunOne(o, locations[i], session, targets[i]);
     }
     return 0;
 }

@@ -13,6 +13,7 @@
 #include "core/EditionCatalogue.h"
 #include "frame/DateTimeUtils.h"
 #include "frame/Errors.h"
+#include "frame/Progress.h"
 #include "frame/StringUtils.h"
 #include "frame/TextEncoding.h"
 
@@ -77,7 +78,7 @@ int RunImport(const TCliGlobals& globals, TCliArgs& args)
     if (!fs::is_directory(dir))
         throw Exception("Das Verzeichnis \"" + dir.string() + "\" existiert nicht.");
 
-    TCliSession session(globals);
+    TCliSession session(globals, TCliAccess::Writing);
     if (!sVersion.empty())
         session.SelectVersion(sVersion);
     const std::string sEdition = session.CurrentVersion();
@@ -95,6 +96,11 @@ int RunImport(const TCliGlobals& globals, TCliArgs& args)
     std::error_code ec;
     const bool bInPlace = fs::equivalent(dir, dataDir, ec);
     for (const fs::path& source : files) {
+        // A stop between two files keeps what was copied, registered.
+        if (CliStop().Requested()) {
+            session.Save();
+            throw EStopped();
+        }
         const std::string sName = source.filename().string();
         if (!bInPlace) {
             const fs::path target = dataDir / sName;
@@ -105,8 +111,7 @@ int RunImport(const TCliGlobals& globals, TCliArgs& args)
         session.Config().AddNewFile({sName, ModificationTime(source)});
         std::cout << sName << '\n';
     }
-    session.Save();
-    return 0;
+    return session.Save() ? 0 : kExitError;
 }
 
 const TCliRegistration kRegistration({"import", "import DIR [--version NAME]", RunImport});

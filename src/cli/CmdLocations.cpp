@@ -36,7 +36,7 @@ int RunLocations(const TCliGlobals& globals, TCliArgs& args)
 {
     const bool bJson = args.Flag("--json");
     args.ExpectEnd();
-    TCliSession session(globals);
+    TCliSession session(globals, TCliAccess::Reading);
     const TKConfigData& config = session.Config();
 
     if (!bJson) {

@@ -71,7 +71,7 @@ const char* RangeName(TReturnPeriodRange range)
 int RunReturnPeriod(const TCliGlobals& globals, TCliArgs& args)
 {
     const TReturnPeriodOptions o = ParseOptions(args);
-    TCliSession session(globals);
+    TCliSession session(globals, TCliAccess::Reading);
     const TSiteDepths site = ReadSiteDepths(o.location, session);
     const TDepthTable table = site.Table();
     // The edition's distribution parameters, where it has them, serve every duration.

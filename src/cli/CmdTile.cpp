@@ -30,16 +30,11 @@ int RunTile(const TCliGlobals& globals, TCliArgs& args)
     const TCADVec2 pt = bLatLon ? TCADVec2{ParseCliNumber(sLon, "--lon"), ParseCliNumber(sLat, "--lat")}
                                 : TCADVec2{ParseCliNumber(sX, "--x"), ParseCliNumber(sY, "--y")};
 
-    TCliSession session(globals);
+    TCliSession session(globals, TCliAccess::Reading);
     session.SelectVersion(sVersion);
-    TKCoordData coord;
-    ShowTileGridProgress(coord);
-    if (!LoadTileGrid(session, coord))
+    if (!session.Controller().HasTileGridFile())
         throw Exception("Für die Version " + sVersion + " ist keine Koordinatendatei registriert.");
-
-    // Latitude/longitude is the workbook's own system; projected coordinates take the edition's transform.
-    const std::int32_t iTile = bLatLon ? coord.GetTileFromPoint(pt, false, ktNone)
-                                       : coord.GetTileFromPoint(pt, true, GetVersionTransform(sVersion));
+    const std::int32_t iTile = session.Controller().FindTile(pt, !bLatLon);
     if (iTile == -1) {
         std::cout << "Der Punkt liegt außerhalb des Rasters.\n";
         return 0;

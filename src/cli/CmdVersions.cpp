@@ -40,7 +40,7 @@ int RunVersions(const TCliGlobals& globals, TCliArgs& args)
 {
     const bool bJson = args.Flag("--json");
     args.ExpectEnd();
-    TCliSession session(globals);
+    TCliSession session(globals, TCliAccess::Reading);
 
     nlohmann::json list = nlohmann::json::array();
     for (const auto& name : GetVersionNames()) {

@@ -408,29 +408,44 @@ void TNimboraController::Export(TExportFormat format)
     if (!EnsureTileGrid())
         throw Exception("Die Koordinatendatei \"" + FsWriteDir + FConfig.dcFiles.at(kKeyBezugFile).sFileName +
                         "\" konnte nicht gelesen werden.");
-    RunExport(format, FConfig);
+    RunExport(format, FConfig, false);
 }
 
-void TNimboraController::ExportLocation(TExportFormat format, const TKLocationData& kld)
+void TNimboraController::ExportLocation(TExportFormat format, const TKLocationData& kld, bool bUncertainty)
 {
     const TRunGuard guard(FProgress);
-    if (kld.klp != klpTile && HasTileGridFile() && !FbCoordDataLoaded && !LoadTileGrid())
-        throw Exception("Die Koordinatendatei \"" + FsWriteDir + FConfig.dcFiles.at(kKeyBezugFile).sFileName +
-                        "\" konnte nicht gelesen werden.");
+    LoadTileGridFor(kld);
     // The export sees `kld` as the one and current location; the store itself stays as it is.
     TKConfigData config = FConfig;
     config.aLocations = {kld};
     config.iSelectedLocation = 0;
-    RunExport(format, config);
+    RunExport(format, config, bUncertainty);
 }
 
-void TNimboraController::RunExport(TExportFormat format, const TKConfigData& config)
+void TNimboraController::LoadTileGridFor(const TKLocationData& kld)
+{
+    if (kld.klp != klpTile && HasTileGridFile() && !FbCoordDataLoaded && !LoadTileGrid())
+        throw Exception("Die Koordinatendatei \"" + FsWriteDir + FConfig.dcFiles.at(kKeyBezugFile).sFileName +
+                        "\" konnte nicht gelesen werden.");
+}
+
+std::int32_t TNimboraController::LocationTile(const TKLocationData& kld)
+{
+    const TRunGuard guard(FProgress);
+    LoadTileGridFor(kld);
+    return GetLocationTile(kld, FCoord, FindVersionByUrl(FConfig.sUrl).kvTrans);
+}
+
+void TNimboraController::RunExport(TExportFormat format, const TKConfigData& config, bool bUncertainty)
 {
     std::unique_ptr<TKOSTRA_ExportBase> exporter;
-    if (format == TExportFormat::Pdf)
-        exporter = std::make_unique<TKOSTRA_ExportPDF>(config, FCoord);
-    else
+    if (format == TExportFormat::Pdf) {
+        auto pdf = std::make_unique<TKOSTRA_ExportPDF>(config, FCoord);
+        pdf->SetWithUncertainty(bUncertainty);
+        exporter = std::move(pdf);
+    } else {
         exporter = std::make_unique<TKOSTRA_ExportXML>(config, FCoord);
+    }
     exporter->OnExport(
         [this](std::int64_t iCur, std::int64_t iTotal) { ShowProgress(iCur, iTotal, "Exportiere Daten..."); });
     exporter->ExportDaten(FsWriteDir);

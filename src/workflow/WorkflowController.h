@@ -119,7 +119,12 @@ public:
     // view. Raises when the tile workbook is needed and cannot be read.
     void Export(TExportFormat format);
     // Export (long) of a location that need not be stored, with the store's edition and files.
-    void ExportLocation(TExportFormat format, const TKLocationData& kld);
+    // With bUncertainty a PDF adds the uncertainty ranges of editions that have them.
+    void ExportLocation(TExportFormat format, const TKLocationData& kld, bool bUncertainty = false);
+    // The tile of a location (long): a location given by coordinates is searched in the
+    // workbook, loaded when needed; -1 outside the raster or without a registered workbook.
+    // Raises when the registered workbook cannot be read.
+    std::int32_t LocationTile(const TKLocationData& kld);
     // The tile of a point (long): latitude/longitude, or projected coordinates taken through the
     // edition's grid transform; -1 outside the raster. Raises when no workbook is registered or
     // it cannot be read.
@@ -186,7 +191,9 @@ private:
     void FillLocationList();
     void ResetTileGrid();
     bool LoadTileGrid();
-    void RunExport(TExportFormat format, const TKConfigData& config);
+    void RunExport(TExportFormat format, const TKConfigData& config, bool bUncertainty);
+    // Loads the workbook when `kld` is given by coordinates, one is registered and none is loaded.
+    void LoadTileGridFor(const TKLocationData& kld);
     std::string FailureReason(const std::string& sFile) const;
     void ReportSaveFailure(bool bSaved);
 
