@@ -31,8 +31,8 @@ void TProgressDisplay::Report(std::int64_t iCur, std::int64_t iTotal, const std:
     } else if (!bLast && !Due()) {
         return;
     }
-    FView.ProgressPosition(iCur);
     FView.ShowStatusText(text, false);
+    FView.ProgressPosition(iCur);
     FView.RepaintWindow();
     if (bLast)
         EndRun();
@@ -47,8 +47,10 @@ void TProgressDisplay::Download(std::int64_t iReceived, std::int64_t iAnnounced)
         return;
     }
     const std::int64_t percent = iReceived >= iAnnounced ? 100 : iReceived * 100 / iAnnounced;
-    // Percentages that change show at the pace of the reports; the whole file always.
-    if (percent == FiLastDownloadPercent || (percent < 100 && !Due())) {
+    // Percentages that change show at the pace of the reports; the first of the run and the
+    // whole file always.
+    const bool bFirst = FiLastDownloadPercent < 0;
+    if (percent == FiLastDownloadPercent || (percent < 100 && !bFirst && !Due())) {
         if (Due())
             Delivered();
         return;

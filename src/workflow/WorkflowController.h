@@ -91,7 +91,8 @@ public:
     // Whether the catalogue holds the edition `name`.
     static bool VersionExists(const std::string& name);
     // Switches the store to an edition of the catalogue, as choosing it in the version list does,
-    // without asking the server; the edition's files are read from the ini that was read.
+    // without asking the server; the edition's files are read from the ini that was read. Meant
+    // right after Open: unlike VersionChange it does not save the store first.
     void SwitchToVersion(const std::string& name);
     // The edition the store is on.
     std::string CurrentVersionName() const;
