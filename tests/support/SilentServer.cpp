@@ -30,6 +30,24 @@ TSilentServer::~TSilentServer()
     close(FListen);
 }
 
+int ClosedLoopbackPort()
+{
+    // A port the kernel handed out and that is free again once the socket is closed.
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+        getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+        if (fd >= 0)
+            close(fd);
+        throw std::runtime_error("cannot find a free loopback port");
+    }
+    close(fd);
+    return ntohs(addr.sin_port);
+}
+
 std::string TSilentServer::Url(const std::string& path) const
 {
     return "http://127.0.0.1:" + std::to_string(FiPort) + path;

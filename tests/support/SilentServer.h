@@ -21,4 +21,7 @@ private:
     int FiPort = 0;
 };
 
+// A port on 127.0.0.1 where nothing listens: a connection is refused at once.
+int ClosedLoopbackPort();
+
 } // namespace nimbora::test

@@ -72,11 +72,4 @@ void TRawHttpServer::Serve()
     }
 }
 
-int ClosedLoopbackPort()
-{
-    int port = 0;
-    close(BindLoopback(port));
-    return port;
-}
-
 } // namespace nimbora::test

@@ -5,6 +5,8 @@
 #include <string>
 #include <thread>
 
+#include "SilentServer.h"
+
 namespace nimbora::test {
 
 class TRawHttpServer {
@@ -25,8 +27,5 @@ private:
     std::atomic<bool> FbStop{false};
     std::thread FThread;
 };
-
-// A port on 127.0.0.1 where nothing listens.
-int ClosedLoopbackPort();
 
 } // namespace nimbora::test

@@ -1,0 +1,270 @@
+// The controller's edge cases: start-up that must end the program, the stored edition, servers
+// that cannot be reached or never answer, a download run with a failure, the tile workbook read
+// anew after a download, locations given as tiles, and the location list.
+#include <chrono>
+#include <filesystem>
+
+#include <pugixml.hpp>
+
+#include "SilentServer.h"
+#include "WorkflowFixture.h"
+#include "core/EditionCatalogue.h"
+#include "frame/StringUtils.h"
+#include "workflow/DataFolderLock.h"
+#include "workflow/StartupPaths.h"
+
+namespace nimbora::test {
+namespace {
+
+namespace fs = std::filesystem;
+using TClock = std::chrono::steady_clock;
+
+std::string ClosedUrl(const std::string& path)
+{
+    return "http://127.0.0.1:" + std::to_string(ClosedLoopbackPort()) + path;
+}
+
+// The data folder as a previous run left it: the 2010R edition downloaded and registered, the
+// catalogue at `urls`, the store on 2010R with `locations`.
+void WritePreviousRun(const fs::path& data, const TEditionUrls& urls, const std::vector<TKLocationData>& locations)
+{
+    fs::create_directories(data);
+    const std::string ini = (data / kIniName).string();
+    WriteCatalogueIni(ini, urls, urls.s2010R);
+    ClearVersions();
+    LoadVersions(ini);
+    TKConfigData config;
+    config.LoadFromIni(ini);
+    for (const TKLocationData& kld : locations)
+        config.AddLocation(kld);
+    for (const std::string& name : Edition2010RFiles()) {
+        fs::copy_file(Data2010R(name), data / name);
+        config.AddNewFile({name, 45000});
+    }
+    config.SaveToIni(ini);
+    ResetVersions();
+}
+
+TEST_F(WorkflowTest, StartUpThatEndsTheProgramChangesNothing)
+{
+    // No template and no ini.
+    fs::remove(FProgramDir.File("nimbora.ini.default"));
+    {
+        auto program = Start();
+        EXPECT_FALSE(program->handlers.FormCreate());
+        EXPECT_EQ(program->view.messages,
+                  std::vector<std::string>{"Konfigurationsdatei konnte nicht gefunden werden!"});
+    }
+    // Another instance holds the data folder.
+    WriteTemplate(ServedUrls());
+    fs::create_directories(FData);
+    const TDataFolderLock other(FData.string());
+    ASSERT_EQ(other.State(), TDataFolderLock::TState::Held);
+    auto program = Start();
+    EXPECT_FALSE(program->handlers.FormCreate());
+    ASSERT_EQ(program->view.messages.size(), 1u);
+    EXPECT_TRUE(Contains(program->view.messages[0], "wird von einer anderen Nimbora-Instanz verwendet"));
+    EXPECT_FALSE(fs::exists(DataFile("nimbora.ini")));
+}
+
+// Offline with local files of 2010R only, the version list holds one entry.
+TEST_F(WorkflowTest, StoredEditionByNameThenByPosition)
+{
+    const TEditionUrls offline{ClosedUrl("/2010/"), ClosedUrl("/2010R/"), ClosedUrl("/2020/")};
+    WritePreviousRun(FData, offline, {Muensterbusch()});
+    const struct {
+        std::map<std::string, std::string> stored;
+        int index;
+        std::string caption;
+        std::string url;
+    } cases[] = {
+        {{}, 0, "KOSTRA-DWD Version 2010R", offline.s2010R},
+        {{{"curversion", "2"}}, -1, "KOSTRA-DWD Version ", offline.s2020},
+        {{{"curversion", "2"}, {"curversionname", "2010R"}}, 0, "KOSTRA-DWD Version 2010R", offline.s2010R},
+        {{{"curversion", "0"}, {"curversionname", "2020"}}, 0, "KOSTRA-DWD Version 2010R", offline.s2010R},
+    };
+    for (const auto& c : cases) {
+        auto program = Start(c.stored);
+        TRecordingView& view = program->view;
+        ASSERT_TRUE(program->handlers.FormCreate());
+        ASSERT_EQ(program->handlers.DeferredStart(), THandlerResult::Done) << JoinStrings(view.messages, "\n");
+        EXPECT_EQ(view.versionList, std::vector<std::string>{"2010R"});
+        EXPECT_EQ(view.versionIndex, c.index);
+        EXPECT_EQ(view.caption, c.caption);
+        EXPECT_EQ(Contains(view.versionNote, "Version <keine>."), c.index < 0);
+        EXPECT_EQ(program->controller.Config().sUrl, c.url);
+        EXPECT_EQ(view.log.at(0).sText, "Es konnte kein Server gefunden werden!");
+        EXPECT_EQ(view.actions.bExportPDF, c.index == 0) << "exports need a selected edition";
+        ASSERT_EQ(program->handlers.FormDestroy(), THandlerResult::Done);
+        // Back to 2010R for the next case.
+        program.reset();
+        auto again = Start();
+        ASSERT_TRUE(again->handlers.FormCreate());
+        again->controller.SwitchToVersion("2010R");
+        again->controller.Save();
+    }
+}
+
+TEST_F(WorkflowTest, UnreachableServerOrUpdaterSwitchedOff)
+{
+    const struct {
+        std::string sUrl;
+        std::map<std::string, std::string> stored;
+        std::string logLine;
+    } cases[] = {
+        {ClosedUrl("/2010R/"), {}, "Es konnte kein Server gefunden werden!"},
+        {FServer->Url("/data/"), {{"updater", "0"}}, "Internetfunktionen sind deaktiviert!"},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(FData);
+        WriteTemplate({ClosedUrl("/2010/"), c.sUrl, ClosedUrl("/2020/")});
+        const std::size_t requests = FServer->Requests().size();
+        auto program = Start(c.stored);
+        ASSERT_TRUE(program->handlers.FormCreate());
+        ASSERT_EQ(program->handlers.DeferredStart(), THandlerResult::Done);
+        EXPECT_TRUE(program->view.versionList.empty()) << "no local files, no server";
+        EXPECT_EQ(program->view.log.at(0).sText, c.logLine);
+        EXPECT_FALSE(program->view.actions.bUpdate);
+        EXPECT_EQ(FServer->Requests().size(), requests);
+    }
+}
+
+// Four editions whose server accepts and never answers cost one time-out together, and the
+// window's messages are processed all the while.
+TEST_F(WorkflowTest, SilentServersCostOneTimeOutAndTheWindowKeepsTurning)
+{
+    const TSilentServer silent;
+    WriteTemplate({silent.Url("/2010/"), silent.Url("/2010R/"), silent.Url("/2020/")},
+                  {{"Eigene", silent.Url("/eigene/")}, {"Zuletzt", ClosedUrl("/zuletzt/")}});
+    auto program = Start();
+    ASSERT_TRUE(program->handlers.FormCreate());
+    const auto start = TClock::now();
+    ASSERT_EQ(program->handlers.DeferredStart(), THandlerResult::Done);
+    const auto end = TClock::now();
+    // One after the other they would take four stall time-outs of 2 s.
+    EXPECT_LT(end - start, std::chrono::seconds(6));
+    EXPECT_TRUE(program->view.versionList.empty());
+    EXPECT_LT(program->view.LongestProcessGap(start, end), std::chrono::seconds(1));
+}
+
+TEST_F(WorkflowTest, ADownloadRunThatLosesOneOfThreeFiles)
+{
+    const std::vector<std::string> names{"StatRR_KOSTRA-DWD-2010R_D0005.csv.zip",
+                                         "StatRR_KOSTRA-DWD-2010R_D0010.csv.zip",
+                                         "StatRR_KOSTRA-DWD-2010R_D0015.csv.zip"};
+    std::string listing = "<pre>";
+    for (const std::string& name : names)
+        listing += "<a href=\"" + name + "\">" + name + "</a> 12-Dec-2022 10:37 4\n";
+    WriteFileBytes((FServed.Path() / "odd/index.html").string(), listing);
+    fs::copy_file(Data2010R(names[0]), FServed.Path() / "odd" / names[0]);
+    fs::copy_file(Data2010R(names[2]), FServed.Path() / "odd" / names[2]);
+    WriteTemplate({ClosedUrl("/2010/"), FServer->Url("/odd/"), ClosedUrl("/2020/")});
+
+    auto program = Start();
+    TRecordingView& view = program->view;
+    ASSERT_TRUE(program->handlers.FormCreate());
+    view.editedLocations.push_back(Muensterbusch());
+    ASSERT_EQ(program->handlers.DeferredStart(), THandlerResult::Done);
+    ASSERT_EQ(view.updateList, names);
+    view.messages.clear();
+    ASSERT_EQ(program->handlers.AcUpdateExecute(), THandlerResult::Done);
+    ASSERT_EQ(view.messages.size(), 1u);
+    EXPECT_TRUE(StartsWith(view.messages[0], "2 von 3 Dateien wurden heruntergeladen.")) << view.messages[0];
+    EXPECT_TRUE(Contains(view.messages[0], "\r\n" + names[1] + ": HTTP 404")) << view.messages[0];
+    // The failed file stays offered; the log says what is true.
+    EXPECT_EQ(view.updateList, std::vector<std::string>{names[1]});
+    EXPECT_EQ(view.log.at(1).sText, "Es sind DWD-Aktualisierungsdaten verfügbar!");
+    EXPECT_TRUE(view.actions.bUpdate);
+    EXPECT_EQ(program->controller.Config().dcFiles.size(), 2u);
+    EXPECT_TRUE(view.bWindowEnabled);
+    EXPECT_EQ(view.progressStarts, view.progressEnds);
+
+    program->controller.CheckForUpdates();
+    EXPECT_EQ(view.updateList, std::vector<std::string>{names[1]});
+}
+
+TEST_F(WorkflowTest, ANewWorkbookIsReadByTheNextExport)
+{
+    auto program = StartAndDownload(Muensterbusch());
+    TRecordingView& view = program->view;
+    view.saveNames = {FWork.File("a.xml"), FWork.File("b.xml"), FWork.File("c.xml")};
+    ASSERT_EQ(program->handlers.AcExportXMLExecute(), THandlerResult::Done);
+    ASSERT_EQ(program->handlers.AcExportXMLExecute(), THandlerResult::Done);
+    EXPECT_EQ(view.StatusCount("Öffne Koordinatendatei..."), 1);
+
+    const fs::path workbook = ServedFile("KOSTRA-DWD-2010R_geog_Bezug.xlsx");
+    fs::last_write_time(workbook, fs::last_write_time(workbook) + std::chrono::hours(48));
+    ASSERT_EQ(program->handlers.cbVersionChange(0), THandlerResult::Done);
+    ASSERT_EQ(view.updateList, std::vector<std::string>{"KOSTRA-DWD-2010R_geog_Bezug.xlsx"});
+    ASSERT_EQ(program->handlers.AcUpdateExecute(), THandlerResult::Done);
+    EXPECT_FALSE(program->controller.CoordDataLoaded());
+    ASSERT_EQ(program->handlers.AcExportXMLExecute(), THandlerResult::Done);
+    EXPECT_EQ(view.StatusCount("Öffne Koordinatendatei..."), 2);
+    EXPECT_TRUE(fs::exists(FWork.File("c.xml")));
+}
+
+TEST_F(WorkflowTest, ATileLocationExportsWithoutTheWorkbook)
+{
+    TKLocationData tile;
+    tile.Init();
+    tile.sLocation = "Kachel";
+    tile.SetTiles(11, 49);
+    auto program = StartAndDownload(tile);
+    TRecordingView& view = program->view;
+    EXPECT_EQ(view.log.at(2).sText, "Kachel: (49 | 11)") << "the row first";
+    view.saveNames = {FWork.File("k.xml")};
+    ASSERT_EQ(program->handlers.AcExportXMLExecute(), THandlerResult::Done);
+    EXPECT_EQ(view.StatusCount("Öffne Koordinatendatei..."), 0);
+    EXPECT_FALSE(program->controller.CoordDataLoaded());
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_file(FWork.File("k.xml").c_str()));
+    EXPECT_STREQ(doc.child("dwd:dwd").child("KOSTRA").child_value("Rasterfeldspalte"), "11");
+}
+
+TEST_F(WorkflowTest, LocationListSelectEditAndRemove)
+{
+    const TEditionUrls offline{ClosedUrl("/2010/"), ClosedUrl("/2010R/"), ClosedUrl("/2020/")};
+    TKLocationData a = Muensterbusch();
+    a.sLocation = "Doppelt";
+    TKLocationData b = a;
+    b.SetTiles(124, 83);
+    TKLocationData c = Muensterbusch();
+    WritePreviousRun(FData, offline, {a, b, c});
+    auto program = Start();
+    TRecordingView& view = program->view;
+    TNimboraHandlers& handlers = program->handlers;
+    ASSERT_TRUE(handlers.FormCreate());
+    ASSERT_EQ(handlers.DeferredStart(), THandlerResult::Done);
+    EXPECT_EQ(view.locationList, (std::vector<std::string>{"Doppelt", "Doppelt", "Münsterbusch"}));
+    EXPECT_EQ(view.locationIndex, 2) << "the last one added is current";
+
+    // Two locations of one name: choosing either selects the first.
+    ASSERT_EQ(handlers.cbLocationsChange(1), THandlerResult::Done);
+    EXPECT_EQ(view.locationIndex, 0);
+    EXPECT_EQ(view.log.at(1).sText, "Breitengrad/Längengrad: (50,46 | 6,09)");
+
+    // Editing hands the dialog the names the location may not take, and keeps its answer.
+    TKLocationData edited = a;
+    edited.SetTiles(124, 83);
+    view.editedLocations.push_back(edited);
+    ASSERT_EQ(handlers.AcOptionsExecute(), THandlerResult::Done);
+    EXPECT_EQ(view.log.at(1).sText, "Kachel: (83 | 124)");
+
+    // Removing asks first; No and Esc keep the location, Yes removes it.
+    view.confirmAnswers = {false};
+    ASSERT_EQ(handlers.AcRemoveLocationExecute(), THandlerResult::Done);
+    ASSERT_EQ(handlers.AcRemoveLocationExecute(), THandlerResult::Done);
+    EXPECT_EQ(view.locationList.size(), 3u);
+    view.confirmAnswers = {true};
+    ASSERT_EQ(handlers.AcRemoveLocationExecute(), THandlerResult::Done);
+    EXPECT_EQ(view.locationList, (std::vector<std::string>{"Doppelt", "Münsterbusch"}));
+    EXPECT_EQ(view.confirmations.size(), 3u);
+    EXPECT_EQ(view.confirmations[0], "Soll der aktuelle Ort wirklich entfernt werden?");
+
+    // A cancelled add-location dialog adds nothing.
+    ASSERT_EQ(handlers.AcAddLocationExecute(), THandlerResult::Done);
+    EXPECT_EQ(view.locationList.size(), 2u);
+}
+
+} // namespace
+} // namespace nimbora::test

@@ -1,0 +1,98 @@
+#pragma once
+// A workflow view for tests: it records what the controller shows and answers its questions and
+// dialogs from scripts (No, Cancel and the defaults once a script is used up). Hooks let a test
+// act at a given moment, for example ask for a stop while a run reports progress.
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "workflow/WorkflowView.h"
+
+namespace nimbora::test {
+
+class TRecordingView : public IWorkflowView {
+public:
+    using TClock = std::chrono::steady_clock;
+
+    void Message(const std::string& text, TMessageKind kind) override;
+    bool Question(const std::string& text) override;
+    std::optional<std::string> SaveFileName(const std::string& filter) override;
+    void Progress(std::int64_t iCur, std::int64_t iTotal) override;
+    void OpenFile(const std::string& path) override;
+
+    void ShowVersionList(const std::vector<std::string>& names) override;
+    void ShowVersionSelection(int index) override;
+    void ShowLocationList(const std::vector<std::string>& names) override;
+    void ShowLocationSelection(int index) override;
+    void ShowUpdateList(const std::vector<std::string>& names) override;
+    void ShowLog(const std::vector<TMemoLine>& lines) override;
+    void ShowVersionNote(const std::string& text) override;
+    void ShowCaption(const std::string& text) override;
+    void ShowStatusText(const std::string& text, bool bWidenToText) override;
+    void ShowStepCounter(const std::string& text) override;
+    void ProgressStart(std::int64_t iMax) override;
+    void ProgressPosition(std::int64_t iPosition) override;
+    void ProgressEnd() override;
+    void EnableActions(const TActionStates& states) override;
+    void EnableWindow(bool bEnabled) override;
+    void RepaintWindow() override;
+    void ProcessMessages() override;
+    bool Confirm(const std::string& text) override;
+    std::optional<TKLocationData> EditLocation(const TKLocationData& kld, const std::vector<std::string>& takenNames,
+                                               const std::string& sCaption, bool bCanAlwaysCancel,
+                                               bool bHasConnection) override;
+    void EditVersionConfig(const std::string& sIniFile, bool& bActive, const std::string& sVersion) override;
+    std::int32_t ReadStoredInteger(const std::string& name, std::int32_t def) override;
+    bool ReadStoredBool(const std::string& name, bool def) override;
+    std::string ReadStoredText(const std::string& name, const std::string& def) override;
+    void WriteStoredInteger(const std::string& name, std::int32_t value) override;
+    void WriteStoredBool(const std::string& name, bool value) override;
+    void WriteStoredText(const std::string& name, const std::string& value) override;
+
+    // How often the status bar showed `text`.
+    int StatusCount(const std::string& text) const;
+    // The longest time between two ProcessMessages calls (and the ends of the recording).
+    TClock::duration LongestProcessGap(TClock::time_point from, TClock::time_point to) const;
+
+    // ---- what the controller showed --------------------------------------------------------
+    std::vector<std::string> events; // every call in order, as "Name" or "Name:argument"
+    std::vector<std::string> messages;
+    std::vector<std::string> questions;
+    std::vector<std::string> confirmations;
+    std::vector<std::string> openedFiles;
+    std::vector<std::string> versionList;
+    int versionIndex = -1;
+    std::vector<std::string> locationList;
+    int locationIndex = -1;
+    std::vector<std::string> updateList;
+    std::vector<TMemoLine> log;
+    std::string versionNote;
+    std::string caption;
+    std::vector<std::string> statusTexts;
+    std::string stepCounter;
+    TActionStates actions;
+    bool bWindowEnabled = true;
+    int progressStarts = 0;
+    int progressEnds = 0;
+    std::vector<std::int64_t> progressPositions;
+    std::vector<TClock::time_point> processMessages;
+
+    // ---- the scripts -----------------------------------------------------------------------
+    std::deque<bool> answers;                                  // Question
+    std::deque<bool> confirmAnswers;                           // Confirm
+    std::deque<std::optional<std::string>> saveNames;          // SaveFileName
+    std::deque<std::optional<TKLocationData>> editedLocations; // EditLocation
+    // The version configuration dialog: what it does to the catalogue and the switch.
+    std::function<void(const std::string& sIniFile, bool& bActive)> versionConfig;
+    // Called after each ProgressPosition and each ProcessMessages.
+    std::function<void(std::int64_t iPosition)> onProgressPosition;
+    std::function<void()> onProcessMessages;
+    // The values kept between runs; a test hands them to the next start.
+    std::map<std::string, std::string> stored;
+};
+
+} // namespace nimbora::test
