@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <nlohmann/json.hpp>
 
 #include "TestSupport.h"
@@ -128,6 +130,17 @@ TEST(CliErrors, ExitCodesTellUsageErrorsFromFailures)
         EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
         EXPECT_NE(r.err.find(c.errPart), std::string::npos) << r.err;
     }
+}
+
+TEST(CliStartup, WithoutDataDirTheUsersDataFolderHoldsTheData)
+{
+    TTempDir home;
+    TChildProcess cli({CliExecutable(), "import", Data2010R(), "--version", "2010R"},
+                      {"XDG_DATA_HOME=" + home.File("xdg")});
+    const TProcessResult r = cli.Wait();
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(std::filesystem::exists(home.File("xdg/nimbora/nimbora.ini")));
+    EXPECT_TRUE(std::filesystem::exists(home.File("xdg/nimbora/StatRR_KOSTRA-DWD-2010R_D0060.csv.zip")));
 }
 
 TEST(CliStartup, FirstRunReadsTheTemplateBesideTheProgram)

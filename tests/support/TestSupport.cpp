@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
@@ -186,6 +188,115 @@ TProcessResult RunProcess(const std::vector<std::string>& argv)
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     result.termSignal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     return result;
+}
+
+TChildProcess::TChildProcess(const std::vector<std::string>& argv, const std::vector<std::string>& env)
+{
+    int inPipe[2], outPipe[2], errPipe[2];
+    if (pipe2(inPipe, O_CLOEXEC) != 0 || pipe2(outPipe, O_CLOEXEC) != 0 || pipe2(errPipe, O_CLOEXEC) != 0)
+        throw std::runtime_error("pipe failed");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, inPipe[0], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, outPipe[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, errPipe[1], STDERR_FILENO);
+
+    std::vector<std::string> environment;
+    for (char** e = environ; *e != nullptr; ++e)
+        environment.emplace_back(*e);
+    environment.insert(environment.end(), env.begin(), env.end());
+    std::vector<char*> envp;
+    for (auto& e : environment)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::vector<char*> args;
+    for (const auto& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    const int rc = posix_spawn(&FPid, args[0], &actions, nullptr, args.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(inPipe[0]);
+    close(outPipe[1]);
+    close(errPipe[1]);
+    FIn = inPipe[1];
+    FOut = outPipe[0];
+    FErr = errPipe[0];
+    if (rc != 0) {
+        FPid = -1;
+        throw std::runtime_error("cannot start " + argv.front());
+    }
+}
+
+TChildProcess::~TChildProcess()
+{
+    if (FPid > 0) {
+        kill(FPid, SIGKILL);
+        waitpid(FPid, nullptr, 0);
+    }
+    for (const int fd : {FIn, FOut, FErr})
+        if (fd >= 0)
+            close(fd);
+}
+
+bool TChildProcess::ReadSome(int timeoutMs)
+{
+    pollfd fds[2] = {{FOut, POLLIN, 0}, {FErr, POLLIN, 0}};
+    if (poll(fds, 2, timeoutMs) <= 0)
+        return false;
+    bool bRead = false;
+    std::string* sinks[2] = {&FResult.out, &FResult.err};
+    int* ends[2] = {&FOut, &FErr};
+    for (int i = 0; i < 2; ++i) {
+        if (fds[i].fd < 0 || fds[i].revents == 0)
+            continue;
+        char buf[4096];
+        const ssize_t n = read(fds[i].fd, buf, sizeof buf);
+        if (n > 0) {
+            sinks[i]->append(buf, static_cast<std::size_t>(n));
+            bRead = true;
+        } else {
+            close(*ends[i]);
+            *ends[i] = -1;
+        }
+    }
+    return bRead;
+}
+
+bool TChildProcess::WaitFor(const std::string& text, bool bStderr, int seconds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    const std::string& stream = bStderr ? FResult.err : FResult.out;
+    while (stream.find(text) == std::string::npos) {
+        if (std::chrono::steady_clock::now() >= end || (FOut < 0 && FErr < 0))
+            return false;
+        ReadSome(100);
+    }
+    return true;
+}
+
+void TChildProcess::Signal(int sig)
+{
+    if (FPid > 0)
+        kill(FPid, sig);
+}
+
+void TChildProcess::CloseInput()
+{
+    if (FIn >= 0)
+        close(FIn);
+    FIn = -1;
+}
+
+TProcessResult TChildProcess::Wait()
+{
+    CloseInput();
+    while (FOut >= 0 || FErr >= 0)
+        ReadSome(-1);
+    int status = 0;
+    waitpid(FPid, &status, 0);
+    FPid = -1;
+    FResult.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return FResult;
 }
 
 std::string CliExecutable()

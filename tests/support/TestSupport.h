@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 #include "frame/UserInterface.h"
@@ -78,6 +79,34 @@ struct TProcessResult {
 };
 // Runs a program with an argument vector (no shell), stdin closed, and collects its output.
 TProcessResult RunProcess(const std::vector<std::string>& argv);
+// A program running beside the test, with its standard streams on pipes, for tests that talk to
+// it while it runs (wait for a line, send a signal, close its input). Killed with the object.
+class TChildProcess {
+public:
+    // `env` entries ("NAME=value") are added to the test's environment.
+    explicit TChildProcess(const std::vector<std::string>& argv, const std::vector<std::string>& env = {});
+    ~TChildProcess();
+    TChildProcess(const TChildProcess&) = delete;
+    TChildProcess& operator=(const TChildProcess&) = delete;
+
+    // Reads the program's output until `text` shows on stdout (or stderr) or `seconds` pass;
+    // whether it showed.
+    bool WaitFor(const std::string& text, bool bStderr, int seconds);
+    void Signal(int sig);
+    void CloseInput();
+    // Waits for the end; exitCode is -1 when a signal ended the program.
+    TProcessResult Wait();
+
+private:
+    bool ReadSome(int timeoutMs);
+
+    pid_t FPid = -1;
+    int FIn = -1;
+    int FOut = -1;
+    int FErr = -1;
+    TProcessResult FResult;
+};
+
 // The nimbora-cli executable of this build.
 std::string CliExecutable();
 

@@ -9,6 +9,7 @@
 #include "SilentServer.h"
 #include "WorkflowFixture.h"
 #include "core/EditionCatalogue.h"
+#include "frame/AppPaths.h"
 #include "frame/StringUtils.h"
 #include "workflow/DataFolderLock.h"
 #include "workflow/StartupPaths.h"
@@ -43,6 +44,22 @@ void WritePreviousRun(const fs::path& data, const TEditionUrls& urls, const std:
     }
     config.SaveToIni(ini);
     ResetVersions();
+}
+
+TEST(StartupPaths, TemplateBesideTheProgramElseInTheSharedFolderOfAnInstallation)
+{
+    TTempDir prefix;
+    const fs::path bin = prefix.Path() / "bin";
+    const fs::path share = prefix.Path() / "share" / "nimbora";
+    fs::create_directories(bin);
+    fs::create_directories(share);
+    SetApplMainPath(bin.string());
+    WriteFileBytes((share / "nimbora.ini.default").string(), "[General]\n");
+    EXPECT_EQ(IniTemplatePath(), (share / "nimbora.ini.default").string());
+    WriteFileBytes((bin / "nimbora.ini.default").string(), "[General]\n");
+    EXPECT_EQ(IniTemplatePath(), (bin / "nimbora.ini.default").string());
+    EXPECT_EQ(GetIniToRead((prefix.Path() / "data" / "nimbora.ini").string()), (bin / "nimbora.ini.default").string());
+    SetApplMainPath("");
 }
 
 TEST_F(WorkflowTest, StartUpThatEndsTheProgramChangesNothing)
