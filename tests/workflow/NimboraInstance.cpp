@@ -5,9 +5,9 @@
 #include <iostream>
 #include <unistd.h>
 
-#include "RecordingView.h"
 #include "frame/FormatSettings.h"
 #include "workflow/MainWindowHandlers.h"
+#include "workflow/WindowlessView.h"
 
 int main(int argc, char** argv)
 {
@@ -17,15 +17,12 @@ int main(int argc, char** argv)
         return 2;
     }
     InitProcessFormat();
-    test::TRecordingView view;
+    TWindowlessView view;
     TWorkflowOptions options;
     options.sDataDir = argv[1];
     TNimboraController controller(view, options);
     TNimboraHandlers handlers(controller, view);
-    const bool bStarted = handlers.FormCreate();
-    for (const std::string& message : view.messages)
-        std::cerr << message << '\n';
-    if (!bStarted)
+    if (!handlers.FormCreate())
         return 1;
     std::cout << "ready" << std::endl;
     char buf[256];
