@@ -238,6 +238,35 @@ TEST_F(WorkflowTest, ATileLocationExportsWithoutTheWorkbook)
     EXPECT_STREQ(doc.child("dwd:dwd").child("KOSTRA").child_value("Rasterfeldspalte"), "11");
 }
 
+// The version configuration dialog switches the updater; switching it on checks at once, and
+// the version list keeps the edition it showed. The store stays on its edition.
+TEST_F(WorkflowTest, VersionConfigurationSwitchesTheUpdater)
+{
+    auto program = StartAndDownload(Muensterbusch());
+    TRecordingView& view = program->view;
+    const std::string url = program->controller.Config().sUrl;
+    view.versionConfig = [](const std::string&, bool& bActive) { bActive = false; };
+    ASSERT_EQ(program->handlers.acVersConfigExecute(), THandlerResult::Done);
+    EXPECT_EQ(view.events.back(), "EnableActions");
+    EXPECT_EQ(view.versionList, std::vector<std::string>{"2010R"}) << "listed for its local files";
+    EXPECT_EQ(view.versionIndex, 0);
+    EXPECT_EQ(view.log.at(0).sText, "Internetfunktionen sind deaktiviert!");
+    EXPECT_FALSE(program->controller.Updater().Active());
+
+    const fs::path changed = ServedFile("StatRR_KOSTRA-DWD-2010R_D0060.csv.zip");
+    fs::last_write_time(changed, fs::last_write_time(changed) + std::chrono::hours(48));
+    view.versionConfig = [](const std::string&, bool& bActive) { bActive = true; };
+    view.messages.clear();
+    ASSERT_EQ(program->handlers.acVersConfigExecute(), THandlerResult::Done);
+    EXPECT_EQ(view.log.at(0).sText, "Der Server wurde gefunden!");
+    EXPECT_EQ(view.updateList, std::vector<std::string>{"StatRR_KOSTRA-DWD-2010R_D0060.csv.zip"});
+    EXPECT_EQ(view.messages, std::vector<std::string>{"Es gibt 1 Aktualisierung(en)!"});
+    EXPECT_EQ(program->controller.Config().sUrl, url);
+
+    ASSERT_EQ(program->handlers.FormDestroy(), THandlerResult::Done);
+    EXPECT_EQ(view.stored.at("updater"), "1");
+}
+
 TEST_F(WorkflowTest, LocationListSelectEditAndRemove)
 {
     const TEditionUrls offline{ClosedUrl("/2010/"), ClosedUrl("/2010R/"), ClosedUrl("/2020/")};
