@@ -1,0 +1,181 @@
+// nimbora-probe: how long the window would go without its messages being processed, for a GUI
+// that keeps its event loop turning from inside the long operations (the other kind runs them on
+// a worker thread and never waits). It times the gaps between the controller's ProcessMessages
+// calls in two runs and sets the longest against the 100 ms a window may freeze:
+//   (1) the start-up and deferred start against a server that accepts connections and never
+//       answers (every edition there; stall time-out 3 s instead of 30 s);
+//   (2) a first XML export of a latitude/longitude location on the full-size generated edition
+//       (the workbook loaded, the tile searched, the depths read and cross-checked).
+//   nimbora-probe --dir DIR     DIR: the generated edition (as nimbora-bench)
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <iostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "BenchCases.h"
+#include "core/EditionCatalogue.h"
+#include "frame/IniFile.h"
+#include "workflow/WindowlessView.h"
+#include "workflow/WorkflowController.h"
+
+using namespace nimbora;
+
+namespace {
+
+namespace fs = std::filesystem;
+using TClock = std::chrono::steady_clock;
+
+// Times every ProcessMessages; answers the save dialog with a scratch file and questions with Yes.
+class TProbeView final : public TWindowlessView {
+public:
+    explicit TProbeView(std::string target)
+        : FsTarget(std::move(target))
+    {
+    }
+    void Message(const std::string&, TMessageKind) override {}
+    bool Question(const std::string&) override { return true; }
+    std::optional<std::string> SaveFileName(const std::string&) override { return FsTarget; }
+    void ProcessMessages() override { calls.push_back(TClock::now()); }
+
+    std::vector<TClock::time_point> calls;
+
+private:
+    std::string FsTarget;
+};
+
+struct TGaps {
+    double dTotalMs = 0;
+    double dLongestMs = 0;
+    std::size_t calls = 0;
+};
+
+TGaps Measure(const TProbeView& view, TClock::time_point start, TClock::time_point end)
+{
+    TGaps gaps;
+    gaps.dTotalMs = std::chrono::duration<double, std::milli>(end - start).count();
+    TClock::time_point last = start;
+    for (const TClock::time_point t : view.calls) {
+        gaps.dLongestMs = std::max(gaps.dLongestMs, std::chrono::duration<double, std::milli>(t - last).count());
+        last = t;
+    }
+    gaps.dLongestMs = std::max(gaps.dLongestMs, std::chrono::duration<double, std::milli>(end - last).count());
+    gaps.calls = view.calls.size();
+    return gaps;
+}
+
+// A loopback port whose connections the kernel completes and nobody ever answers.
+class TSilentPort {
+public:
+    TSilentPort()
+    {
+        FFd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof addr;
+        if (FFd < 0 || bind(FFd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(FFd, 64) != 0 ||
+            getsockname(FFd, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
+            throw std::runtime_error("cannot open a loopback port");
+        FsUrl = "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port));
+    }
+    ~TSilentPort() { close(FFd); }
+    TSilentPort(const TSilentPort&) = delete;
+    TSilentPort& operator=(const TSilentPort&) = delete;
+    std::string Url(const std::string& path) const { return FsUrl + path; }
+
+private:
+    int FFd = -1;
+    std::string FsUrl;
+};
+
+TGaps ProbeSilentStart(const fs::path& scratch)
+{
+    const TSilentPort silent;
+    const fs::path data = scratch / "data";
+    fs::create_directories(data);
+    ResetVersions();
+    for (const std::string& name : GetVersionNames())
+        RenameVersion(name, name, silent.Url("/" + name + "/"));
+    SaveVersions((data / "nimbora.ini").string());
+
+    TProbeView view((scratch / "unused").string());
+    TWorkflowOptions options;
+    options.sDataDir = data.string();
+    options.http.iStallTimeoutSec = 3;
+    TNimboraController controller(view, options);
+    if (!controller.StartUp())
+        throw std::runtime_error("the start-up failed");
+    const auto start = TClock::now();
+    controller.DeferredStart();
+    return Measure(view, start, TClock::now());
+}
+
+TGaps ProbeExport(const bench::TBenchEdition& edition, const fs::path& scratch)
+{
+    ResetVersions();
+    const std::string ini = (scratch / "probe.ini").string();
+    {
+        TVemoMemIniFile file(ini);
+        file.WriteString("General", "path", FindVersion("2020").sUrl);
+        file.UpdateFile();
+    }
+    TProbeView view((scratch / "probe.xml").string());
+    TWorkflowOptions options;
+    options.sDataDir = edition.sDir;
+    options.sIniFile = ini;
+    TNimboraController controller(view, options);
+    controller.Open(false);
+    for (const auto& entry : fs::directory_iterator(edition.sDir))
+        controller.Config().AddNewFile({entry.path().filename().string(), 45000.0});
+    TKLocationData kld;
+    kld.Init();
+    kld.sLocation = "Probe";
+    kld.SetLongLat(edition.dLong, edition.dLat);
+    const auto start = TClock::now();
+    controller.ExportLocation(TExportFormat::Xml, kld);
+    return Measure(view, start, TClock::now());
+}
+
+void Print(const char* label, const TGaps& gaps)
+{
+    std::printf("| %s | %.0f | %zu | %.0f | %.2f |\n", label, gaps.dTotalMs, gaps.calls, gaps.dLongestMs,
+                gaps.dLongestMs / 100.0);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    try {
+        std::string dir;
+        for (int i = 1; i + 1 < argc; i += 2)
+            if (std::string(argv[i]) == "--dir")
+                dir = argv[i + 1];
+        if (dir.empty()) {
+            std::cerr << "usage: nimbora-probe --dir DIR\n";
+            return 1;
+        }
+        const bench::TBenchEdition edition = bench::PrepareEdition(dir);
+        const fs::path scratch = fs::temp_directory_path() / ("nimbora-probe-" + std::to_string(getpid()));
+        fs::create_directories(scratch);
+        std::printf("| run | time [ms] | ProcessMessages calls | longest gap [ms] | gap / 100 ms |\n"
+                    "|---|---:|---:|---:|---:|\n");
+        Print("(1) start against a silent server", ProbeSilentStart(scratch));
+        Print("(2) first XML export, full-size edition", ProbeExport(edition, scratch));
+        fs::remove_all(scratch);
+        return 0;
+    } catch (const std::exception& e) {
+        std::cerr << "nimbora-probe: " << e.what() << '\n';
+        return 2;
+    }
+}
