@@ -168,8 +168,9 @@ int main(int argc, char** argv)
         const bench::TBenchEdition edition = bench::PrepareEdition(dir);
         const fs::path scratch = fs::temp_directory_path() / ("nimbora-probe-" + std::to_string(getpid()));
         fs::create_directories(scratch);
-        std::printf("| run | time [ms] | ProcessMessages calls | longest gap [ms] | gap / 100 ms |\n"
-                    "|---|---:|---:|---:|---:|\n");
+        std::printf(
+            "| run | time [ms] | ProcessMessages calls | longest gap [ms] | gap / 100 ms |\n"
+            "|---|---:|---:|---:|---:|\n");
         Print("(1) start against a silent server", ProbeSilentStart(scratch));
         Print("(2) first XML export, full-size edition", ProbeExport(edition, scratch));
         fs::remove_all(scratch);

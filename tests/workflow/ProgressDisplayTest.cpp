@@ -23,8 +23,9 @@ TEST_F(ProgressDisplayTest, ALongRunReachesTheViewAboutThirtyTimesASecondFirstAn
     for (std::int64_t i = 1; i <= total; ++i) {
         now += 100us; // 9 s in all
         display.Report(i, total, "Suche Kachel...");
-        if (i == 1)
+        if (i == 1) {
             EXPECT_FALSE(view.bWindowEnabled);
+        }
     }
     ASSERT_GE(view.progressPositions.size(), 2u);
     EXPECT_EQ(view.progressPositions.front(), 1);
