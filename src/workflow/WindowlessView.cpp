@@ -9,4 +9,10 @@ void TWindowlessView::Message(const std::string& text, TMessageKind)
     std::cerr << text << '\n';
 }
 
+void TWindowlessView::ShowExportWarnings(const std::vector<TReadWarning>& warnings)
+{
+    for (const TReadWarning& w : warnings)
+        Message("Warnung: " + w.Text(), TMessageKind::Warning);
+}
+
 } // namespace nimbora

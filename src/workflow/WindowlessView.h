@@ -23,6 +23,8 @@ public:
     void ShowLog(const std::vector<TMemoLine>&) override {}
     void ShowVersionNote(const std::string&) override {}
     void ShowCaption(const std::string&) override {}
+    // One "Warnung: " message each.
+    void ShowExportWarnings(const std::vector<TReadWarning>& warnings) override;
     void ShowStatusText(const std::string&, bool) override {}
     void ShowStepCounter(const std::string&) override {}
     void ProgressStart(std::int64_t) override {}

@@ -449,6 +449,8 @@ void TNimboraController::RunExport(TExportFormat format, const TKConfigData& con
     exporter->OnExport(
         [this](std::int64_t iCur, std::int64_t iTotal) { ShowProgress(iCur, iTotal, "Exportiere Daten..."); });
     exporter->ExportDaten(FsWriteDir);
+    if (!exporter->Warnings().empty())
+        FView.ShowExportWarnings(exporter->Warnings());
 }
 
 std::int32_t TNimboraController::FindTile(const TCADVec2& pt, bool bProjected)
@@ -495,9 +497,16 @@ void TNimboraController::FillVersionList()
 
 bool TNimboraController::VersionHasLocalFiles(const std::string& name)
 {
+    const std::string url = FindVersion(name).sUrl;
+    // The store's own edition counts with what it holds now: files downloaded since the last
+    // save are not in the ini yet.
     TKConfigData config;
-    config.LoadFromIni(GetIniToRead(FsIni));
-    config.ChangeSection(FindVersion(name).sUrl, FsIni);
+    if (FConfig.sUrl == url) {
+        config = FConfig;
+    } else {
+        config.LoadFromIni(GetIniToRead(FsIni));
+        config.ChangeSection(url, FsIni);
+    }
     config.RemoveDeletedFiles(FsWriteDir);
     return config.HasLocalFiles();
 }

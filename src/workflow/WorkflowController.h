@@ -117,7 +117,8 @@ public:
     // registers each that arrived. The update list keeps the files that did not arrive.
     TDownloadResult DownloadUpdates();
     // Export (long): the current location's depths as PDF or XML, the target file asked from the
-    // view. Raises when the tile workbook is needed and cannot be read.
+    // view; what it had to go without reaches the view's ShowExportWarnings. Raises when the tile
+    // workbook is needed and cannot be read.
     void Export(TExportFormat format);
     // Export (long) of a location that need not be stored, with the store's edition and files.
     // With bUncertainty a PDF adds the uncertainty ranges of editions that have them.
@@ -140,6 +141,8 @@ public:
 
     // ---- the operations the window's commands call back into ---------------------------------
     void FillVersionList();
+    // Whether files of edition `name` are registered and present; the ini's registrations, but
+    // for the store's current edition what the store holds now.
     bool VersionHasLocalFiles(const std::string& name);
     // The update check (long): asks the server and lists the new files; "Es gibt %d
     // Aktualisierung(en)!" when there are any.

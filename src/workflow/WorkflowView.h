@@ -21,6 +21,7 @@
 
 #include "core/ConfigStore.h"
 #include "frame/UserInterface.h"
+#include "rain/DatasetReader.h"
 
 namespace nimbora {
 
@@ -72,6 +73,13 @@ public:
     virtual void ShowVersionNote(const std::string& text) = 0;
     // The window title.
     virtual void ShowCaption(const std::string& text) = 0;
+
+    // What an export had to go without (a location outside the raster, a duration whose file is
+    // missing, damaged or without a line for the tile), in the order met; the file was written all
+    // the same, with the depths missing there. Called once after each export that has warnings,
+    // never with an empty list. The window shows them to the user; nimbora-cli prints one
+    // "Warnung: " line each.
+    virtual void ShowExportWarnings(const std::vector<TReadWarning>& warnings) = 0;
 
     // ---- the status bar ------------------------------------------------------------------------
     // The middle panel. With bWidenToText the panel becomes as wide as the text (plus a few

@@ -1,6 +1,7 @@
 // The controller's edge cases: start-up that must end the program, the stored edition, servers
 // that cannot be reached or never answer, a download run with a failure, the tile workbook read
 // anew after a download, locations given as tiles, and the location list.
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 
@@ -236,6 +237,20 @@ TEST_F(WorkflowTest, ATileLocationExportsWithoutTheWorkbook)
     pugi::xml_document doc;
     ASSERT_TRUE(doc.load_file(FWork.File("k.xml").c_str()));
     EXPECT_STREQ(doc.child("dwd:dwd").child("KOSTRA").child_value("Rasterfeldspalte"), "11");
+    EXPECT_TRUE(view.exportWarnings.empty());
+
+    // A tile the edition marks missing: written all the same, and the view is told why once.
+    TKLocationData missing = tile;
+    missing.SetTiles(0, 0);
+    view.saveNames = {FWork.File("null.xml")};
+    program->controller.ExportLocation(TExportFormat::Xml, missing);
+    EXPECT_TRUE(fs::exists(FWork.File("null.xml")));
+    EXPECT_EQ(std::count_if(view.events.begin(), view.events.end(),
+                            [](const std::string& e) { return StartsWith(e, "ShowExportWarnings"); }),
+              1);
+    ASSERT_EQ(view.exportWarnings.size(), 18u);
+    EXPECT_EQ(view.exportWarnings[0],
+              DataFile("StatRR_KOSTRA-DWD-2010R_D0005.csv.zip") + ": die Kachel 0 ist als fehlend markiert");
 }
 
 // The version configuration dialog switches the updater; switching it on checks at once, and
