@@ -9,7 +9,9 @@
 #include "core/EditionCatalogue.h"
 #include "frame/IniFile.h"
 #include "frame/StringUtils.h"
+#include "frame/ValueStore.h"
 #include "workflow/DataFolderLock.h"
+#include "workflow/StoredSettings.h"
 
 namespace nimbora::test {
 namespace {
@@ -33,10 +35,15 @@ std::size_t IndexOfEvent(const std::vector<std::string>& events, const std::stri
 
 TEST_F(WorkflowTest, FirstStartDownloadExportAndASecondStartThatFindsEverything)
 {
-    std::map<std::string, std::string> kept;
+    // The per-user values live in a value store file of the test's own.
+    const std::string regFile = FWork.File("nimbora.reg");
     {
+        TSelfReg reg(regFile);
+        InitSelfReg("Nimbora", "", &reg);
+        TStoredSettings settings(MainWindowKey(reg), &reg);
         auto program = Start();
         TRecordingView& view = program->view;
+        view.settings = &settings;
         TNimboraHandlers& handlers = program->handlers;
 
         // Start-up: the template's settings are copied into the data folder at once.
@@ -93,17 +100,28 @@ TEST_F(WorkflowTest, FirstStartDownloadExportAndASecondStartThatFindsEverything)
         EXPECT_EQ(view.actions, (TActionStates{true, true, true, true, false}));
 
         ASSERT_EQ(handlers.FormDestroy(), THandlerResult::Done);
-        EXPECT_EQ(view.stored.at("curversion"), "0");
-        EXPECT_EQ(view.stored.at("curversionname"), "2010R");
-        EXPECT_EQ(view.stored.at("updater"), "1");
-        kept = view.stored;
+        EXPECT_TRUE(DoneSelfReg(&reg));
+    }
+    {
+        // In the main window's key, with the types the registry has.
+        TSelfReg reg(regFile);
+        ASSERT_TRUE(reg.SetCurrent("\\Software\\Vemo\\Nimbora\\Nimbora", false));
+        EXPECT_EQ(reg.GetKeyTyp("curversion"), rdInteger);
+        EXPECT_EQ(reg.GetKey("curversion", -1), 0);
+        EXPECT_EQ(reg.GetKey("curversionname", ""), "2010R");
+        EXPECT_EQ(reg.GetKeyTyp("updater"), rdInteger);
+        EXPECT_TRUE(reg.GetKey("updater", false));
     }
     EXPECT_EQ(TDataFolderLock(FData.string()).State(), TDataFolderLock::TState::Held) << "released at the end";
     const std::size_t requestsBefore = FServer->Requests().size();
 
     // The second start finds the location, the files and the edition as they were left.
-    auto program = Start(kept);
+    TSelfReg reg(regFile);
+    InitSelfReg("Nimbora", "", &reg);
+    TStoredSettings settings(MainWindowKey(reg), &reg);
+    auto program = Start();
     TRecordingView& view = program->view;
+    view.settings = &settings;
     ASSERT_TRUE(program->handlers.FormCreate());
     ASSERT_EQ(program->handlers.DeferredStart(), THandlerResult::Done) << JoinStrings(view.messages, "\n");
     EXPECT_EQ(IndexOfEvent(view.events, "EditLocation"), view.events.size());

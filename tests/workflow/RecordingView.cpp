@@ -104,6 +104,13 @@ void TRecordingView::ShowCaption(const std::string& text)
     caption = text;
 }
 
+void TRecordingView::ShowExportWarnings(const std::vector<TReadWarning>& warnings)
+{
+    events.push_back("ShowExportWarnings:" + std::to_string(warnings.size()));
+    for (const TReadWarning& w : warnings)
+        exportWarnings.push_back(w.Text());
+}
+
 void TRecordingView::ShowStatusText(const std::string& text, bool bWidenToText)
 {
     events.push_back(std::string(bWidenToText ? "ShowStatusText(wide):" : "ShowStatusText:") + text);
@@ -189,35 +196,50 @@ void TRecordingView::EditVersionConfig(const std::string& sIniFile, bool& bActiv
 
 std::int32_t TRecordingView::ReadStoredInteger(const std::string& name, std::int32_t def)
 {
+    if (settings != nullptr)
+        return settings->ReadInteger(name, def);
     const auto it = stored.find(name);
     return it == stored.end() ? def : std::stoi(it->second);
 }
 
 bool TRecordingView::ReadStoredBool(const std::string& name, bool def)
 {
+    if (settings != nullptr)
+        return settings->ReadBool(name, def);
     const auto it = stored.find(name);
     return it == stored.end() ? def : it->second == "1";
 }
 
 std::string TRecordingView::ReadStoredText(const std::string& name, const std::string& def)
 {
+    if (settings != nullptr)
+        return settings->ReadText(name, def);
     const auto it = stored.find(name);
     return it == stored.end() ? def : it->second;
 }
 
 void TRecordingView::WriteStoredInteger(const std::string& name, std::int32_t value)
 {
-    stored[name] = std::to_string(value);
+    if (settings != nullptr)
+        settings->WriteInteger(name, value);
+    else
+        stored[name] = std::to_string(value);
 }
 
 void TRecordingView::WriteStoredBool(const std::string& name, bool value)
 {
-    stored[name] = value ? "1" : "0";
+    if (settings != nullptr)
+        settings->WriteBool(name, value);
+    else
+        stored[name] = value ? "1" : "0";
 }
 
 void TRecordingView::WriteStoredText(const std::string& name, const std::string& value)
 {
-    stored[name] = value;
+    if (settings != nullptr)
+        settings->WriteText(name, value);
+    else
+        stored[name] = value;
 }
 
 int TRecordingView::StatusCount(const std::string& text) const

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "workflow/StoredSettings.h"
 #include "workflow/WorkflowView.h"
 
 namespace nimbora::test {
@@ -32,6 +33,7 @@ public:
     void ShowLog(const std::vector<TMemoLine>& lines) override;
     void ShowVersionNote(const std::string& text) override;
     void ShowCaption(const std::string& text) override;
+    void ShowExportWarnings(const std::vector<TReadWarning>& warnings) override;
     void ShowStatusText(const std::string& text, bool bWidenToText) override;
     void ShowStepCounter(const std::string& text) override;
     void ProgressStart(std::int64_t iMax) override;
@@ -80,6 +82,7 @@ public:
     int progressEnds = 0;
     std::vector<std::int64_t> progressPositions;
     std::vector<TClock::time_point> processMessages;
+    std::vector<std::string> exportWarnings; // their texts
 
     // ---- the scripts -----------------------------------------------------------------------
     std::deque<bool> answers;                                  // Question
@@ -91,8 +94,10 @@ public:
     // Called after each ProgressPosition and each ProcessMessages.
     std::function<void(std::int64_t iPosition)> onProgressPosition;
     std::function<void()> onProcessMessages;
-    // The values kept between runs; a test hands them to the next start.
+    // The values kept between runs; a test hands them to the next start. With `settings` set
+    // they are kept there instead, in a value store, as the program keeps them.
     std::map<std::string, std::string> stored;
+    TStoredSettings* settings = nullptr;
 };
 
 } // namespace nimbora::test
