@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -201,9 +202,12 @@ TChildProcess::TChildProcess(const std::vector<std::string>& argv, const std::ve
     posix_spawn_file_actions_adddup2(&actions, outPipe[1], STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, errPipe[1], STDERR_FILENO);
 
+    // A variable given here replaces the inherited one: with both, the child would read the first.
+    const auto name = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
     std::vector<std::string> environment;
     for (char** e = environ; *e != nullptr; ++e)
-        environment.emplace_back(*e);
+        if (std::none_of(env.begin(), env.end(), [&](const std::string& v) { return name(v) == name(*e); }))
+            environment.emplace_back(*e);
     environment.insert(environment.end(), env.begin(), env.end());
     std::vector<char*> envp;
     for (auto& e : environment)

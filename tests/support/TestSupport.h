@@ -83,7 +83,7 @@ TProcessResult RunProcess(const std::vector<std::string>& argv);
 // it while it runs (wait for a line, send a signal, close its input). Killed with the object.
 class TChildProcess {
 public:
-    // `env` entries ("NAME=value") are added to the test's environment.
+    // `env` entries ("NAME=value") are added to the test's environment, replacing a variable of the same name.
     explicit TChildProcess(const std::vector<std::string>& argv, const std::vector<std::string>& env = {});
     ~TChildProcess();
     TChildProcess(const TChildProcess&) = delete;
