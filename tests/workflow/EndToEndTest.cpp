@@ -33,17 +33,32 @@ std::size_t IndexOfEvent(const std::vector<std::string>& events, const std::stri
     return events.size();
 }
 
+std::string InitMainWindowKey(TSelfReg& reg)
+{
+    InitSelfReg("Nimbora", "", &reg);
+    return MainWindowKey(reg);
+}
+
+// The value store in `file` as the program opens it, and the main window's values in it.
+struct TValueStore {
+    explicit TValueStore(const std::string& file)
+        : reg(file)
+        , settings(InitMainWindowKey(reg), &reg)
+    {
+    }
+    TSelfReg reg;
+    TStoredSettings settings;
+};
+
 TEST_F(WorkflowTest, FirstStartDownloadExportAndASecondStartThatFindsEverything)
 {
     // The per-user values live in a value store file of the test's own.
     const std::string regFile = FWork.File("nimbora.reg");
     {
-        TSelfReg reg(regFile);
-        InitSelfReg("Nimbora", "", &reg);
-        TStoredSettings settings(MainWindowKey(reg), &reg);
+        TValueStore store(regFile);
         auto program = Start();
         TRecordingView& view = program->view;
-        view.settings = &settings;
+        view.settings = &store.settings;
         TNimboraHandlers& handlers = program->handlers;
 
         // Start-up: the template's settings are copied into the data folder at once.
@@ -100,7 +115,7 @@ TEST_F(WorkflowTest, FirstStartDownloadExportAndASecondStartThatFindsEverything)
         EXPECT_EQ(view.actions, (TActionStates{true, true, true, true, false}));
 
         ASSERT_EQ(handlers.FormDestroy(), THandlerResult::Done);
-        EXPECT_TRUE(DoneSelfReg(&reg));
+        EXPECT_TRUE(DoneSelfReg(&store.reg));
     }
     {
         // In the main window's key, with the types the registry has.
@@ -116,12 +131,10 @@ TEST_F(WorkflowTest, FirstStartDownloadExportAndASecondStartThatFindsEverything)
     const std::size_t requestsBefore = FServer->Requests().size();
 
     // The second start finds the location, the files and the edition as they were left.
-    TSelfReg reg(regFile);
-    InitSelfReg("Nimbora", "", &reg);
-    TStoredSettings settings(MainWindowKey(reg), &reg);
+    TValueStore store(regFile);
     auto program = Start();
     TRecordingView& view = program->view;
-    view.settings = &settings;
+    view.settings = &store.settings;
     ASSERT_TRUE(program->handlers.FormCreate());
     ASSERT_EQ(program->handlers.DeferredStart(), THandlerResult::Done) << JoinStrings(view.messages, "\n");
     EXPECT_EQ(IndexOfEvent(view.events, "EditLocation"), view.events.size());
