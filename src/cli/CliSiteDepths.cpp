@@ -56,8 +56,8 @@ TSiteDepths ReadSiteDepths(const TLocationOptions& o, TCliSession& session)
             CliUI().Progress(iCur, iTotal);
         },
         warnings);
-    for (const TReadWarning& w : warnings)
-        CliUI().Message("Warnung: " + w.Text(), TMessageKind::Warning);
+    if (!warnings.empty())
+        CliUI().ShowExportWarnings(warnings);
     return site;
 }
 
