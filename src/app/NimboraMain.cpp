@@ -6,12 +6,12 @@
 #include <string>
 #include <string_view>
 
-#include "PlaceholderMainWindow.h"
-#include "frame/AppPaths.h"
 #include "frame/CrashReport.h"
 #include "frame/FormatSettings.h"
+#include "ui/MainWindow.h"
 #include "ui/ProgramIcon.h"
 #include "ui/QtTranslations.h"
+#include "workflow/StartupPaths.h"
 
 namespace {
 
@@ -96,12 +96,14 @@ int main(int argc, char** argv)
     InstallQtGermanTexts();
     InitProcessFormat();
 
+    TWorkflowOptions workflow;
     if (options->dataDir)
-        SetDataDir(*options->dataDir);
-    const std::string dataDir = GetDataDir();
-    InstallCrashHandler(dataDir, "nimbora " NIMBORA_VERSION);
+        workflow.sDataDir = *options->dataDir;
+    InstallCrashHandler(ChooseDataDir(workflow.sDataDir), "nimbora " NIMBORA_VERSION);
 
-    TNimboraPlaceholder window(dataDir);
+    TNimbora window(std::move(workflow));
+    if (!window.Started())
+        return 1;
     window.show();
     return QApplication::exec();
 }

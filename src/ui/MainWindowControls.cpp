@@ -286,7 +286,7 @@ TNimboraControls BuildNimboraControls(TVemo_Allgemein& window)
     QFrame* oben = MakePanel(panel, "PanelOben", alClient);
     auto* obenLayout = new QHBoxLayout(oben);
     const int margin = ScaleDpi(kControlMargin, &window);
-    obenLayout->setContentsMargins(margin, 0, 0, 0);
+    obenLayout->setContentsMargins(margin, 0, margin, 0);
     obenLayout->setSpacing(margin);
     c.lvUpdates = MakeUpdateList(oben);
     obenLayout->addWidget(c.lvUpdates, 1);

@@ -1,0 +1,184 @@
+#include "MainWindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QEventLoop>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QThread>
+#include <QTimer>
+
+#include "CrashNotice.h"
+#include "DpiScaling.h"
+#include "ErrorDisplay.h"
+#include "MainWindowView.h"
+#include "ProgramIcon.h"
+#include "StatusBarProgress.h"
+#include "frame/ValueStore.h"
+
+namespace nimbora {
+
+TNimbora::TNimbora(TWorkflowOptions options, TNimboraDialogs dialogs)
+    : TVemo_Allgemein(nullptr, TWindowRole::Main)
+    , FDialogs(std::move(dialogs))
+{
+    // The store first: the controller's start-up reads the window's values, and the base window
+    // reads colours and geometry from it when the window is shown.
+    InitSelfReg("Nimbora", "");
+    setWindowIcon(ProgramIcon());
+    FControls = BuildNimboraControls(*this);
+    setMinimumSize(ScaleDpi(kMinWindowWidth, this), ScaleDpi(kMinWindowHeight, this));
+    resize(minimumSize());
+
+    FView = std::make_unique<TNimboraView>(*this, FControls);
+    FController = std::make_unique<TNimboraController>(*FView, std::move(options));
+    FHandlers = std::make_unique<TNimboraHandlers>(*FController, *FView);
+    ConnectControls();
+    FbStarted = FHandlers->FormCreate();
+}
+
+TNimbora::~TNimbora()
+{
+    WaitForRun();
+    FHandlers->FormDestroy();
+    FHandlers.reset();
+    FController.reset();
+    FView.reset();
+    FormDestroy();
+    DoneSelfReg();
+}
+
+void TNimbora::ConnectControls()
+{
+    const TNimboraActions& a = FControls.actions;
+    TNimboraHandlers& h = *FHandlers;
+    connect(a.AcExportPDF, &QAction::triggered, this, [this, &h] { RunLong([&h] { h.AcExportPDFExecute(); }); });
+    connect(a.AcExportXML, &QAction::triggered, this, [this, &h] { RunLong([&h] { h.AcExportXMLExecute(); }); });
+    connect(a.AcUpdate, &QAction::triggered, this, [this, &h] { RunLong([&h] { h.AcUpdateExecute(); }); });
+    connect(a.acVersConfig, &QAction::triggered, this, [this, &h] { RunLong([&h] { h.acVersConfigExecute(); }); });
+    connect(a.AcAddLocation, &QAction::triggered, this, [this, &h] { RunShort([&h] { h.AcAddLocationExecute(); }); });
+    connect(a.AcOptions, &QAction::triggered, this, [this, &h] { RunShort([&h] { h.AcOptionsExecute(); }); });
+    connect(a.AcRemoveLocation, &QAction::triggered, this,
+            [this, &h] { RunShort([&h] { h.AcRemoveLocationExecute(); }); });
+    connect(a.AcInfo, &QAction::triggered, this, [this] { RunShort([this] { AcInfoExecute(); }); });
+    connect(a.AcClose, &QAction::triggered, this, &QWidget::close);
+
+    // The user's choices only: the view sets the lists with their signals blocked.
+    connect(FControls.cbVersion, &QComboBox::activated, this,
+            [this, &h](int index) { RunLong([&h, index] { h.cbVersionChange(index); }); });
+    connect(FControls.cbLocations, &QComboBox::activated, this,
+            [this, &h](int index) { RunShort([&h, index] { h.cbLocationsChange(index); }); });
+    connect(FControls.lvUpdates, &QTableWidget::itemSelectionChanged, this,
+            [this, &h] { RunShort([&h] { h.lvUpdatesChange(); }); });
+
+    connect(FControls.sbUpdate, &TVemoStatusBar::CancelRequested, this, [this] { FController->RequestStop(); });
+}
+
+void TNimbora::showEvent(QShowEvent* event)
+{
+    TVemo_Allgemein::showEvent(event);
+    if (FbDeferredStartPosted || !FbStarted)
+        return;
+    FbDeferredStartPosted = true;
+    // Once the window is on the screen: a crash of the last run is told, then the deferred start.
+    QTimer::singleShot(0, this, [this] {
+        ShowCrashReportNotice(this, FController->WriteDir());
+        RunLong([this] { FHandlers->DeferredStart(); });
+    });
+}
+
+void TNimbora::closeEvent(QCloseEvent* event)
+{
+    if (Busy()) {
+        // The run ends first; RunEnded closes the window then.
+        FbCloseAfterRun = true;
+        FController->RequestStop();
+        event->ignore();
+        return;
+    }
+    TVemo_Allgemein::closeEvent(event);
+}
+
+void TNimbora::RunLong(std::function<void()> handler)
+{
+    if (Busy())
+        return;
+    FFocusBeforeRun = QApplication::focusWidget();
+    FWorker = QThread::create(std::move(handler));
+    connect(FWorker, &QThread::finished, this, &TNimbora::RunEnded);
+    SetESCusrBreak([this] { FController->RequestStop(); });
+    FControls.sbUpdate->SetCancelVisible(true);
+    ApplyInputState();
+    FWorker->start();
+}
+
+void TNimbora::RunShort(const std::function<void()>& handler)
+{
+    if (!Busy())
+        handler();
+}
+
+void TNimbora::RunEnded()
+{
+    FWorker->wait();
+    delete FWorker;
+    FWorker = nullptr;
+    SetESCusrBreak({});
+    FControls.sbUpdate->SetCancelVisible(false);
+    ApplyInputState();
+    if (FFocusBeforeRun != nullptr && FFocusBeforeRun->isEnabled())
+        FFocusBeforeRun->setFocus(Qt::OtherFocusReason);
+    emit RunFinished();
+    if (FbCloseAfterRun)
+        close();
+}
+
+void TNimbora::WaitForRun()
+{
+    if (!Busy())
+        return;
+    FbCloseAfterRun = false;
+    FController->RequestStop();
+    // The run's calls into the window are served until it has ended.
+    QEventLoop loop;
+    connect(this, &TNimbora::RunFinished, &loop, &QEventLoop::quit);
+    if (Busy())
+        loop.exec();
+}
+
+void TNimbora::SetControllerEnabled(bool bEnabled)
+{
+    FbControllerEnabled = bEnabled;
+    ApplyInputState();
+}
+
+void TNimbora::SetActionStates(const TActionStates& states)
+{
+    FActionStates = states;
+    ApplyInputState();
+}
+
+void TNimbora::ApplyInputState()
+{
+    const bool enabled = FbControllerEnabled && !Busy();
+    Panel()->setEnabled(enabled);
+    FControls.menu->setEnabled(enabled);
+    const TNimboraActions& a = FControls.actions;
+    a.AcExportPDF->setEnabled(enabled && FActionStates.bExportPDF);
+    a.AcExportXML->setEnabled(enabled && FActionStates.bExportXML);
+    a.AcRemoveLocation->setEnabled(enabled && FActionStates.bRemoveLocation);
+    a.AcOptions->setEnabled(enabled && FActionStates.bOptions);
+    a.AcUpdate->setEnabled(enabled && FActionStates.bUpdate);
+    for (QAction* always : {a.AcAddLocation, a.AcClose, a.AcInfo, a.acVersConfig})
+        always->setEnabled(enabled);
+}
+
+void TNimbora::AcInfoExecute()
+{
+    GuardedCall("TNimbora.AcInfoExecute", [this] { FDialogs.info(this, FController->InfoCaption()); });
+}
+
+} // namespace nimbora

@@ -1,0 +1,89 @@
+#pragma once
+// TNimbora, the program's main window: the version note, the location list with its commands,
+// the list of available updates, the version list with the log below it and the status bar with
+// the progress display. The logic behind it is the workflow controller (workflow/); the window
+// binds each control to one of the controller's handlers (workflow/MainWindowHandlers.h) and
+// plays its view (MainWindowView.h).
+//
+// Long operations (the deferred start, a version change, the version configuration, the
+// download of the updates, the exports) run on a worker thread, one at a time. Meanwhile the
+// window's panel, menu and actions are disabled; the status bar shows a Cancel button, which,
+// like Esc, asks the run to stop. Closing the window during a run stops the run and closes the
+// window once it has ended. Short operations run on the GUI thread, only while no run is under
+// way.
+#include <QPointer>
+#include <functional>
+#include <memory>
+
+#include "BaseWindow.h"
+#include "DialogEntryPoints.h"
+#include "MainWindowControls.h"
+#include "workflow/MainWindowHandlers.h"
+#include "workflow/WorkflowController.h"
+
+class QThread;
+
+namespace nimbora {
+
+class TNimboraView;
+
+class TNimbora final : public TVemo_Allgemein {
+    Q_OBJECT
+
+public:
+    // Sets up the value store ("Nimbora") and runs the controller's start-up; see Started.
+    explicit TNimbora(TWorkflowOptions options = {}, TNimboraDialogs dialogs = {});
+    ~TNimbora() override;
+
+    // False when the program must end at once (no ini file and no template, the data folder in
+    // use by another instance): the message has been shown, the window is not to be shown.
+    bool Started() const { return FbStarted; }
+
+    const TNimboraControls& Controls() const { return FControls; }
+    TNimboraController& Controller() { return *FController; }
+    const TNimboraDialogs& Dialogs() const { return FDialogs; }
+    // A long operation is under way.
+    bool Busy() const { return FWorker != nullptr; }
+
+    // The view's side of the window state: the controller's enabling of the window and of the
+    // five actions it rules; a run keeps the window disabled whatever these say.
+    void SetControllerEnabled(bool bEnabled);
+    void SetActionStates(const TActionStates& states);
+
+signals:
+    // A long operation has ended (after the window was enabled again).
+    void RunFinished();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void ConnectControls();
+    // Runs a handler on a worker thread (one at a time; refused while one runs).
+    void RunLong(std::function<void()> handler);
+    // Runs a handler on the GUI thread, unless a run is under way.
+    void RunShort(const std::function<void()>& handler);
+    void RunEnded();
+    // Enables the panel, the menu and the actions by the controller's wishes and the run state.
+    void ApplyInputState();
+    void WaitForRun();
+
+    void AcInfoExecute();
+
+    TNimboraDialogs FDialogs;
+    TNimboraControls FControls;
+    std::unique_ptr<TNimboraView> FView;
+    std::unique_ptr<TNimboraController> FController;
+    std::unique_ptr<TNimboraHandlers> FHandlers;
+    QThread* FWorker = nullptr;
+    QPointer<QWidget> FFocusBeforeRun;
+    // Until the first refresh every action but AcUpdate is enabled.
+    TActionStates FActionStates{true, true, true, true, false};
+    bool FbControllerEnabled = true;
+    bool FbStarted = false;
+    bool FbDeferredStartPosted = false;
+    bool FbCloseAfterRun = false;
+};
+
+} // namespace nimbora
