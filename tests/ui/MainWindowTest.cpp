@@ -1,0 +1,417 @@
+// The main window on the real workflow: a first start on the template against nginx serving the
+// 2010R edition, the download, both exports through the save dialog, the commands' shortcuts, a
+// run stopped by Esc and the window closed during a run, and the window's geometry between starts.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QTextBlock>
+#include <QTimer>
+#include <QToolButton>
+#include <set>
+
+#include "GuiTestSupport.h"
+#include "PdfReadBack.h"
+#include "SilentServer.h"
+#include "WorkflowFixture.h"
+#include "frame/FileNames.h"
+#include "frame/NumberText.h"
+#include "frame/StringUtils.h"
+#include "frame/ZipArchive.h"
+#include "ui/DesktopOpen.h"
+#include "ui/DpiScaling.h"
+#include "ui/MainWindow.h"
+#include "ui/MainWindowView.h"
+#include "ui/StatusBarProgress.h"
+#include "workflow/DataFolderLock.h"
+
+namespace nimbora::test {
+namespace {
+
+// What the scripted dialogs were asked.
+struct TDialogCalls {
+    std::vector<std::string> locationCaptions;
+    std::vector<int> versionsListedAtLocationDialog;
+    int versionConfigs = 0;
+    std::vector<std::string> infoCaptions;
+};
+
+class MainWindow : public WorkflowTest {
+protected:
+    MainWindow() { SetDesktopLauncher(QStringLiteral("true")); }
+    ~MainWindow() override
+    {
+        window.reset();
+        SetDesktopLauncher({});
+    }
+
+    // The window on the fixture's data folder, shown; its dialogs answer from `locations`.
+    TNimbora& Open()
+    {
+        TNimboraDialogs dialogs;
+        dialogs.editLocation = [this](QWidget*, const TKLocationData&, const std::vector<std::string>&,
+                                      const std::string& caption, bool, bool) -> std::optional<TKLocationData> {
+            calls.locationCaptions.push_back(caption);
+            calls.versionsListedAtLocationDialog.push_back(window->Controls().cbVersion->count());
+            if (locations.empty())
+                return std::nullopt;
+            TKLocationData kld = locations.front();
+            locations.erase(locations.begin());
+            return kld;
+        };
+        dialogs.versionConfig = [this](QWidget*, const std::string&, bool&, const std::string&) {
+            ++calls.versionConfigs;
+        };
+        dialogs.info = [this](QWidget*, const std::string& caption) { calls.infoCaptions.push_back(caption); };
+        window = std::make_unique<TNimbora>(Options(), std::move(dialogs));
+        EXPECT_TRUE(window->Started());
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        WaitForIdle();
+        return *window;
+    }
+
+    // Waits until the window has run its deferred start and no run is under way.
+    void WaitForIdle(int timeoutMs = 60000)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        do {
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        } while ((window->Busy() || window->Controls().cbVersion->count() == 0) && clock.elapsed() < timeoutMs &&
+                 !FbNoVersionsExpected);
+        while (window->Busy() && clock.elapsed() < timeoutMs)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        ASSERT_FALSE(window->Busy()) << "the run did not end";
+    }
+
+    // A key as the user types it into the window (made active again: off-screen, a closed message
+    // box leaves no window active).
+    void Press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        if (QApplication::activeWindow() != window.get()) {
+            QApplication::setActiveWindow(window.get());
+            ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        }
+        PressKey(window.get(), key, modifiers);
+    }
+
+    const TNimboraControls& C() const { return window->Controls(); }
+
+    std::vector<std::pair<QString, QColor>> LogLines() const
+    {
+        std::vector<std::pair<QString, QColor>> lines;
+        for (QTextBlock b = C().mmLog->document()->begin(); b.isValid(); b = b.next())
+            lines.emplace_back(b.text(), b.begin().fragment().charFormat().foreground().color());
+        return lines;
+    }
+
+    QStringList UpdateNames() const
+    {
+        QStringList names;
+        for (int row = 0; row < C().lvUpdates->rowCount(); ++row)
+            names << C().lvUpdates->item(row, 0)->text();
+        return names;
+    }
+
+    TActionStates ActionStates() const
+    {
+        const TNimboraActions& a = C().actions;
+        return {a.AcExportPDF->isEnabled(), a.AcExportXML->isEnabled(), a.AcRemoveLocation->isEnabled(),
+                a.AcOptions->isEnabled(), a.AcUpdate->isEnabled()};
+    }
+
+    // Starts, takes Münsterbusch as the first location and downloads the edition.
+    void OpenAndDownload()
+    {
+        locations = {Muensterbusch()};
+        {
+            TModalCatcher catcher;
+            Open();
+        }
+        TModalCatcher catcher;
+        Press(Qt::Key_R, Qt::ControlModifier);
+        WaitForIdle();
+        ASSERT_FALSE(catcher.caught.empty());
+        ASSERT_EQ(catcher.caught.back().text, QStringLiteral("Die Dateien wurden erfolgreich heruntergeladen!"));
+    }
+
+    TStoreScope store;
+    std::unique_ptr<TNimbora> window;
+    std::vector<TKLocationData> locations;
+    TDialogCalls calls;
+    bool FbNoVersionsExpected = false;
+};
+
+// A location given as a tile whose lines hold depths in every file of the edition.
+TKLocationData TileLocation()
+{
+    TKLocationData kld;
+    kld.Init();
+    kld.sLocation = "Kachel 49/11";
+    kld.SetTiles(11, 49);
+    return kld;
+}
+
+const QColor kGreen = LogLineColor(TLogColor::Green);
+const QColor kRed = LogLineColor(TLogColor::Red);
+const QColor kBlack = LogLineColor(TLogColor::Black);
+
+TEST_F(MainWindow, FirstStartAsksForALocationThenListsTheEditionAndItsUpdates)
+{
+    locations = {Muensterbusch()};
+    TModalCatcher catcher;
+    Open();
+
+    ASSERT_EQ(calls.locationCaptions, std::vector<std::string>{"neuen Ort hinzufügen"});
+    EXPECT_EQ(calls.versionsListedAtLocationDialog, std::vector<int>{0}) << "before the version list is filled";
+    EXPECT_EQ(C().cbVersion->count(), 1);
+    EXPECT_EQ(C().cbVersion->currentText(), QStringLiteral("2010R"));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("KOSTRA-DWD Version 2010R"));
+    EXPECT_TRUE(C().lblVersion->text().contains(QStringLiteral("(KOSTRA-DWD), Version 2010R.\n\nzur")));
+    EXPECT_EQ(C().cbLocations->currentText(), QString::fromUtf8("Münsterbusch"));
+    EXPECT_EQ(UpdateNames().size(), static_cast<int>(Edition2010RFiles().size()));
+    const auto log = LogLines();
+    ASSERT_EQ(log.size(), 3u);
+    EXPECT_EQ(log[0], std::make_pair(QStringLiteral("Der Server wurde gefunden!"), kGreen));
+    EXPECT_EQ(log[1], std::make_pair(QStringLiteral("Es sind DWD-Aktualisierungsdaten verfügbar!"), kRed));
+    EXPECT_EQ(log[2], std::make_pair(QString::fromUtf8("Breitengrad/Längengrad: (50,46 | 6,09)"), kBlack));
+    EXPECT_EQ(ActionStates(), (TActionStates{false, false, true, true, true})) << "no local files yet";
+    EXPECT_TRUE(C().btnUpdate->isEnabled());
+    ASSERT_EQ(catcher.caught.size(), 1u);
+    EXPECT_EQ(catcher.caught[0].text, QStringLiteral("Es gibt 19 Aktualisierung(en)!"));
+    EXPECT_TRUE(window->Panel()->isEnabled());
+    EXPECT_FALSE(C().sbUpdate->CancelButton()->isVisible());
+}
+
+TEST_F(MainWindow, DownloadShowsItsStepsThenBothExportsWriteTheTileDepths)
+{
+    locations = {TileLocation()};
+    {
+        TModalCatcher quiet;
+        Open();
+    }
+    // What the status bar and the window showed during the run.
+    std::set<QString> steps;
+    bool disabledDuringRun = false, cancelShown = false, widened = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!window->Busy())
+            return;
+        steps.insert(C().sbUpdate->PanelText(kStepCounterPanel));
+        disabledDuringRun |= !window->Panel()->isEnabled() && !C().actions.AcExportPDF->isEnabled();
+        cancelShown |= C().sbUpdate->CancelButton()->isVisible();
+        const QString text = C().sbUpdate->PanelText(kStatusTextPanel);
+        widened |=
+            text.startsWith(QStringLiteral("beziehe StatRR_KOSTRA-DWD-2010R_D")) &&
+            C().sbUpdate->PanelWidth(kStatusTextPanel) >= QFontMetrics(C().sbUpdate->font()).horizontalAdvance(text);
+    });
+    watch.start(5);
+    {
+        TModalCatcher catcher;
+        Press(Qt::Key_R, Qt::ControlModifier);
+        WaitForIdle();
+        watch.stop();
+        ASSERT_EQ(catcher.caught.size(), 1u);
+        EXPECT_EQ(catcher.caught[0].text, QStringLiteral("Die Dateien wurden erfolgreich heruntergeladen!"));
+    }
+    EXPECT_TRUE(steps.count(QStringLiteral("19/19"))) << "the step counter";
+    EXPECT_TRUE(disabledDuringRun);
+    EXPECT_TRUE(cancelShown);
+    EXPECT_TRUE(widened) << "the status text panel takes the file name's width";
+    EXPECT_EQ(C().sbUpdate->PanelText(kStepCounterPanel), QStringLiteral("19/19"));
+    EXPECT_TRUE(UpdateNames().isEmpty());
+    EXPECT_EQ(LogLines()[1], std::make_pair(QStringLiteral("Alle DWD-Daten sind aktuell!"), kGreen));
+    EXPECT_EQ(ActionStates(), (TActionStates{true, true, true, true, false}));
+    EXPECT_FALSE(C().btnUpdate->isEnabled());
+    EXPECT_TRUE(window->Panel()->isEnabled());
+    EXPECT_FALSE(C().sbUpdate->CancelButton()->isVisible());
+
+    // Both exports, the file named in the save dialog.
+    const std::string pdf = FWork.File("Kachel 49-11.pdf");
+    const std::string xml = FWork.File("Kachel 49-11.xml");
+    std::vector<std::string> targets = {pdf, xml};
+    TModalCatcher saver([&](QDialog& d) {
+        if (auto* files = qobject_cast<QFileDialog*>(&d)) {
+            files->selectFile(QString::fromStdString(targets.front()));
+            targets.erase(targets.begin());
+            QMetaObject::invokeMethod(files, "accept");
+        } else {
+            d.reject();
+        }
+    });
+    C().actions.AcExportPDF->trigger();
+    WaitForIdle();
+    C().actions.AcExportXML->trigger();
+    WaitForIdle();
+    ASSERT_TRUE(targets.empty()) << "two save dialogs";
+    ASSERT_TRUE(std::filesystem::exists(ToPath(pdf)));
+    ASSERT_TRUE(std::filesystem::exists(ToPath(xml)));
+    QStringList told;
+    for (const TCaughtModal& m : saver.caught)
+        if (m.className != QStringLiteral("QFileDialog"))
+            told << m.text;
+    EXPECT_EQ(told, (QStringList{QStringLiteral("Der Export der Daten wurde beendet!"),
+                                 QStringLiteral("Der Export der Daten wurde beendet!")}));
+
+    // The PDF's 60-minute row holds the depths of the tile's line in the 60-minute file.
+    const std::string name = "StatRR_KOSTRA-DWD-2010R_D0060.csv";
+    std::string line;
+    for (const std::string& l : SplitLines(TZipArchive(Data2010R(name + ".zip")).ReadEntry(name)))
+        if (StartsWith(l, "49011;"))
+            line = l;
+    ASSERT_FALSE(line.empty());
+    std::vector<std::string> raw = SplitString(line, ";");
+    raw.erase(raw.begin());
+    std::string row;
+    for (const std::string& l : SplitLines(PdfLayoutText(pdf)))
+        if (StartsWith(Trim(l), "60 min"))
+            row = l;
+    ASSERT_FALSE(row.empty());
+    std::size_t at = 0;
+    for (const std::string& depth : raw) {
+        const std::string cell = FormatFixed(std::stod(depth), 1);
+        at = row.find(cell, at);
+        ASSERT_NE(at, std::string::npos) << cell << " in " << row;
+    }
+}
+
+TEST_F(MainWindow, ShortcutsReachTheirCommandsAndRemovingAsksFirst)
+{
+    locations = {Muensterbusch()};
+    {
+        TModalCatcher quiet;
+        Open();
+    }
+    Press(Qt::Key_M, Qt::ControlModifier);
+    Press(Qt::Key_A, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(calls.locationCaptions, (std::vector<std::string>{"neuen Ort hinzufügen", "", "neuen Ort hinzufügen"}))
+        << "edit, then add";
+    Press(Qt::Key_F1);
+    EXPECT_EQ(calls.infoCaptions, std::vector<std::string>{"KOSTRA-DWD Version 2020"});
+
+    // Ctrl+Alt+R: No keeps the location, Yes removes it.
+    for (const bool yes : {false, true}) {
+        TModalCatcher answer([yes](QDialog& d) {
+            auto* box = qobject_cast<QMessageBox*>(&d);
+            ASSERT_NE(box, nullptr);
+            box->button(yes ? QMessageBox::Yes : QMessageBox::No)->click();
+        });
+        Press(Qt::Key_R, Qt::ControlModifier | Qt::AltModifier);
+        ASSERT_EQ(answer.caught.size(), 1u);
+        EXPECT_EQ(answer.caught[0].text, QStringLiteral("Soll der aktuelle Ort wirklich entfernt werden?"));
+        EXPECT_TRUE(answer.caught[0].IsCentred());
+        EXPECT_EQ(C().cbLocations->count(), yes ? 0 : 1);
+    }
+    EXPECT_EQ(ActionStates(), (TActionStates{false, false, false, false, true}));
+    EXPECT_EQ(LogLines().back(),
+              std::make_pair(QString::fromUtf8("Die Daten zur Ortsangabe sind unvollständig!"), kRed));
+
+    // The version configuration runs like a long operation and lists the editions anew.
+    C().actions.acVersConfig->trigger();
+    WaitForIdle();
+    EXPECT_EQ(calls.versionConfigs, 1);
+    EXPECT_EQ(C().cbVersion->currentText(), QStringLiteral("2010R"));
+
+    Press(Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_FALSE(window->isVisible()) << "Ctrl+Q closes the window";
+}
+
+TEST_F(MainWindow, EscStopsARunAgainstASilentServerWhileTheWindowKeepsPainting)
+{
+    TSilentServer silent;
+    WriteTemplate({silent.Url("/a/"), silent.Url("/b/"), silent.Url("/c/")});
+    locations = {Muensterbusch()};
+    FbNoVersionsExpected = true;
+    TModalCatcher quiet;
+    window = std::make_unique<TNimbora>(Options(), [this] {
+        TNimboraDialogs d;
+        d.editLocation = [this](QWidget*, const TKLocationData&, const std::vector<std::string>&, const std::string&,
+                                bool, bool) -> std::optional<TKLocationData> { return Muensterbusch(); };
+        return d;
+    }());
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    QElapsedTimer clock;
+    clock.start();
+    while (!window->Busy() && clock.elapsed() < 5000)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_TRUE(window->Busy()) << "the deferred start asks the servers";
+
+    // The GUI thread stays free: timers fire and the window paints while the servers are silent.
+    int ticks = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+    tick.start(10);
+    const QImage painted = window->grab().toImage();
+    while (clock.elapsed() < 600)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_GT(ticks, 20);
+    EXPECT_FALSE(painted.isNull());
+    EXPECT_TRUE(C().sbUpdate->CancelButton()->isVisible());
+    EXPECT_FALSE(window->Panel()->isEnabled());
+
+    Press(Qt::Key_Escape);
+    clock.restart();
+    while (window->Busy() && clock.elapsed() < 5000)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_FALSE(window->Busy());
+    EXPECT_LT(clock.elapsed(), 1500) << "Esc stops the run at once, long before the servers' time-out";
+    EXPECT_TRUE(window->isVisible()) << "Esc during a run stops the run, it does not close the window";
+    EXPECT_EQ(C().sbUpdate->PanelText(kStatusTextPanel).trimmed(), QStringLiteral("Abgebrochen."));
+    EXPECT_TRUE(window->Panel()->isEnabled());
+}
+
+TEST_F(MainWindow, ClosingDuringARunStopsTheRunThenCloses)
+{
+    TSilentServer silent;
+    WriteTemplate({silent.Url("/a/"), silent.Url("/b/"), silent.Url("/c/")});
+    locations = {Muensterbusch()};
+    FbNoVersionsExpected = true;
+    TModalCatcher quiet;
+    window = std::make_unique<TNimbora>(Options());
+    window->show();
+    QElapsedTimer clock;
+    clock.start();
+    while (!window->Busy() && clock.elapsed() < 5000)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_TRUE(window->Busy());
+    EXPECT_FALSE(window->close()) << "not yet: the run stops first";
+    while (window->isVisible() && clock.elapsed() < 5000)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_FALSE(window->Busy());
+    EXPECT_FALSE(window->isVisible()) << "closed once the run had ended";
+    window.reset();
+    EXPECT_EQ(TDataFolderLock(FData.string()).State(), TDataFolderLock::TState::Held) << "shut down: lock released";
+}
+
+TEST_F(MainWindow, GeometryIsKeptBetweenStartsAndTheWindowHasItsLeastSize)
+{
+    locations = {Muensterbusch()};
+    TModalCatcher quiet;
+    Open();
+    EXPECT_EQ(window->minimumSize(),
+              QSize(ScaleDpi(kMinWindowWidth, window.get()), ScaleDpi(kMinWindowHeight, window.get())));
+    window->resize(ScaleDpi(700, window.get()), ScaleDpi(560, window.get()));
+    QApplication::processEvents();
+    const QSize size = window->size();
+    window.reset();
+
+    Open();
+    EXPECT_EQ(window->size(), size);
+    window->resize(100, 100);
+    EXPECT_EQ(window->size(), window->minimumSize());
+}
+
+} // namespace
+} // namespace nimbora::test
