@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing (Debian 12), builds, and then starts the program or runs all tests.
-#   ./dev.sh run [ARGS...]   build and start nimbora-cli with ARGS
+#   ./dev.sh run [ARGS...]   build and start nimbora, the program, with ARGS (--data-dir DIR)
 #   ./dev.sh test            build and run the whole suite, then again built with ASan and UBSan
 #   ./dev.sh format          apply the house style (.clang-format) to every C++ file in git
 set -euo pipefail
@@ -41,7 +41,8 @@ case "$mode" in
   run)
     install_missing "${packages[@]}"
     build build
-    exec build/src/cli/nimbora-cli "${@:-versions}"
+    # The program with its window; without a display it says so and names nimbora-cli.
+    exec build/src/app/nimbora "$@"
     ;;
   test)
     install_missing "${packages[@]}"
