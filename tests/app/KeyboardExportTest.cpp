@@ -4,11 +4,9 @@
 // with Ctrl+Q.
 #include <pugixml.hpp>
 
-#include "PdfReadBack.h"
+#include "PdfDepthCheck.h"
 #include "WorkflowFixture.h"
-#include "frame/NumberText.h"
 #include "frame/StringUtils.h"
-#include "frame/ZipArchive.h"
 
 namespace nimbora::test {
 namespace {
@@ -74,26 +72,7 @@ TEST_F(KeyboardExport, PdfAndXmlByKeystrokesAlone)
                                       "--expect-exit"});
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
 
-    // The PDF's 60-minute row holds the depths of the tile's line in the 60-minute file.
-    ASSERT_TRUE(fs::exists(pdf)) << run.err;
-    const std::string name = "StatRR_KOSTRA-DWD-2010R_D0060.csv";
-    std::string line;
-    for (const std::string& l : SplitLines(TZipArchive(Data2010R(name + ".zip")).ReadEntry(name)))
-        if (StartsWith(l, "49011;"))
-            line = l;
-    ASSERT_FALSE(line.empty());
-    std::vector<std::string> depths = SplitString(line, ";");
-    depths.erase(depths.begin());
-    std::string row;
-    for (const std::string& l : SplitLines(PdfLayoutText(pdf)))
-        if (StartsWith(Trim(l), "60 min"))
-            row = l;
-    std::size_t at = 0;
-    for (const std::string& depth : depths) {
-        const std::string cell = FormatFixed(std::stod(depth), 1);
-        at = row.find(cell, at);
-        ASSERT_NE(at, std::string::npos) << cell << " in \"" << row << "\"";
-    }
+    EXPECT_EQ(SixtyMinuteRowMismatch(pdf, "49011"), "");
     EXPECT_EQ(Trim(ReadFileBytes(FWork.File("opened.txt"))), pdf) << "the PDF was shown";
 
     pugi::xml_document doc;

@@ -20,13 +20,11 @@
 #include <set>
 
 #include "GuiTestSupport.h"
-#include "PdfReadBack.h"
+#include "PdfDepthCheck.h"
 #include "SilentServer.h"
 #include "WorkflowFixture.h"
 #include "frame/FileNames.h"
-#include "frame/NumberText.h"
 #include "frame/StringUtils.h"
-#include "frame/ZipArchive.h"
 #include "ui/DesktopOpen.h"
 #include "ui/DpiScaling.h"
 #include "ui/MainWindow.h"
@@ -264,26 +262,7 @@ TEST_F(MainWindow, DownloadShowsItsStepsThenBothExportsWriteTheTileDepths)
     EXPECT_EQ(told, (QStringList{QStringLiteral("Der Export der Daten wurde beendet!"),
                                  QStringLiteral("Der Export der Daten wurde beendet!")}));
 
-    // The PDF's 60-minute row holds the depths of the tile's line in the 60-minute file.
-    const std::string name = "StatRR_KOSTRA-DWD-2010R_D0060.csv";
-    std::string line;
-    for (const std::string& l : SplitLines(TZipArchive(Data2010R(name + ".zip")).ReadEntry(name)))
-        if (StartsWith(l, "49011;"))
-            line = l;
-    ASSERT_FALSE(line.empty());
-    std::vector<std::string> raw = SplitString(line, ";");
-    raw.erase(raw.begin());
-    std::string row;
-    for (const std::string& l : SplitLines(PdfLayoutText(pdf)))
-        if (StartsWith(Trim(l), "60 min"))
-            row = l;
-    ASSERT_FALSE(row.empty());
-    std::size_t at = 0;
-    for (const std::string& depth : raw) {
-        const std::string cell = FormatFixed(std::stod(depth), 1);
-        at = row.find(cell, at);
-        ASSERT_NE(at, std::string::npos) << cell << " in " << row;
-    }
+    EXPECT_EQ(SixtyMinuteRowMismatch(pdf, "49011"), "");
 }
 
 TEST_F(MainWindow, ShortcutsReachTheirCommandsAndRemovingAsksFirst)

@@ -1,0 +1,11 @@
+#pragma once
+// Checks a written PDF table against the real 2010R files of the test data.
+#include <string>
+
+namespace nimbora::test {
+
+// Empty when the PDF's 60-minute row shows the depths of the line of `tileText` ("49011") in the
+// edition's 60-minute file, in order and as the table prints them; else what is wrong.
+std::string SixtyMinuteRowMismatch(const std::string& pdf, const std::string& tileText);
+
+} // namespace nimbora::test
