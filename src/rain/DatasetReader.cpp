@@ -6,6 +6,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <iterator>
+#include <unordered_map>
 
 #include "frame/Errors.h"
 #include "frame/FileNames.h"
@@ -174,13 +176,110 @@ std::string EntryNameOf(std::string name)
     return name;
 }
 
-// Reads the depths of one duration's archive; returns why they could not be read, if so.
-std::optional<TReadWarning> ReadDatasetFile(const std::string& path, const std::string& fileName,
-                                            const std::string& tileText, std::int32_t iDuration,
-                                            std::vector<TKOSTRA_Values>& values)
+// One tile of a scan over a dataset text: the text its lines start with, where its depths go,
+// and, once the scan is over, why the text gave none or ended early (nullopt: depths were added).
+struct TTileScan {
+    TTileScan(std::int32_t tile, std::string text, std::vector<TKOSTRA_Values>& into)
+        : iTile(tile)
+        , tileText(std::move(text))
+        , values(&into)
+    {
+    }
+
+    std::int32_t iTile;
+    std::string tileText;
+    std::vector<TKOSTRA_Values>* values;
+    std::optional<TReadWarning> result;
+    bool bFound = false;
+    bool bEnded = false;
+};
+
+// Scans `text` once for the lines of every tile of `scans` (each tile once), each tile as
+// ParseDatasetText describes it.
+void ScanDatasetText(std::string_view text, std::int32_t iDuration, std::vector<TTileScan>& scans)
 {
-    const auto problem = [&](TReadProblem kind, std::string reason) {
-        return TReadWarning{kind, iDuration, path, std::move(reason)};
+    const auto noLine = [iDuration](const TTileScan& scan) {
+        return Warning(TReadProblem::NoLine, iDuration, "keine Zeile für die Kachel " + scan.tileText);
+    };
+    // Lines end in LF or CR LF, or in CR alone in old Mac files; the header line shows which.
+    const std::size_t headerEnd = std::find_if(text.begin(), text.end(), IsLineBreak) - text.begin();
+    if (headerEnd == text.size()) {
+        for (TTileScan& scan : scans)
+            scan.result = noLine(scan);
+        return;
+    }
+    const bool crOnly = text[headerEnd] == '\r' && (headerEnd + 1 == text.size() || text[headerEnd + 1] != '\n');
+    const TUncertaintyColumns ucColumns = UncertaintyColumns(text.substr(0, headerEnd));
+    const bool bWithUncertainty = HasUncertaintyColumns(ucColumns);
+    const char separator = crOnly ? '\r' : '\n';
+
+    // A line belongs to the tile whose text is its first field: one tile is found by comparing the
+    // line's start with "<tile>;", several by looking the first field up.
+    const std::string single = scans.size() == 1 ? scans.front().tileText + ";" : std::string();
+    std::unordered_map<std::string_view, std::size_t> byText;
+    std::size_t longestText = 0;
+    if (scans.size() > 1)
+        for (std::size_t k = 0; k < scans.size(); ++k) {
+            byText.emplace(scans[k].tileText, k);
+            longestText = std::max(longestText, scans[k].tileText.size());
+        }
+    const auto tileOfLine = [&](const char* start, std::size_t left) -> std::optional<std::size_t> {
+        if (scans.size() == 1) {
+            if (left >= single.size() && std::memcmp(start, single.data(), single.size()) == 0)
+                return 0;
+            return std::nullopt;
+        }
+        const auto* semi = static_cast<const char*>(std::memchr(start, ';', std::min(left, longestText + 1)));
+        if (semi == nullptr)
+            return std::nullopt;
+        const auto it = byText.find(std::string_view(start, static_cast<std::size_t>(semi - start)));
+        return it == byText.end() ? std::nullopt : std::optional<std::size_t>(it->second);
+    };
+
+    const char* const data = text.data();
+    const char* const last = data + text.size();
+    std::size_t open = scans.size();
+    // One memchr per line and a comparison of its start: a whole file is scanned at memory speed.
+    for (const char* brk = data + headerEnd; open > 0 && brk != nullptr && brk + 1 < last;) {
+        const char* const start = brk + 1;
+        const std::size_t left = static_cast<std::size_t>(last - start);
+        if (const std::optional<std::size_t> k = tileOfLine(start, left); k && !scans[*k].bEnded) {
+            TTileScan& scan = scans[*k];
+            scan.bFound = true;
+            const std::size_t prefix = scan.tileText.size() + 1;
+            const char* end = start + prefix;
+            while (end != last && !IsLineBreak(*end))
+                ++end;
+            const std::string_view fields(start + prefix, static_cast<std::size_t>(end - start) - prefix);
+            const std::size_t firstValue = scan.values->size();
+            if (fields.find(kMissingMarker) != std::string_view::npos)
+                scan.result = Warning(TReadProblem::MarkedMissing, iDuration,
+                                      "die Kachel " + scan.tileText + " ist als fehlend markiert");
+            else
+                scan.result = AppendLineValues(fields, scan.tileText, iDuration, *scan.values);
+            // A marked or damaged line ends the tile's scan: later lines of the tile add nothing.
+            if (scan.result) {
+                scan.bEnded = true;
+                --open;
+            } else if (bWithUncertainty) {
+                AddUncertainties(fields, ucColumns, firstValue, *scan.values);
+            }
+        }
+        brk = static_cast<const char*>(std::memchr(start, separator, left));
+    }
+    for (TTileScan& scan : scans)
+        if (!scan.bFound)
+            scan.result = noLine(scan);
+}
+
+// Reads the depths of every tile of `scans` from one duration's archive; each scan's result
+// says why its tile got none, if so.
+void ReadDatasetFile(const std::string& path, const std::string& fileName, std::int32_t iDuration,
+                     std::vector<TTileScan>& scans)
+{
+    const auto problem = [&](TReadProblem kind, const std::string& reason) {
+        for (TTileScan& scan : scans)
+            scan.result = TReadWarning{kind, iDuration, path, reason};
     };
     if (!FileExistsReconnect(path))
         return problem(TReadProblem::NoFile, "die Datei fehlt im Datenordner");
@@ -194,14 +293,15 @@ std::optional<TReadWarning> ReadDatasetFile(const std::string& path, const std::
         if (entry == names.end())
             return problem(TReadProblem::Unreadable, "kein Eintrag \"" + entryName + "\" im Archiv");
         const std::string bytes = zip.ReadEntry(static_cast<std::size_t>(entry - names.begin()));
-        std::optional<TReadWarning> warning = IsUtf16(bytes)
-                                                  ? ParseDatasetText(NarrowUtf16(bytes), tileText, iDuration, values)
-                                                  : ParseDatasetText(bytes, tileText, iDuration, values);
-        if (warning)
-            warning->sFile = path;
-        return warning;
+        if (IsUtf16(bytes))
+            ScanDatasetText(NarrowUtf16(bytes), iDuration, scans);
+        else
+            ScanDatasetText(bytes, iDuration, scans);
+        for (TTileScan& scan : scans)
+            if (scan.result)
+                scan.result->sFile = path;
     } catch (const EZipError& e) {
-        return problem(TReadProblem::Unreadable, e.Reason());
+        problem(TReadProblem::Unreadable, e.Reason());
     }
 }
 
@@ -244,79 +344,63 @@ TReadWarning OutsideRasterWarning(const TKLocationData& kld, const TKCoordData& 
 std::optional<TReadWarning> ParseDatasetText(std::string_view text, std::string_view tileText, std::int32_t iDuration,
                                              std::vector<TKOSTRA_Values>& values)
 {
-    const TReadWarning noLine =
-        Warning(TReadProblem::NoLine, iDuration, "keine Zeile für die Kachel " + std::string(tileText));
-    std::string prefix(tileText);
-    prefix += ';';
-    // Lines end in LF or CR LF, or in CR alone in old Mac files; the header line shows which.
-    const std::size_t headerEnd = std::find_if(text.begin(), text.end(), IsLineBreak) - text.begin();
-    if (headerEnd == text.size())
-        return noLine;
-    const bool crOnly = text[headerEnd] == '\r' && (headerEnd + 1 == text.size() || text[headerEnd + 1] != '\n');
-    const TUncertaintyColumns ucColumns = UncertaintyColumns(text.substr(0, headerEnd));
-    const bool bWithUncertainty = HasUncertaintyColumns(ucColumns);
-    const char separator = crOnly ? '\r' : '\n';
-    const char* const data = text.data();
-    const char* const last = data + text.size();
-    bool found = false;
-    // One memchr per line and a prefix comparison: a whole file is scanned at memory speed.
-    for (const char* brk = data + headerEnd; brk != nullptr && brk + 1 < last;) {
-        const char* const start = brk + 1;
-        const std::size_t left = static_cast<std::size_t>(last - start);
-        if (left >= prefix.size() && std::memcmp(start, prefix.data(), prefix.size()) == 0) {
-            found = true;
-            const char* end = start + prefix.size();
-            while (end != last && !IsLineBreak(*end))
-                ++end;
-            const std::string_view line(start, static_cast<std::size_t>(end - start));
-            if (line.find(kMissingMarker) != std::string_view::npos)
-                return Warning(TReadProblem::MarkedMissing, iDuration,
-                               "die Kachel " + std::string(tileText) + " ist als fehlend markiert");
-            const std::size_t firstValue = values.size();
-            if (std::optional<TReadWarning> damaged =
-                    AppendLineValues(line.substr(prefix.size()), tileText, iDuration, values))
-                return damaged;
-            if (bWithUncertainty)
-                AddUncertainties(line.substr(prefix.size()), ucColumns, firstValue, values);
+    std::vector<TTileScan> scans{TTileScan(-1, std::string(tileText), values)};
+    ScanDatasetText(text, iDuration, scans);
+    return scans.front().result;
+}
+
+TTileDepthsMap ReadTilesValues(const TKConfigData& config, const std::vector<std::int32_t>& tiles,
+                               const std::string& sDataDir, const TKOSTRAExportCallbackFunc& onExport)
+{
+    const TKOSTRA_LinkData version = FindVersionByUrl(config.sUrl);
+    const auto durationCount = static_cast<std::int32_t>(EditionDurations(version).size());
+    const std::string dir = WithTrailingSep(sDataDir);
+
+    TTileDepthsMap depths;
+    for (const std::int32_t iTile : tiles)
+        depths[iTile];
+    const auto warnAll = [&](const TReadWarning& warning) {
+        for (auto& [iTile, tile] : depths)
+            if (iTile != -1)
+                tile.warnings.push_back(warning);
+    };
+    for (std::int32_t i = 0; i < durationCount; ++i) {
+        if (onExport)
+            onExport(i + 1, durationCount);
+        std::vector<TTileScan> scans;
+        for (auto& [iTile, tile] : depths)
+            if (iTile != -1)
+                scans.emplace_back(iTile, version.PadTile(iTile), tile.values);
+        if (scans.empty())
+            continue;
+        const std::int32_t iDuration = kDurations[static_cast<std::size_t>(i)];
+        const auto file = config.dcFiles.find(iDuration);
+        if (file == config.dcFiles.end()) {
+            warnAll(Warning(TReadProblem::NoFile, iDuration, "keine Datei registriert"));
+            continue;
         }
-        brk = static_cast<const char*>(std::memchr(start, separator, left));
+        const std::string& name = file->second.sFileName;
+        if (!IsPlainFileName(name)) {
+            warnAll(TReadWarning{TReadProblem::NoFile, iDuration, name,
+                                 "der registrierte Name ist kein Dateiname im Datenordner"});
+            continue;
+        }
+        ReadDatasetFile(dir + name, name, iDuration, scans);
+        for (TTileScan& scan : scans)
+            if (scan.result)
+                depths.at(scan.iTile).warnings.push_back(std::move(*scan.result));
     }
-    if (!found)
-        return noLine;
-    return std::nullopt;
+    return depths;
 }
 
 std::vector<TKOSTRA_Values> ReadTileValues(const TKConfigData& config, std::int32_t iTile, const std::string& sDataDir,
                                            const TKOSTRAExportCallbackFunc& onExport,
                                            std::vector<TReadWarning>& warnings)
 {
-    const TKOSTRA_LinkData version = FindVersionByUrl(config.sUrl);
-    const auto durationCount = static_cast<std::int32_t>(EditionDurations(version).size());
-    const std::string tileText = iTile == -1 ? std::string() : version.PadTile(iTile);
-    const std::string dir = WithTrailingSep(sDataDir);
-
-    std::vector<TKOSTRA_Values> values;
-    for (std::int32_t i = 0; i < durationCount; ++i) {
-        if (onExport)
-            onExport(i + 1, durationCount);
-        if (iTile == -1)
-            continue;
-        const std::int32_t iDuration = kDurations[static_cast<std::size_t>(i)];
-        const auto file = config.dcFiles.find(iDuration);
-        if (file == config.dcFiles.end()) {
-            warnings.push_back(Warning(TReadProblem::NoFile, iDuration, "keine Datei registriert"));
-            continue;
-        }
-        const std::string& name = file->second.sFileName;
-        if (!IsPlainFileName(name)) {
-            warnings.push_back(TReadWarning{TReadProblem::NoFile, iDuration, name,
-                                            "der registrierte Name ist kein Dateiname im Datenordner"});
-            continue;
-        }
-        if (std::optional<TReadWarning> warning = ReadDatasetFile(dir + name, name, tileText, iDuration, values))
-            warnings.push_back(std::move(*warning));
-    }
-    return values;
+    TTileDepths tile = std::move(ReadTilesValues(config, {iTile}, sDataDir, onExport).at(iTile));
+    warnings.insert(warnings.end(), std::make_move_iterator(tile.warnings.begin()),
+                    std::make_move_iterator(tile.warnings.end()));
+    return std::move(tile.values);
 }
 
 } // namespace nimbora

@@ -2,6 +2,7 @@
 // Reading a tile's design precipitation depths from the dataset archives of an edition.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -62,6 +63,20 @@ TReadWarning OutsideRasterWarning(const TKLocationData& kld, const TKCoordData& 
 std::vector<TKOSTRA_Values> ReadTileValues(const TKConfigData& config, std::int32_t iTile, const std::string& sDataDir,
                                            const TKOSTRAExportCallbackFunc& onExport,
                                            std::vector<TReadWarning>& warnings);
+
+// The depths of one tile and what reading them had to go without, as ReadTileValues gives them.
+struct TTileDepths {
+    std::vector<TKOSTRA_Values> values;
+    std::vector<TReadWarning> warnings;
+};
+using TTileDepthsMap = std::map<std::int32_t, TTileDepths>;
+
+// ReadTileValues for each tile of `tiles` at once, reading every archive once for all of them
+// (a batch of locations costs about what one costs): one entry per distinct tile, each as
+// ReadTileValues would give it; tile -1 gets an empty entry. `onExport` is told once per
+// duration.
+TTileDepthsMap ReadTilesValues(const TKConfigData& config, const std::vector<std::int32_t>& tiles,
+                               const std::string& sDataDir, const TKOSTRAExportCallbackFunc& onExport);
 
 // Appends the depths of the lines of `text` (a whole dataset file, header first) that start with
 // `tileText` + ";" for duration `iDuration`. Such a line gives nine depths (further fields are

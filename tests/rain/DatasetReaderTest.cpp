@@ -492,6 +492,63 @@ TEST_F(DataReaderArchives, DurationsWithoutDepthsAreSkippedAndEachIsNamed)
     EXPECT_EQ(warnings[4].Text(), "Dauerstufe 45 min: keine Datei registriert");
 }
 
+// A batch reads every archive once for all its tiles and gives each tile what reading it alone
+// gives: its depths and, in the same order, what it had to go without.
+TEST_F(DataReaderArchives, ABatchGivesEachTileWhatReadingItAloneGives)
+{
+    const auto name = [](std::int32_t d) { return "StatRR_KOSTRA-DWD-2010R_D" + FormatIntDigits(d, 4) + ".csv.zip"; };
+    // Uncertainties are taken by the header's names for every tile.
+    const std::string lines = DepthHeader() + ";UC_001A\n" + "77;9;9;9;9;9;9;9;9;9\n" + Line7("5") +
+                              ";12\n" // tile 7 also starts the line of tile 77
+                              "8;-99.9;1;1;1;1;1;1;1;1\n"
+                              "9;1;2;x;4;5;6;7;8;9\n"
+                              "9;1;2;3;4;5;6;7;8;9\n" // after a damaged line nothing more of the tile
+                              "11;1;2;3;4;5;6;7;8;9\n"
+                              "11;2;3;4;5;6;7;8;9;10\n";
+    WriteDatasetArchive(Dir(), name(5), lines);
+    WriteFileBytes(Path(name(10)), "no archive");
+    // 15 is registered but not in the folder; 20 lists the tiles in another order, with CR LF.
+    WriteDatasetArchive(Dir(), name(20), "H\r\n11;3;3;3;3;3;3;3;3;3\r\n" + Line7("20") + "\r\n");
+    const TKConfigData config = MakeConfig("2010R", {name(5), name(10), name(15), name(20)});
+
+    const std::vector<std::int32_t> tiles{11, 7, 8, 9, 10, 77, -1, 7};
+    std::int64_t calls = 0;
+    const TTileDepthsMap batch =
+        ReadTilesValues(config, tiles, Dir(), [&](std::int64_t, std::int64_t total) { calls += total == 18; });
+    EXPECT_EQ(calls, 18) << "one report per duration, not per tile";
+    ASSERT_EQ(batch.size(), 7u);
+    EXPECT_TRUE(batch.at(-1).values.empty());
+    EXPECT_TRUE(batch.at(-1).warnings.empty());
+    for (const std::int32_t tile : tiles) {
+        SCOPED_TRACE(tile);
+        std::vector<TReadWarning> warnings;
+        const std::vector<TKOSTRA_Values> alone = ReadTileValues(config, tile, Dir(), nullptr, warnings);
+        const TTileDepths& got = batch.at(tile);
+        ASSERT_EQ(got.values.size(), alone.size());
+        for (std::size_t i = 0; i < alone.size(); ++i) {
+            EXPECT_EQ(got.values[i].dDuration, alone[i].dDuration) << i;
+            EXPECT_EQ(got.values[i].dAnnual, alone[i].dAnnual) << i;
+            EXPECT_EQ(got.values[i].d_hN, alone[i].d_hN) << i;
+            EXPECT_EQ(got.values[i].dUncertainty, alone[i].dUncertainty) << i;
+        }
+        ASSERT_EQ(got.warnings.size(), warnings.size());
+        for (std::size_t i = 0; i < warnings.size(); ++i) {
+            EXPECT_EQ(got.warnings[i].kind, warnings[i].kind) << i;
+            EXPECT_EQ(got.warnings[i].Text(), warnings[i].Text()) << i;
+        }
+    }
+    // What the lines above give, tile by tile.
+    EXPECT_EQ(batch.at(7).values.size(), 18u);
+    EXPECT_EQ(batch.at(7).values[0].dUncertainty, 12.0);
+    EXPECT_EQ(batch.at(77).values.size(), 9u);
+    EXPECT_EQ(batch.at(11).values.size(), 27u) << "every line of a tile adds its depths";
+    EXPECT_TRUE(batch.at(8).values.empty());
+    EXPECT_TRUE(batch.at(9).values.empty());
+    EXPECT_EQ(batch.at(9).warnings[0].kind, TReadProblem::DamagedLine);
+    EXPECT_EQ(batch.at(10).warnings[0].kind, TReadProblem::NoLine);
+    EXPECT_EQ(batch.at(10).warnings.size(), 18u);
+}
+
 TEST_F(DataReaderArchives, NoTileReadsNothingButStillReportsProgress)
 {
     WriteDatasetArchive(Dir(), "StatRR_KOSTRA-DWD-2020_D00005_tab.csv.zip", "H\n-1;1;2;3;4;5;6;7;8;9\n");
