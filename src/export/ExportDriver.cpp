@@ -30,8 +30,14 @@ void TKOSTRA_ExportBase::ExportDaten(const std::string& sBasePath)
     FiTile = GetLocationTile(kld, FCoord, FindVersionByUrl(FConfig.sUrl).kvTrans);
     if (FiTile == -1)
         FaWarnings.push_back(OutsideRasterWarning(kld, FCoord));
-    const std::vector<TKOSTRA_Values> values = ReadTileValues(FConfig, FiTile, sBasePath, FcbExport, FaWarnings);
-    FaValues.insert(FaValues.end(), values.begin(), values.end());
+    const auto read = FpReadDepths ? FpReadDepths->find(FiTile) : TTileDepthsMap::const_iterator();
+    if (FpReadDepths && read != FpReadDepths->end()) {
+        FaValues.insert(FaValues.end(), read->second.values.begin(), read->second.values.end());
+        FaWarnings.insert(FaWarnings.end(), read->second.warnings.begin(), read->second.warnings.end());
+    } else {
+        const std::vector<TKOSTRA_Values> values = ReadTileValues(FConfig, FiTile, sBasePath, FcbExport, FaWarnings);
+        FaValues.insert(FaValues.end(), values.begin(), values.end());
+    }
 
     const std::optional<std::string> sFileName = AskFileName();
     if (!sFileName) {

@@ -24,6 +24,11 @@ public:
 
     // Told once per duration of the edition while the depths are read, iCur from 1 to iTotal.
     void OnExport(TKOSTRAExportCallbackFunc cb) { FcbExport = std::move(cb); }
+    // Takes the depths of the export's tile, and what reading them had to go without, from
+    // `depths` instead of reading the archives: a batch of locations reads them once for all
+    // (ReadTilesValues, with the same store and data folder). A tile that `depths` does not hold
+    // is read as usual. Not owned; must outlive ExportDaten.
+    void UseReadDepths(const TTileDepthsMap& depths) { FpReadDepths = &depths; }
 
     // Runs the export with the dataset archives of `sBasePath`. Every outcome reaches the user
     // through UI(); errors of reading or writing propagate to the caller's handler. What the
@@ -56,6 +61,8 @@ protected:
     TKOSTRAExportCallbackFunc FcbExport;
 
 private:
+    const TTileDepthsMap* FpReadDepths = nullptr;
+
     // The file name the user settles on, or nullopt when the dialog was cancelled.
     std::optional<std::string> AskFileName() const;
 };

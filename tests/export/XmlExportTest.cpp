@@ -463,6 +463,40 @@ TEST_F(ExportDriverTest, WarningsNameWhatTheExportWentWithout)
     EXPECT_EQ(ChildNames(DatenD(doc, 60)).size(), 9u);
 }
 
+// A batch hands the depths it read once to each export: the export takes its tile's depths and
+// warnings from there and does not open the archives; a tile the batch lacks is read as usual.
+TEST_F(ExportDriverTest, DepthsReadForABatchAreTakenInsteadOfTheArchives)
+{
+    const TKConfigData config = FData.Config(TileLocation(123, 45));
+    TTileDepthsMap batch = ReadTilesValues(config, {45123, 45124}, FData.Dir(), nullptr);
+    ASSERT_EQ(batch.at(45123).values.size(), 9u);
+    ASSERT_EQ(batch.at(45123).warnings.size(), 17u);
+    batch.at(45123).values[0].d_hN = 42.25; // only the batch has this depth
+    batch.at(45123).warnings.resize(1);
+    std::filesystem::remove(FData.Dir() + "StatRR_KOSTRA-DWD-2010R_D0060.csv.zip");
+
+    for (const bool bInBatch : {true, false}) {
+        SCOPED_TRACE(bInBatch);
+        if (!bInBatch)
+            batch.erase(45123);
+        const std::string file = FData.Temp().File(bInBatch ? "batch.xml" : "read.xml");
+        TRecordingUI ui;
+        ui.saveNames.push_back(file);
+        TKOSTRA_ExportXML exporter(config, FCoord);
+        exporter.OnExport([&](std::int64_t iCur, std::int64_t iTotal) { ui.Progress(iCur, iTotal); });
+        exporter.UseReadDepths(batch);
+        exporter.ExportDaten(FData.Dir());
+        EXPECT_EQ(exporter.Warnings().size(), bInBatch ? 1u : 18u);
+        EXPECT_EQ(ui.progress.size(), bInBatch ? 0u : 18u) << "the batch has told its progress already";
+        pugi::xml_document doc;
+        ASSERT_TRUE(doc.load_file(file.c_str()));
+        EXPECT_EQ(ChildNames(DatenD(doc, 60)).size(), bInBatch ? 9u : 0u);
+        if (bInBatch) {
+            EXPECT_EQ(exporter.Values()[0].d_hN, 42.25);
+        }
+    }
+}
+
 TEST_F(ExportDriverTest, ALocationOutsideTheRasterIsOneWarning)
 {
     TKLocationData kld;
