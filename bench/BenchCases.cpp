@@ -28,7 +28,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kStampName = "bench-tile.txt";
+// "<col> <row>" of the exported tile, then the batch's tile numbers; written last.
+constexpr const char* kStampName = "bench-tiles.txt";
 
 // Answers the save dialog with a scratch file and every question with Yes; shows nothing.
 class TSilentUI final : public IUserInterface {
@@ -83,6 +84,47 @@ TKConfigData EditionStore(const TBenchEdition& e)
     return config;
 }
 
+// The batch's locations, each given by the centre of its tile as a stored place would be.
+std::vector<TKLocationData> BatchLocations(const TBenchEdition& e)
+{
+    std::vector<TKLocationData> locations;
+    for (const std::int32_t tile : e.aBatchTiles) {
+        const TCADVec2 centre = GenTileCentre(300, tile % 1000, tile / 1000);
+        TKLocationData kld;
+        kld.SetLongLat(centre.X, centre.Y);
+        kld.sLocation = "Ort " + std::to_string(tile);
+        locations.push_back(kld);
+    }
+    return locations;
+}
+
+// The store as the export of one location of a batch sees it.
+TKConfigData StoreFor(const TKConfigData& config, const TKLocationData& kld)
+{
+    TKConfigData copy = config;
+    copy.aLocations = {kld};
+    copy.iSelectedLocation = 0;
+    return copy;
+}
+
+// Every location of the batch exported as XML, each export reading the archives itself or, with
+// `bBatch`, all of them taking the depths read once beforehand.
+void ExportBatch(const TBenchEdition& e, const TKConfigData& config, const TKCoordData& coord, bool bBatch)
+{
+    const std::vector<TKLocationData> locations = BatchLocations(e);
+    const TTileDepthsMap depths =
+        bBatch ? ReadLocationsDepths(config, coord, locations, e.sDir, nullptr) : TTileDepthsMap();
+    for (std::size_t i = 0; i < locations.size(); ++i) {
+        const TKConfigData store = StoreFor(config, locations[i]);
+        TKOSTRA_ExportXML exporter(store, coord);
+        if (bBatch)
+            exporter.UseReadDepths(depths);
+        exporter.ExportDaten(e.sDir);
+        if (exporter.Tile() != e.aBatchTiles[i] || exporter.Values().size() != kDurations.size() * 9)
+            throw std::runtime_error("the batch export of tile " + std::to_string(e.aBatchTiles[i]) + " went wrong");
+    }
+}
+
 bool LoadWorkbook(const TBenchEdition& e, TKCoordData& coord)
 {
     return coord.LoadTileCoords(e.sDir + kGenWorkbookName, FindSheetData("2020"));
@@ -124,13 +166,23 @@ TBenchEdition PrepareEdition(const std::string& dir)
     TBenchEdition e;
     e.sDir = WithTrailingSep(fs::path(dir).string());
     std::ifstream stamp(e.sDir + kStampName);
-    if (!(stamp >> e.iCol >> e.iRow)) {
+    if (stamp >> e.iCol >> e.iRow)
+        for (std::int32_t tile = 0; stamp >> tile;)
+            e.aBatchTiles.push_back(tile);
+    if (e.aBatchTiles.size() != kBatchSize) {
         fs::create_directories(e.sDir);
         const TKostraGenEdition gen = GenerateEdition({e.sDir, 300, 2020});
         e.iCol = gen.aValidTiles.back() % 1000;
         e.iRow = gen.aValidTiles.back() / 1000;
+        e.aBatchTiles.clear();
+        const std::size_t n = gen.aValidTiles.size();
+        for (std::size_t i = 1; i <= kBatchSize; ++i)
+            e.aBatchTiles.push_back(gen.aValidTiles[i * n / kBatchSize - 1]);
         // Written last: a folder without it is regenerated.
-        std::ofstream(e.sDir + kStampName) << e.iCol << ' ' << e.iRow << '\n';
+        std::ofstream out(e.sDir + kStampName);
+        out << e.iCol << ' ' << e.iRow << '\n';
+        for (const std::int32_t tile : e.aBatchTiles)
+            out << tile << '\n';
     }
     const TCADVec2 centre = GenTileCentre(300, e.iCol, e.iRow);
     e.dLong = centre.X;
@@ -140,8 +192,9 @@ TBenchEdition PrepareEdition(const std::string& dir)
 
 const std::vector<std::string>& CaseNames()
 {
-    static const std::vector<std::string> names{"floor-workbook", "floor-datasets", "floor-all",    "a-load-workbook",
-                                                "b-find-tile",    "c-export-cold",  "d-export-warm"};
+    static const std::vector<std::string> names{"floor-workbook",  "floor-datasets", "floor-all",
+                                                "a-load-workbook", "b-find-tile",    "c-export-cold",
+                                                "d-export-warm",   "e-batch-cold",   "f-each-cold"};
     return names;
 }
 
@@ -191,6 +244,25 @@ TCaseTime RunCase(const std::string& name, const TBenchEdition& e, int repeats)
              Export(e, config, coord);
          }},
         {"d-export-warm", [&] { Export(e, config, warm); }},
+        {"e-batch-cold",
+         [&] {
+             // nimbora-cli export --all-locations: the workbook and the parameter table are loaded
+             // once, the archives read once for the whole batch.
+             ResetParameterTable();
+             TKCoordData coord;
+             if (!LoadWorkbook(e, coord))
+                 throw std::runtime_error("the workbook did not load");
+             ExportBatch(e, config, coord, true);
+         }},
+        {"f-each-cold",
+         [&] {
+             // The same batch with every export reading the archives itself, as before.
+             ResetParameterTable();
+             TKCoordData coord;
+             if (!LoadWorkbook(e, coord))
+                 throw std::runtime_error("the workbook did not load");
+             ExportBatch(e, config, coord, false);
+         }},
     };
     const auto it = cases.find(name);
     if (it == cases.end())
@@ -198,7 +270,9 @@ TCaseTime RunCase(const std::string& name, const TBenchEdition& e, int repeats)
 
     std::vector<double> wall;
     std::vector<double> cpu;
-    for (int i = 0; i < repeats; ++i) {
+    // The batch without sharing takes a minute; one run shows what sharing saves.
+    const int runs = name == "f-each-cold" ? 1 : repeats;
+    for (int i = 0; i < runs; ++i) {
         const TCaseTime t = Measure(it->second);
         wall.push_back(t.dWall);
         cpu.push_back(t.dCpu);

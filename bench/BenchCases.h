@@ -13,10 +13,15 @@ struct TBenchEdition {
     std::int32_t iRow = 0;
     double dLong = 0;
     double dLat = 0;
+    // The batch: valid tiles spread evenly over the edition, the last one among them.
+    std::vector<std::int32_t> aBatchTiles;
 };
 
+// The number of locations of the batch cases.
+inline constexpr std::size_t kBatchSize = 100;
+
 // Writes the full-size edition into `dir` unless a finished one is there; picks the last valid
-// tile (the farthest a search in ascending tile order has to go).
+// tile (the farthest a search in ascending tile order has to go) and the batch's tiles.
 TBenchEdition PrepareEdition(const std::string& dir);
 
 // The names of the cases, floors first.

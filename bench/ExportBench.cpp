@@ -89,6 +89,22 @@ void PrintTable(const std::map<std::string, TResult>& r)
         std::printf("| %s (decompression only) | %.3f | %.3f | | | | | %.1f |\n", n, res.time.dWall * 1e3,
                     res.time.dCpu * 1e3, res.dPeakMiB);
     }
+
+    // The batch against one export: both start with nothing loaded, as a command-line run does.
+    const TCaseTime& one = r.at("c-export-cold").time;
+    std::printf(
+        "\n| %zu locations, XML | wall [ms] | CPU [ms] | wall / one export (c) | CPU / one export (c) | "
+        "peak [MiB] |\n|---|---:|---:|---:|---:|---:|\n",
+        kBatchSize);
+    const std::pair<const char*, const char*> batch[] = {
+        {"e-batch-cold", "(e) archives read once for the batch"},
+        {"f-each-cold", "(f) every export reading the archives (one run)"},
+    };
+    for (const auto& [name, label] : batch) {
+        const TResult& res = r.at(name);
+        std::printf("| %s | %.0f | %.0f | %.2f | %.2f | %.1f |\n", label, res.time.dWall * 1e3, res.time.dCpu * 1e3,
+                    res.time.dWall / one.dWall, res.time.dCpu / one.dCpu, res.dPeakMiB);
+    }
 }
 
 } // namespace

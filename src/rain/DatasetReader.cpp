@@ -393,6 +393,21 @@ TTileDepthsMap ReadTilesValues(const TKConfigData& config, const std::vector<std
     return depths;
 }
 
+TTileDepthsMap ReadLocationsDepths(const TKConfigData& config, const TKCoordData& coord,
+                                   const std::vector<TKLocationData>& locations, const std::string& sDataDir,
+                                   const TKOSTRAExportCallbackFunc& onExport)
+{
+    const TKOSTRA_Transform kvTrans = FindVersionByUrl(config.sUrl).kvTrans;
+    std::vector<std::int32_t> tiles;
+    for (const TKLocationData& kld : locations) {
+        try {
+            tiles.push_back(GetLocationTile(kld, coord, kvTrans));
+        } catch (const Exception&) {
+        }
+    }
+    return ReadTilesValues(config, tiles, sDataDir, onExport);
+}
+
 std::vector<TKOSTRA_Values> ReadTileValues(const TKConfigData& config, std::int32_t iTile, const std::string& sDataDir,
                                            const TKOSTRAExportCallbackFunc& onExport,
                                            std::vector<TReadWarning>& warnings)

@@ -78,6 +78,13 @@ using TTileDepthsMap = std::map<std::int32_t, TTileDepths>;
 TTileDepthsMap ReadTilesValues(const TKConfigData& config, const std::vector<std::int32_t>& tiles,
                                const std::string& sDataDir, const TKOSTRAExportCallbackFunc& onExport);
 
+// ReadTilesValues for the tiles of `locations` (found as GetLocationTile finds them with the
+// store's edition), for a batch export of them. A location GetLocationTile refuses is left out:
+// its own export raises the error.
+TTileDepthsMap ReadLocationsDepths(const TKConfigData& config, const TKCoordData& coord,
+                                   const std::vector<TKLocationData>& locations, const std::string& sDataDir,
+                                   const TKOSTRAExportCallbackFunc& onExport);
+
 // Appends the depths of the lines of `text` (a whole dataset file, header first) that start with
 // `tileText` + ";" for duration `iDuration`. Such a line gives nine depths (further fields are
 // ignored). A line holding the missing marker -99.9, or a field that cannot be a depth (no

@@ -549,6 +549,22 @@ TEST_F(DataReaderArchives, ABatchGivesEachTileWhatReadingItAloneGives)
     EXPECT_EQ(batch.at(10).warnings.size(), 18u);
 }
 
+TEST_F(DataReaderArchives, ABatchOfLocationsReadsTheTilesTheyLieIn)
+{
+    WriteDatasetArchive(Dir(), "StatRR_KOSTRA-DWD-2010R_D0005.csv.zip", "H\n" + Line7("5") + "\n");
+    const TKConfigData config = MakeConfig("2010R", {"StatRR_KOSTRA-DWD-2010R_D0005.csv.zip"});
+    std::vector<TKLocationData> locations(4);
+    locations[0].SetTiles(7, 0);
+    locations[1].SetTiles(1007, 0);       // refused by its own export, not by the batch
+    locations[2].SetLongLat(6.09, 50.46); // no workbook loaded: no tile
+    locations[3].SetTiles(8, 0);
+    const TTileDepthsMap depths = ReadLocationsDepths(config, TKCoordData(), locations, Dir(), nullptr);
+    ASSERT_EQ(depths.size(), 3u);
+    EXPECT_EQ(depths.at(7).values.size(), 9u);
+    EXPECT_TRUE(depths.at(-1).values.empty());
+    EXPECT_EQ(depths.at(8).warnings.front().kind, TReadProblem::NoLine);
+}
+
 TEST_F(DataReaderArchives, NoTileReadsNothingButStillReportsProgress)
 {
     WriteDatasetArchive(Dir(), "StatRR_KOSTRA-DWD-2020_D00005_tab.csv.zip", "H\n-1;1;2;3;4;5;6;7;8;9\n");
