@@ -415,11 +415,38 @@ void TNimboraController::ExportLocation(TExportFormat format, const TKLocationDa
 {
     const TRunGuard guard(FProgress);
     LoadTileGridFor(kld);
-    // The export sees `kld` as the one and current location; the store itself stays as it is.
+    RunExport(format, StoreFor(kld), bUncertainty);
+}
+
+void TNimboraController::ExportLocations(TExportFormat format, const std::vector<TKLocationData>& locations,
+                                         bool bUncertainty, const std::function<void(std::size_t)>& beforeEach)
+{
+    const TRunGuard guard(FProgress);
+    for (const TKLocationData& kld : locations)
+        LoadTileGridFor(kld);
+    const TTileDepthsMap depths =
+        ReadLocationsDepths(FConfig, FCoord, locations, FsWriteDir, [this](std::int64_t iCur, std::int64_t iTotal) {
+            ShowProgress(iCur, iTotal, "Exportiere Daten...");
+        });
+    const auto iTotal = static_cast<std::int64_t>(locations.size());
+    for (std::size_t i = 0; i < locations.size(); ++i) {
+        // The exports read no archive and so report nothing: each location is a step of its own,
+        // which also takes up a stop request before the next file.
+        ShowProgress(static_cast<std::int64_t>(i), iTotal, "Exportiere Daten...");
+        if (beforeEach)
+            beforeEach(i);
+        RunExport(format, StoreFor(locations[i]), bUncertainty, &depths);
+    }
+    ShowProgress(iTotal, iTotal, "Exportiere Daten...");
+}
+
+TKConfigData TNimboraController::StoreFor(const TKLocationData& kld) const
+{
+    // The store itself stays as it is.
     TKConfigData config = FConfig;
     config.aLocations = {kld};
     config.iSelectedLocation = 0;
-    RunExport(format, config, bUncertainty);
+    return config;
 }
 
 void TNimboraController::LoadTileGridFor(const TKLocationData& kld)
@@ -436,7 +463,8 @@ std::int32_t TNimboraController::LocationTile(const TKLocationData& kld)
     return GetLocationTile(kld, FCoord, FindVersionByUrl(FConfig.sUrl).kvTrans);
 }
 
-void TNimboraController::RunExport(TExportFormat format, const TKConfigData& config, bool bUncertainty)
+void TNimboraController::RunExport(TExportFormat format, const TKConfigData& config, bool bUncertainty,
+                                   const TTileDepthsMap* depths)
 {
     std::unique_ptr<TKOSTRA_ExportBase> exporter;
     if (format == TExportFormat::Pdf) {
@@ -448,6 +476,8 @@ void TNimboraController::RunExport(TExportFormat format, const TKConfigData& con
     }
     exporter->OnExport(
         [this](std::int64_t iCur, std::int64_t iTotal) { ShowProgress(iCur, iTotal, "Exportiere Daten..."); });
+    if (depths != nullptr)
+        exporter->UseReadDepths(*depths);
     exporter->ExportDaten(FsWriteDir);
     if (!exporter->Warnings().empty())
         FView.ShowExportWarnings(exporter->Warnings());

@@ -24,6 +24,7 @@
 #include "frame/UserInterface.h"
 #include "geo/TileGrid.h"
 #include "net/HttpClient.h"
+#include "rain/DatasetReader.h"
 #include "update/Updater.h"
 #include "workflow/DataFolderLock.h"
 #include "workflow/ProgressDisplay.h"
@@ -123,6 +124,12 @@ public:
     // Export (long) of a location that need not be stored, with the store's edition and files.
     // With bUncertainty a PDF adds the uncertainty ranges of editions that have them.
     void ExportLocation(TExportFormat format, const TKLocationData& kld, bool bUncertainty = false);
+    // Export (long) of a batch of locations: each file as ExportLocation writes it for its
+    // location alone, but every dataset archive is read once for the whole batch. `beforeEach(i)`
+    // runs before the export of locations[i] asks the view for its file name. A stop request is
+    // taken up while the depths are read and between two exports; the files written before stay.
+    void ExportLocations(TExportFormat format, const std::vector<TKLocationData>& locations, bool bUncertainty,
+                         const std::function<void(std::size_t)>& beforeEach = {});
     // The tile of a location (long): a location given by coordinates is searched in the
     // workbook, loaded when needed; -1 outside the raster or without a registered workbook.
     // Raises when the registered workbook cannot be read.
@@ -195,7 +202,11 @@ private:
     void FillLocationList();
     void ResetTileGrid();
     bool LoadTileGrid();
-    void RunExport(TExportFormat format, const TKConfigData& config, bool bUncertainty);
+    // With `depths`, the export takes its tile's depths from a batch read beforehand.
+    void RunExport(TExportFormat format, const TKConfigData& config, bool bUncertainty,
+                   const TTileDepthsMap* depths = nullptr);
+    // The store with `kld` as its one and current location, as an export of `kld` sees it.
+    TKConfigData StoreFor(const TKLocationData& kld) const;
     // Loads the workbook when `kld` is given by coordinates, one is registered and none is loaded.
     void LoadTileGridFor(const TKLocationData& kld);
     std::string FailureReason(const std::string& sFile) const;
