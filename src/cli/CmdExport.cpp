@@ -185,10 +185,11 @@ int RunExport(const TCliGlobals& globals, TCliArgs& args)
     if (!o.bForce)
         RefuseExisting(targets);
     WarnWithoutTileGrid(locations, session);
-    for (std::size_t i = 0; i < targets.size(); ++i) {
+    CliUI().SetAnswer(o.bForce);
+    session.Controller().ExportLocations(o.format, locations, o.bUncertainty, [&](std::size_t i) {
         std::cerr << locations[i].sLocation << " -> " << targets[i] << '\n';
-        RunOne(o, locations[i], session, targets[i]);
-    }
+        CliUI().SetSaveName(targets[i]);
+    });
     return 0;
 }
 
