@@ -98,15 +98,6 @@ std::vector<TKLocationData> BatchLocations(const TBenchEdition& e)
     return locations;
 }
 
-// The store as the export of one location of a batch sees it.
-TKConfigData StoreFor(const TKConfigData& config, const TKLocationData& kld)
-{
-    TKConfigData copy = config;
-    copy.aLocations = {kld};
-    copy.iSelectedLocation = 0;
-    return copy;
-}
-
 // Every location of the batch exported as XML, each export reading the archives itself or, with
 // `bBatch`, all of them taking the depths read once beforehand.
 void ExportBatch(const TBenchEdition& e, const TKConfigData& config, const TKCoordData& coord, bool bBatch)
@@ -115,7 +106,10 @@ void ExportBatch(const TBenchEdition& e, const TKConfigData& config, const TKCoo
     const TTileDepthsMap depths =
         bBatch ? ReadLocationsDepths(config, coord, locations, e.sDir, nullptr) : TTileDepthsMap();
     for (std::size_t i = 0; i < locations.size(); ++i) {
-        const TKConfigData store = StoreFor(config, locations[i]);
+        // The store as the export of one location of a batch sees it.
+        TKConfigData store = config;
+        store.aLocations.clear();
+        store.AddLocation(locations[i]);
         TKOSTRA_ExportXML exporter(store, coord);
         if (bBatch)
             exporter.UseReadDepths(depths);
@@ -136,6 +130,16 @@ void Export(const TBenchEdition& e, const TKConfigData& config, const TKCoordDat
     exporter.ExportDaten(e.sDir);
     if (exporter.Tile() != e.iCol + 1000 * e.iRow)
         throw std::runtime_error("the export found tile " + std::to_string(exporter.Tile()));
+}
+
+// A batch from nothing loaded, as a command-line run starts.
+void ExportBatchCold(const TBenchEdition& e, const TKConfigData& config, bool bBatch)
+{
+    ResetParameterTable();
+    TKCoordData coord;
+    if (!LoadWorkbook(e, coord))
+        throw std::runtime_error("the workbook did not load");
+    ExportBatch(e, config, coord, bBatch);
 }
 
 double CpuSeconds()
@@ -248,20 +252,12 @@ TCaseTime RunCase(const std::string& name, const TBenchEdition& e, int repeats)
          [&] {
              // nimbora-cli export --all-locations: the workbook and the parameter table are loaded
              // once, the archives read once for the whole batch.
-             ResetParameterTable();
-             TKCoordData coord;
-             if (!LoadWorkbook(e, coord))
-                 throw std::runtime_error("the workbook did not load");
-             ExportBatch(e, config, coord, true);
+             ExportBatchCold(e, config, true);
          }},
         {"f-each-cold",
          [&] {
              // The same batch with every export reading the archives itself, as before.
-             ResetParameterTable();
-             TKCoordData coord;
-             if (!LoadWorkbook(e, coord))
-                 throw std::runtime_error("the workbook did not load");
-             ExportBatch(e, config, coord, false);
+             ExportBatchCold(e, config, false);
          }},
     };
     const auto it = cases.find(name);
