@@ -1,9 +1,7 @@
 // import, tile and export of nimbora-cli, run as the user runs them.
 #include <algorithm>
 #include <filesystem>
-#include <sstream>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -11,6 +9,7 @@
 
 #include "CliDataFolder.h"
 #include "TestSupport.h"
+#include "XmlWithoutDate.h"
 #include "frame/StringUtils.h"
 #include "tools/KostraGen.h"
 
@@ -239,25 +238,15 @@ TEST_F(CliExportTest, AllLocationsWriteWhatEachExportAloneWrites)
     const std::string dir = FDir.File("out");
     TProcessResult r = Cli({"export", "--format", "xml", "--all-locations", "--out-dir", dir});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    const auto withoutTime = [](const std::string& file) {
-        pugi::xml_document doc;
-        EXPECT_TRUE(doc.load_file(file.c_str())) << file;
-        for (pugi::xml_node n;
-             (n = doc.find_node([](pugi::xml_node x) { return std::string_view(x.name()) == "Erstellungsdatum"; }));)
-            n.parent().remove_child(n);
-        std::ostringstream text;
-        doc.save(text);
-        return text.str();
-    };
     for (const auto& [name, file] : std::vector<std::pair<std::string, std::string>>{
              {"Kachel 11/49", "Kachel 11_49.xml"}, {"Münsterbusch", "Münsterbusch.xml"}}) {
         SCOPED_TRACE(name);
         const std::string alone = FDir.File("alone.xml");
         r = Cli({"export", "--format", "xml", "--location", name, "--out", alone, "--force"});
         ASSERT_EQ(r.exitCode, 0) << r.err;
-        const std::string batch = withoutTime(dir + "/" + file);
+        const std::string batch = XmlWithoutCreationDate(dir + "/" + file);
         EXPECT_NE(batch.find("Rasterfeldspalte"), std::string::npos);
-        EXPECT_EQ(batch, withoutTime(alone));
+        EXPECT_EQ(batch, XmlWithoutCreationDate(alone));
     }
 }
 

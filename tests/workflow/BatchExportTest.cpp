@@ -2,12 +2,9 @@
 // what each export had to go without told once per location, and a stop between two files.
 #include <algorithm>
 #include <filesystem>
-#include <sstream>
-#include <string_view>
-
-#include <pugixml.hpp>
 
 #include "WorkflowFixture.h"
+#include "XmlWithoutDate.h"
 #include "frame/Progress.h"
 #include "frame/StringUtils.h"
 
@@ -16,57 +13,51 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// An XML file without its time of writing.
-std::string WithoutCreationDate(const std::string& file)
-{
-    pugi::xml_document doc;
-    EXPECT_TRUE(doc.load_file(file.c_str())) << file;
-    for (pugi::xml_node n;
-         (n = doc.find_node([](pugi::xml_node x) { return std::string_view(x.name()) == "Erstellungsdatum"; }));)
-        n.parent().remove_child(n);
-    std::ostringstream text;
-    doc.save(text);
-    return text.str();
-}
-
 long ShownWarnings(const TRecordingView& view)
 {
     return std::count_if(view.events.begin(), view.events.end(),
                          [](const std::string& e) { return StartsWith(e, "ShowExportWarnings"); });
 }
 
-TKLocationData MissingTile()
+TKLocationData TileLocation(const std::string& name, std::int32_t iCol, std::int32_t iRow)
 {
     TKLocationData kld;
     kld.Init();
-    kld.sLocation = "Fehlend";
-    kld.SetTiles(0, 0); // marked missing by the edition
+    kld.sLocation = name;
+    kld.SetTiles(iCol, iRow);
     return kld;
 }
 
+// A location by coordinates, one by a tile with depths and one by a tile the edition marks
+// missing: the same files, and the same warnings told as often, as exporting each alone.
 TEST_F(WorkflowTest, ABatchWritesWhatEachExportAloneWrites)
 {
     auto program = StartAndDownload(Muensterbusch());
     TRecordingView& view = program->view;
-    const std::vector<TKLocationData> locations = {Muensterbusch(), MissingTile()};
-    view.saveNames = {FWork.File("a.xml"), FWork.File("b.xml")};
+    const std::vector<TKLocationData> locations = {Muensterbusch(), TileLocation("Kachel", 11, 49),
+                                                   TileLocation("Fehlend", 0, 0)};
+    view.saveNames = {FWork.File("0.xml"), FWork.File("1.xml"), FWork.File("2.xml")};
     std::vector<std::size_t> announced;
     program->controller.ExportLocations(TExportFormat::Xml, locations, false,
                                         [&](std::size_t i) { announced.push_back(i); });
-    EXPECT_EQ(announced, (std::vector<std::size_t>{0, 1}));
-    EXPECT_EQ(ShownWarnings(view), 1) << "only the missing tile had to go without";
-    ASSERT_EQ(view.exportWarnings.size(), 18u);
-    const std::vector<std::string> batchWarnings = view.exportWarnings;
+    EXPECT_EQ(announced, (std::vector<std::size_t>{0, 1, 2}));
     EXPECT_EQ(view.progressStarts, view.progressEnds);
     EXPECT_TRUE(view.bWindowEnabled);
+    const long iBatchShown = ShownWarnings(view);
+    const std::vector<std::string> batchWarnings = view.exportWarnings;
+    ASSERT_FALSE(batchWarnings.empty());
 
+    view.events.clear();
     view.exportWarnings.clear();
-    view.saveNames = {FWork.File("a1.xml"), FWork.File("b1.xml")};
-    program->controller.ExportLocation(TExportFormat::Xml, locations[0]);
-    program->controller.ExportLocation(TExportFormat::Xml, locations[1]);
+    for (std::size_t i = 0; i < locations.size(); ++i) {
+        SCOPED_TRACE(locations[i].sLocation);
+        const std::string alone = FWork.File("alone" + std::to_string(i) + ".xml");
+        view.saveNames = {alone};
+        program->controller.ExportLocation(TExportFormat::Xml, locations[i]);
+        EXPECT_EQ(XmlWithoutCreationDate(FWork.File(std::to_string(i) + ".xml")), XmlWithoutCreationDate(alone));
+    }
+    EXPECT_EQ(ShownWarnings(view), iBatchShown);
     EXPECT_EQ(view.exportWarnings, batchWarnings);
-    EXPECT_EQ(WithoutCreationDate(FWork.File("a.xml")), WithoutCreationDate(FWork.File("a1.xml")));
-    EXPECT_EQ(WithoutCreationDate(FWork.File("b.xml")), WithoutCreationDate(FWork.File("b1.xml")));
 }
 
 TEST_F(WorkflowTest, AStoppedBatchKeepsTheFilesWrittenBefore)
@@ -74,7 +65,8 @@ TEST_F(WorkflowTest, AStoppedBatchKeepsTheFilesWrittenBefore)
     auto program = StartAndDownload(Muensterbusch());
     TRecordingView& view = program->view;
     view.saveNames = {FWork.File("a.xml"), FWork.File("b.xml")};
-    EXPECT_THROW(program->controller.ExportLocations(TExportFormat::Xml, {Muensterbusch(), MissingTile()}, false,
+    EXPECT_THROW(program->controller.ExportLocations(TExportFormat::Xml,
+                                                     {TileLocation("Kachel", 11, 49), Muensterbusch()}, false,
                                                      [&](std::size_t) { program->controller.RequestStop(); }),
                  EStopped);
     EXPECT_TRUE(StartsWith(ReadFileBytes(FWork.File("a.xml")), "<?xml"));
