@@ -1,0 +1,65 @@
+#pragma once
+// Helpers of the dialog tests: acting inside a modal dialog once it is open, and finding its
+// controls by the names they have in the designs.
+#include <QApplication>
+#include <QDialog>
+#include <QMessageBox>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace nimbora::test {
+
+// Runs `act` once with the modal dialog that opens next (from inside its event loop). Call it
+// right before the code that opens the dialog; `act` should close it. The answer is the watch,
+// to be stopped when no dialog came.
+inline QPointer<QTimer> WhenModal(std::function<void(QDialog&)> act)
+{
+    // The dialog shows before its event loop runs; a timer of that loop finds it.
+    auto* timer = new QTimer(qApp);
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, act = std::move(act)] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr || !dialog->isVisible())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        act(*dialog);
+    });
+    timer->start();
+    return timer;
+}
+
+// The text of the message box that `trigger` shows (which is closed with OK), or
+// "<keine Meldung>".
+inline QString MessageOf(const std::function<void()>& trigger)
+{
+    QString text = QStringLiteral("<keine Meldung>");
+    const QPointer<QTimer> watch = WhenModal([&](QDialog& d) {
+        if (auto* box = qobject_cast<QMessageBox*>(&d))
+            text = box->text();
+        else
+            text = QStringLiteral("<anderes Fenster>");
+        d.accept();
+    });
+    trigger();
+    if (watch != nullptr) {
+        watch->stop();
+        watch->deleteLater();
+    }
+    return text;
+}
+
+// The control named `name` (the design's name) inside `window`; fails the test when missing.
+template <class T>
+T* Control(const QWidget& window, const char* name)
+{
+    T* control = window.findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(control, nullptr) << name;
+    return control;
+}
+
+} // namespace nimbora::test
