@@ -44,7 +44,8 @@ TPopupComboBoxButton::TPopupComboBoxButton(QWidget* parent)
     NBitBtn->setFixedSize(height, height);
     setFixedHeight(height);
 
-    NComboBox->lineEdit()->installEventFilter(this);
+    // The combo box is the focus widget and hands the keys to its line edit itself.
+    NComboBox->installEventFilter(this);
     connect(NComboBox->lineEdit(), &QLineEdit::textEdited, this,
             [this] { Raise("TPopupComboBoxButton.NComboBoxChange", NOnAuswahlChange); });
     connect(NComboBox, qOverload<int>(&QComboBox::activated), this, [this] {
@@ -63,7 +64,7 @@ void TPopupComboBoxButton::Raise(const char* where, const TNotifyEvent& handler)
 
 bool TPopupComboBoxButton::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched != NComboBox->lineEdit() || event->type() != QEvent::KeyPress || !NOnKeyPress)
+    if (watched != NComboBox || event->type() != QEvent::KeyPress || !NOnKeyPress)
         return QFrame::eventFilter(watched, event);
     auto* keyEvent = static_cast<QKeyEvent*>(event);
     QChar key;

@@ -54,8 +54,8 @@ protected:
         }
         void Type(const QString& text) const
         {
-            Field()->setFocus();
-            QTest::keyClicks(Field(), text);
+            edSearch->ComboBox()->setFocus();
+            QTest::keyClicks(edSearch->ComboBox(), text);
         }
         void SearchFor(const QString& text) const
         {
@@ -174,7 +174,7 @@ TEST_F(PlaceSearch, EnterInTheFieldSearchesAndADoubleClickConfirms)
     TLocation place;
     const bool confirmed = Run(place, [](TView& v) {
         v.Type(QStringLiteral("Berlin"));
-        QTest::keyClick(v.Field(), Qt::Key_Return);
+        QTest::keyClick(v.edSearch->ComboBox(), Qt::Key_Return);
         ASSERT_EQ(v.Results(),
                   QStringList({QStringLiteral("Berlin, Deutschland"), QStringLiteral("Berlin, Wisconsin")}));
         EXPECT_TRUE(v.dialog.isVisible()) << "Enter searches; it does not confirm";

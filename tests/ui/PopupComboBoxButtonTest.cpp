@@ -25,7 +25,8 @@ protected:
             ++changes;
         });
     }
-    void Type(const QString& text) { QTest::keyClicks(box.ComboBox()->lineEdit(), text); }
+    // Keys go to the combo box, the focus widget, as from the keyboard.
+    void Type(const QString& text) { QTest::keyClicks(box.ComboBox(), text); }
 
     TPopupComboBoxButton box;
     int changes = 0;
@@ -77,7 +78,7 @@ TEST_F(PopupComboBoxButton, EachTypedCharacterAndEachPickRaisesOneChange)
 {
     box.Auswahl_Add("Hamburg");
     box.Auswahl_Add("Bremen");
-    box.ComboBox()->lineEdit()->setFocus();
+    box.ComboBox()->setFocus();
     Type(QStringLiteral("Ber"));
     EXPECT_EQ(changes, 3);
     EXPECT_EQ(box.Auswahl_Count(), 2) << "typing adds nothing to the history by itself";
@@ -120,9 +121,9 @@ TEST_F(PopupComboBoxButton, KeyPressSeesEachCharacterAndEnterAndCanDropOne)
         if (key == QLatin1Char('x'))
             key = QChar();
     });
-    box.ComboBox()->lineEdit()->setFocus();
+    box.ComboBox()->setFocus();
     Type(QStringLiteral("axb"));
-    QTest::keyClick(box.ComboBox()->lineEdit(), Qt::Key_Return);
+    QTest::keyClick(box.ComboBox(), Qt::Key_Return);
     EXPECT_EQ(seen, QStringLiteral("axb\r"));
     EXPECT_EQ(box.Auswahl_Text(), "ab");
     EXPECT_EQ(box.Auswahl_Count(), 0) << "Enter adds no entry";
@@ -132,7 +133,7 @@ TEST_F(PopupComboBoxButton, AnErrorOfAHandlerIsShownAndTheControlCarriesOn)
 {
     box.SetOnAuswahlChange([](TPopupComboBoxButton*) { throw std::runtime_error("kaputt"); });
     TModalCatcher catcher;
-    box.ComboBox()->lineEdit()->setFocus();
+    box.ComboBox()->setFocus();
     Type(QStringLiteral("a"));
     ASSERT_EQ(catcher.caught.size(), 1u);
     EXPECT_EQ(catcher.caught[0].text, QStringLiteral("TPopupComboBoxButton.NComboBoxChange: kaputt"));
