@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QPushButton>
 
 namespace nimbora {
 
@@ -140,6 +141,14 @@ void BindButton(QAbstractButton* button, QAction* action)
     sync();
     QObject::connect(action, &QAction::changed, button, sync);
     QObject::connect(button, &QAbstractButton::clicked, action, &QAction::trigger);
+}
+
+QPushButton* ActionButton(QAction* action, QWidget* parent, const char* name)
+{
+    auto* button = new QPushButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    BindButton(button, action);
+    return button;
 }
 
 } // namespace nimbora

@@ -6,6 +6,8 @@
 
 class QAbstractButton;
 class QAction;
+class QPushButton;
+class QWidget;
 
 namespace nimbora {
 
@@ -28,5 +30,7 @@ QIcon ActionPicture(TActionPicture picture);
 // The button shows the action's text (with its access key), icon and hint, is enabled with it
 // and triggers it when clicked.
 void BindButton(QAbstractButton* button, QAction* action);
+// A push button named `name` bound to `action`.
+QPushButton* ActionButton(QAction* action, QWidget* parent, const char* name);
 
 } // namespace nimbora

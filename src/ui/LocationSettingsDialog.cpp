@@ -182,12 +182,11 @@ TKOSTRAEinstellungen::TKOSTRAEinstellungen(QWidget* owner)
 
     auto* bottom = new QHBoxLayout;
     bottom->addStretch(1);
-    for (auto [action, name] : {std::pair{AcCancel, "btnCancel"}, std::pair{AcOk, "btnOk"}}) {
-        auto* button = new QPushButton(Panel());
-        button->setObjectName(QString::fromLatin1(name));
-        BindButton(button, action);
-        bottom->addWidget(button);
-    }
+    bottom->addWidget(ActionButton(AcCancel, Panel(), "btnCancel"));
+    QPushButton* ok = ActionButton(AcOk, Panel(), "btnOk");
+    // Enter in an input moves on to the next one; on a focused button it presses that one.
+    ok->setDefault(true);
+    bottom->addWidget(ok);
     layout->addLayout(bottom);
 
     FGroupItems = {{cbCoordinate, {edXCoord, edYCoord, klpCoord}},

@@ -26,14 +26,6 @@ TKOSTRAOSM::TGeoCodingFactory& GeoCodingFactory()
     return factory;
 }
 
-QPushButton* ActionButton(QAction* action, QWidget* parent, const char* name)
-{
-    auto* button = new QPushButton(parent);
-    button->setObjectName(QString::fromLatin1(name));
-    BindButton(button, action);
-    return button;
-}
-
 } // namespace
 
 void TKOSTRAOSM::SetGeoCodingFactory(TGeoCodingFactory factory)
@@ -80,7 +72,10 @@ TKOSTRAOSM::TKOSTRAOSM(QWidget* owner)
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(ActionButton(AcCancel, Panel(), "Button2"));
-    buttons->addWidget(ActionButton(AcOk, Panel(), "Button1"));
+    QPushButton* ok = ActionButton(AcOk, Panel(), "Button1");
+    // Enter in the search field searches; on a focused button it presses that one.
+    ok->setDefault(true);
+    buttons->addWidget(ok);
     layout->addLayout(buttons);
 
     auto* status = new QStatusBar(this);

@@ -108,10 +108,7 @@ TVersionConfig::TVersionConfig(QWidget* form)
     cbUpdater->setObjectName(QStringLiteral("cbUpdater"));
     bottom->addWidget(cbUpdater);
     bottom->addStretch(1);
-    auto* close = new QPushButton(Panel());
-    close->setObjectName(QStringLiteral("Button1"));
-    BindButton(close, acOk);
-    bottom->addWidget(close);
+    bottom->addWidget(ActionButton(acOk, Panel(), "Button1"));
     layout->addLayout(bottom);
 
     setMinimumWidth(290);
@@ -188,6 +185,8 @@ void TVersionConfig::ShowSelectedVersion()
     const TKOSTRA_LinkData rec = FindVersion(cbVersions->currentText().toStdString());
     edVersion->setText(QString::fromStdString(rec.sVersNr));
     edUrl->setText(QString::fromStdString(rec.sUrl));
+    // A long address shows its beginning, where the server is named.
+    edUrl->setCursorPosition(0);
 }
 
 void TVersionConfig::UpdateActionStates()
