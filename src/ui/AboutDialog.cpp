@@ -103,11 +103,19 @@ QPixmap AddressPicture()
     painter.setFont(font);
     painter.setPen(kTitleColor);
     painter.drawText(QRectF(38, 3, 156, 18), Qt::AlignLeft | Qt::AlignVCenter, QString::fromStdString(MakerName()));
-    font.setPixelSize(10);
+    // An address longer than the picture is written smaller, down to a size still legible.
+    const QRectF addressBox(38, 21, 156, 16);
+    const QString address = QString::fromStdString(MakerAddress());
     font.setBold(false);
+    for (int size = 10; size >= 7; --size) {
+        font.setPixelSize(size);
+        if (QFontMetricsF(font).horizontalAdvance(address) <= addressBox.width())
+            break;
+    }
     painter.setFont(font);
     painter.setPen(QColor(60, 60, 60));
-    painter.drawText(QRectF(38, 21, 156, 16), Qt::AlignLeft | Qt::AlignVCenter, QString::fromStdString(MakerAddress()));
+    painter.drawText(addressBox, Qt::AlignLeft | Qt::AlignVCenter,
+                     QFontMetricsF(font).elidedText(address, Qt::ElideRight, addressBox.width()));
     painter.end();
     return picture;
 }
