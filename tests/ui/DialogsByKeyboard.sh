@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Adds a location by the keyboard alone on a virtual X screen: a name typed, the place search
+# opened from it (Tab, Space), searched by Enter against the test server, the first place taken
+# (Alt+Ü) and the location confirmed (Alt+Ü). The dialog must hand back the found place.
+#   DialogsByKeyboard.sh DRIVER SHOWCASE
+set -euo pipefail
+driver=$1 showcase=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+"$driver" --sleep 0.3 --type "Berlin" --key Tab --key space --wait-window KOSTRAOSM --key Return --sleep 0.8 \
+  --key alt+udiaeresis --wait-window "neuen Ort" --window-shot "$work/location.png" --key alt+udiaeresis \
+  --expect-exit -- "$showcase" --location-add >"$work/out.txt"
+[ -s "$work/location.png" ] || { echo "no screenshot"; exit 1; }
+expected="OK Berlin, Deutschland 52.5170365 13.3888599"
+grep -qx "$expected" "$work/out.txt" || { echo "expected \"$expected\", got:"; cat "$work/out.txt"; exit 1; }
