@@ -1,40 +1,30 @@
 #include "DialogEntryPoints.h"
 
-#include <QApplication>
-#include <QMessageBox>
-
-#include "ErrorDisplay.h"
+#include "AboutDialog.h"
+#include "LocationSettingsDialog.h"
+#include "VersionConfigDialog.h"
 
 namespace nimbora {
 
-namespace {
-
-// Until the dialogs are part of the program, their commands say so instead of opening them.
-void ShowDialogNotAvailable(QWidget* owner, const QString& dialog)
+std::optional<TKLocationData> KOSTRAEinstellungenDlg(QWidget* owner, const TKLocationData& kld,
+                                                     const std::vector<std::string>& takenNames,
+                                                     const std::string& sCaption, bool bCanAlwaysCancel,
+                                                     bool bHasConnection)
 {
-    QMessageBox box(QMessageBox::Information, QApplication::applicationDisplayName(),
-                    QStringLiteral("Der Dialog \"%1\" ist in dieser Programmversion noch nicht verfügbar.").arg(dialog),
-                    QMessageBox::Ok, owner);
-    ExecCentred(box, owner);
+    TKLocationData edited = kld;
+    if (!TKOSTRAEinstellungen::Dlg(owner, edited, takenNames, sCaption, bCanAlwaysCancel, bHasConnection))
+        return std::nullopt;
+    return edited;
 }
 
-} // namespace
-
-std::optional<TKLocationData> KOSTRAEinstellungenDlg(QWidget* owner, const TKLocationData&,
-                                                     const std::vector<std::string>&, const std::string&, bool, bool)
+void VersionConfigDlg(QWidget* owner, const std::string& sIniFile, bool& bActive, const std::string& sVersion)
 {
-    ShowDialogNotAvailable(owner, QStringLiteral("Ortseinstellungen"));
-    return std::nullopt;
+    TVersionConfig::Dlg(owner, sIniFile, bActive, sVersion);
 }
 
-void VersionConfigDlg(QWidget* owner, const std::string&, bool&, const std::string&)
+void VersionKOSTRADlg(QWidget* owner, const std::string& sCaption)
 {
-    ShowDialogNotAvailable(owner, QStringLiteral("Versionen konfigurieren"));
-}
-
-void VersionKOSTRADlg(QWidget* owner, const std::string&)
-{
-    ShowDialogNotAvailable(owner, QStringLiteral("Programminfo"));
+    TVersionKOSTRA::Dlg(sCaption, owner);
 }
 
 } // namespace nimbora
