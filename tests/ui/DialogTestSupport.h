@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QString>
+#include <QTest>
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
@@ -27,6 +28,9 @@ inline QPointer<QTimer> WhenModal(std::function<void(QDialog&)> act)
             return;
         timer->stop();
         timer->deleteLater();
+        // As the user's click would: keys then reach the focused control, not the window alone.
+        QApplication::setActiveWindow(dialog);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
         act(*dialog);
     });
     timer->start();
