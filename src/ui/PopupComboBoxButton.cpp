@@ -56,6 +56,16 @@ TPopupComboBoxButton::TPopupComboBoxButton(QWidget* parent)
             [this] { Raise("TPopupComboBoxButton.NBitBtnClick", NOnButtonClick); });
 }
 
+// The base destructor still hides the children, and a combo box losing the focus then reports an
+// activation: its connections to this half-destroyed object must end first.
+TPopupComboBoxButton::~TPopupComboBoxButton()
+{
+    NComboBox->removeEventFilter(this);
+    NComboBox->disconnect(this);
+    NComboBox->lineEdit()->disconnect(this);
+    NBitBtn->disconnect(this);
+}
+
 void TPopupComboBoxButton::Raise(const char* where, const TNotifyEvent& handler)
 {
     if (handler)

@@ -31,6 +31,7 @@ public:
     using TKeyPressEvent = std::function<void(TPopupComboBoxButton* sender, QChar& key)>;
 
     explicit TPopupComboBoxButton(QWidget* parent = nullptr);
+    ~TPopupComboBoxButton() override;
 
     void SetOnAuswahlChange(TNotifyEvent handler) { NOnAuswahlChange = std::move(handler); }
     void SetOnAuswahlClick(TNotifyEvent handler) { NOnAuswahlClick = std::move(handler); }

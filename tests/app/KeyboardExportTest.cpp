@@ -40,7 +40,9 @@ protected:
         const char* path = std::getenv("PATH");
         TChildProcess driver(argv,
                              {"PATH=" + FWork.File("bin") + ":" + (path != nullptr ? path : "/usr/bin:/bin"),
-                              "XDG_CONFIG_HOME=" + FWork.File("config"), "LANG=de_DE.UTF-8", "NIMBORA_GUI_TIMEOUT=60"});
+                              "XDG_CONFIG_HOME=" + FWork.File("config"), "LANG=de_DE.UTF-8", "NIMBORA_GUI_TIMEOUT=60",
+                              // Under the sanitizers: what Qt's xcb plugin libraries keep until exit.
+                              "LSAN_OPTIONS=suppressions=" NIMBORA_TEST_SOURCE_DIR "/../lsan-qt.supp"});
         return driver.Wait();
     }
 };
