@@ -135,6 +135,34 @@ bool RunningAsRoot()
     return geteuid() == 0;
 }
 
+namespace {
+
+// Reads what a child's stdout and stderr pipes hold into their sinks; a pipe at its end is closed
+// and set to -1. The bytes read, or -1 when poll fails or times out.
+long ReadOutputs(int (&ends)[2], std::string* const (&sinks)[2], int timeoutMs)
+{
+    pollfd fds[2] = {{ends[0], POLLIN, 0}, {ends[1], POLLIN, 0}};
+    if (poll(fds, 2, timeoutMs) <= 0)
+        return -1;
+    long bytes = 0;
+    for (int i = 0; i < 2; ++i) {
+        if (fds[i].fd < 0 || fds[i].revents == 0)
+            continue;
+        char buf[4096];
+        const ssize_t n = read(fds[i].fd, buf, sizeof buf);
+        if (n > 0) {
+            sinks[i]->append(buf, static_cast<std::size_t>(n));
+            bytes += n;
+        } else {
+            close(ends[i]);
+            ends[i] = -1;
+        }
+    }
+    return bytes;
+}
+
+} // namespace
+
 TProcessResult RunProcess(const std::vector<std::string>& argv)
 {
     int outPipe[2], errPipe[2];
@@ -164,26 +192,11 @@ TProcessResult RunProcess(const std::vector<std::string>& argv)
     }
 
     TProcessResult result;
-    pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
+    int ends[2] = {outPipe[0], errPipe[0]};
     std::string* sinks[2] = {&result.out, &result.err};
-    int open = 2;
-    while (open > 0) {
-        if (poll(fds, 2, -1) < 0)
+    while (ends[0] >= 0 || ends[1] >= 0)
+        if (ReadOutputs(ends, sinks, -1) < 0)
             break;
-        for (int i = 0; i < 2; ++i) {
-            if (fds[i].fd < 0 || fds[i].revents == 0)
-                continue;
-            char buf[4096];
-            const ssize_t n = read(fds[i].fd, buf, sizeof buf);
-            if (n > 0) {
-                sinks[i]->append(buf, static_cast<std::size_t>(n));
-            } else {
-                close(fds[i].fd);
-                fds[i].fd = -1;
-                --open;
-            }
-        }
-    }
     int status = 0;
     waitpid(pid, &status, 0);
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -244,26 +257,12 @@ TChildProcess::~TChildProcess()
 
 bool TChildProcess::ReadSome(int timeoutMs)
 {
-    pollfd fds[2] = {{FOut, POLLIN, 0}, {FErr, POLLIN, 0}};
-    if (poll(fds, 2, timeoutMs) <= 0)
-        return false;
-    bool bRead = false;
+    int ends[2] = {FOut, FErr};
     std::string* sinks[2] = {&FResult.out, &FResult.err};
-    int* ends[2] = {&FOut, &FErr};
-    for (int i = 0; i < 2; ++i) {
-        if (fds[i].fd < 0 || fds[i].revents == 0)
-            continue;
-        char buf[4096];
-        const ssize_t n = read(fds[i].fd, buf, sizeof buf);
-        if (n > 0) {
-            sinks[i]->append(buf, static_cast<std::size_t>(n));
-            bRead = true;
-        } else {
-            close(*ends[i]);
-            *ends[i] = -1;
-        }
-    }
-    return bRead;
+    const long bytes = ReadOutputs(ends, sinks, timeoutMs);
+    FOut = ends[0];
+    FErr = ends[1];
+    return bytes > 0;
 }
 
 bool TChildProcess::WaitFor(const std::string& text, bool bStderr, int seconds)
