@@ -4,9 +4,11 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <type_traits>
 
 #include "frame/Errors.h"
+#include "frame/ReplacingFile.h"
 #include "frame/TextEncoding.h"
 
 namespace nimbora {
@@ -65,10 +67,22 @@ public:
         Check();
     }
 
+    // The document is made in memory and replaces the file only when complete, so that a full
+    // disk or a crash never leaves a truncated PDF in place of an earlier one.
     void Save()
     {
-        HPDF_SaveToFile(FDoc.get(), FFileName.c_str());
+        HPDF_SaveToStream(FDoc.get());
         Check();
+        std::string bytes(HPDF_GetStreamSize(FDoc.get()), '\0');
+        HPDF_UINT32 size = static_cast<HPDF_UINT32>(bytes.size());
+        const HPDF_STATUS read = HPDF_ReadFromStream(FDoc.get(), reinterpret_cast<HPDF_BYTE*>(bytes.data()), &size);
+        // Reading to the last byte may report the stream's end, which is no fault here.
+        if (read == HPDF_STREAM_EOF && FErrors.Error == HPDF_STREAM_EOF)
+            FErrors = {};
+        Check();
+        if (size != bytes.size())
+            throw Exception("Die PDF-Bibliothek lieferte das Dokument \"" + FFileName + "\" nicht vollständig.");
+        ReplaceFileContent(FFileName, bytes);
     }
 
 private:

@@ -4,7 +4,6 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
-#include <fstream>
 #include <iterator>
 #include <sstream>
 
@@ -16,6 +15,7 @@
 #include "core/RainYield.h"
 #include "frame/Errors.h"
 #include "frame/NumberText.h"
+#include "frame/ReplacingFile.h"
 #include "geo/Tolerance.h"
 #include "rain/ParameterCheck.h"
 
@@ -69,12 +69,9 @@ void SaveLatin1(const pugi::xml_document& doc, const std::string& sFileName)
 {
     std::ostringstream utf8;
     doc.save(utf8, "  ", pugi::format_indent, pugi::encoding_utf8);
-    const std::string bytes = XmlUtf8ToLatin1(utf8.str());
-    std::ofstream file(sFileName, std::ios::binary | std::ios::trunc);
-    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    file.close();
-    if (!file)
-        throw EFileError("Die Datei \"" + sFileName + "\" konnte nicht geschrieben werden.");
+    // Replaces the file only when complete: a full disk never leaves a truncated document in
+    // place of an earlier one.
+    ReplaceFileContent(sFileName, XmlUtf8ToLatin1(utf8.str()));
 }
 
 } // namespace

@@ -1,4 +1,8 @@
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -12,6 +16,7 @@
 #include "TestSupport.h"
 #include "core/EditionCatalogue.h"
 #include "export/ExportDriver.h"
+#include "export/PdfExport.h"
 #include "export/XmlExport.h"
 #include "frame/DateTimeUtils.h"
 #include "frame/Errors.h"
@@ -531,6 +536,42 @@ TEST_F(ExportDriverTest, UnwritableTargetRaisesWithoutTheFinishedMessage)
     ui.saveNames.push_back("/proc/nimbora-no-such-folder/k.xml");
     EXPECT_THROW(Run(ui), EFileError);
     EXPECT_TRUE(ui.messages.empty());
+}
+
+// A disk that fills up while an export is written: with the file size limit every write past
+// 1 KB fails as on a full disk. In a child process, so that the limit ends with it.
+TEST_F(ExportDriverTest, AnExportThatCannotBeCompletedKeepsTheEarlierFile)
+{
+    for (const std::string name : {"k.xml", "k.pdf"}) {
+        SCOPED_TRACE(name);
+        const std::string file = FData.Temp().File(name);
+        WriteFileBytes(file, "old");
+        const auto exportOntoAFullDisk = [&] {
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{1024, 1024};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            TRecordingUI ui;
+            ui.saveNames = {file};
+            ui.answers = {true};
+            FConfig = FData.Config(TileLocation(123, 45));
+            try {
+                if (EndsWith(name, ".pdf"))
+                    TKOSTRA_ExportPDF(FConfig, FCoord).ExportDaten(FData.Dir());
+                else
+                    TKOSTRA_ExportXML(FConfig, FCoord).ExportDaten(FData.Dir());
+            } catch (const EFileError&) {
+                std::_Exit(3);
+            }
+            std::_Exit(0);
+        };
+        EXPECT_EXIT(exportOntoAFullDisk(), ::testing::ExitedWithCode(3), "");
+        EXPECT_EQ(ReadFileBytes(file), "old");
+        std::vector<std::string> left;
+        for (const auto& entry : std::filesystem::directory_iterator(FData.Temp().Path()))
+            if (StartsWith(entry.path().filename().string(), name + ".part"))
+                left.push_back(entry.path().filename().string());
+        EXPECT_EQ(left, std::vector<std::string>{});
+    }
 }
 
 // ---- the parameter cross-check of the 2020 edition --------------------------------------------
