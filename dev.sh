@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing (Debian 12), builds, and then starts the program or runs all tests.
 #   ./dev.sh run [ARGS...]   build and start nimbora, the program, with ARGS (--data-dir DIR)
-#   ./dev.sh test            build and run the whole suite, then again built with ASan and UBSan
+#   ./dev.sh test            build the programs and run their end-to-end tests, then build everything
+#                            with ASan and UBSan and run the whole suite
 #   ./dev.sh format          apply the house style (.clang-format) to every C++ file in git
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -29,10 +30,9 @@ install_missing() { # install_missing PACKAGE...
   "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
-build() { # build DIR [cmake options...]
+configure() { # configure DIR [cmake options...]
   local dir=$1; shift
   cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
-  cmake --build "$dir"
 }
 
 mode=${1:-run}
@@ -40,15 +40,20 @@ mode=${1:-run}
 case "$mode" in
   run)
     install_missing "${packages[@]}"
-    build build
+    configure build
+    cmake --build build
     # The program with its window; without a display it says so and names nimbora-cli.
     exec build/src/app/nimbora "$@"
     ;;
   test)
     install_missing "${packages[@]}"
-    build build
-    ctest --test-dir build --output-on-failure -j2
-    build build-asan -DNIMBORA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+    # The programs as a user builds them, tested end to end (label "programs") ...
+    configure build
+    cmake --build build --target nimbora nimbora-cli app_tests cli_tests
+    ctest --test-dir build --output-on-failure -j2 -L programs
+    # ... and everything built with ASan and UBSan, where every test runs.
+    configure build-asan -DNIMBORA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+    cmake --build build-asan
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
       ctest --test-dir build-asan --output-on-failure -j2
     ;;
