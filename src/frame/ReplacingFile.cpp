@@ -1,11 +1,14 @@
 #include "ReplacingFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,15 +36,53 @@ mode_t NewFileMode()
     return static_cast<mode_t>(0666 & ~CurrentUmask());
 }
 
+constexpr std::string_view kPartInfix = ".part";
+constexpr std::size_t kPartSuffixLength = 6; // the XXXXXX of mkstemp
+
+bool IsPartSuffix(std::string_view suffix)
+{
+    return suffix.size() == kPartSuffixLength && std::all_of(suffix.begin(), suffix.end(), [](char c) {
+               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+           });
+}
+
+// Part files of `target` that a killed writer left behind. A writer holds a lock on its part file
+// until it ends, so a part file that can be locked has no writer any more; one being written by
+// another process right now is left alone.
+void RemoveAbandonedParts(const std::string& target)
+{
+    namespace fs = std::filesystem;
+    const fs::path targetPath(target);
+    const std::string prefix = targetPath.filename().string() + std::string(kPartInfix);
+    const fs::path folder = targetPath.has_parent_path() ? targetPath.parent_path() : fs::path(".");
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() != prefix.size() + kPartSuffixLength || name.compare(0, prefix.size(), prefix) != 0 ||
+            !IsPartSuffix(std::string_view(name).substr(prefix.size())))
+            continue;
+        const int fd = ::open(it->path().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlink(it->path().c_str());
+        ::close(fd);
+    }
+}
+
 } // namespace
 
 TReplacingFile::TReplacingFile(std::string target)
     : FsTarget(std::move(target))
-    , FsPath(FsTarget + ".partXXXXXX")
+    , FsPath(FsTarget + std::string(kPartInfix) + "XXXXXX")
 {
+    RemoveAbandonedParts(FsTarget);
     FFd = ::mkstemp(FsPath.data());
     if (FFd < 0)
         Fail("kann nicht erstellt werden");
+    // Held until the file is committed or removed: tells a later writer that it is not abandoned.
+    ::flock(FFd, LOCK_EX);
 }
 
 TReplacingFile::~TReplacingFile()

@@ -11,8 +11,9 @@ namespace nimbora {
 
 class TReplacingFile {
 public:
-    // Creates "<target>.part<random>" in the target's folder. Every error raised by this class is
-    // an EFileError whose message names the target, so callers can tell a local-file failure.
+    // Creates "<target>.part<random>" in the target's folder, after removing the part files of
+    // the same target that killed writers left there. Every error raised by this class is an
+    // EFileError whose message names the target, so callers can tell a local-file failure.
     explicit TReplacingFile(std::string target);
     // An unfinished file disappears; the target stays as it was.
     ~TReplacingFile();
