@@ -53,12 +53,15 @@ std::map<std::string, std::string> Contents(const fs::path& folder)
 
 class CliDiskFault : public ::testing::Test {
 protected:
+    // Root needs no user namespace for a mount of its own, and gets none inside a chroot.
+    static std::string Namespaces() { return RunningAsRoot() ? "-m" : "-rm"; }
+
     void SetUp() override
     {
         fs::create_directories(FMount);
         fs::create_directories(FBack);
-        const TProcessResult probe = RunProcess(
-            {"/usr/bin/unshare", "-rm", "/bin/sh", "-c", "mount -t tmpfs -o size=4k tmpfs \"$1\"", "sh", FMount});
+        const TProcessResult probe = RunProcess({"/usr/bin/unshare", Namespaces(), "/bin/sh", "-c",
+                                                 "mount -t tmpfs -o size=4k tmpfs \"$1\"", "sh", FMount});
         if (probe.exitCode != 0)
             GTEST_SKIP() << "no mount namespace here: " << probe.err;
     }
@@ -70,7 +73,7 @@ protected:
                               const std::vector<std::string>& args)
     {
         std::vector<std::string> argv{"/usr/bin/unshare",
-                                      "-rm",
+                                      Namespaces(),
                                       "/bin/sh",
                                       "-c",
                                       kRunOnTmpfs,
