@@ -7,7 +7,10 @@ set -euo pipefail
 driver=$1 showcase=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-"$driver" --sleep 0.3 --type "Berlin" --key Tab --key space --wait-window KOSTRAOSM --key Return --sleep 0.8 \
+# The sleeps give a loaded machine (the suite runs in parallel, under ASan) time to take focus
+# and to answer the search.
+"$driver" --wait-window "neuen Ort" --sleep 0.5 --type "Berlin" --key Tab --key space --wait-window KOSTRAOSM \
+  --sleep 0.3 --key Return --sleep 2 \
   --key alt+udiaeresis --wait-window "neuen Ort" --window-shot "$work/location.png" --key alt+udiaeresis \
   --expect-exit -- "$showcase" --location-add >"$work/out.txt"
 [ -s "$work/location.png" ] || { echo "no screenshot"; exit 1; }
