@@ -26,7 +26,7 @@ constexpr double kMissing = -99.9;
 constexpr const char* kComparisonFileName = "KOSTRA_hN_cmp.txt";
 
 struct TParameterState {
-    std::unordered_map<std::int32_t, TParamTuple> table;
+    TParamTable table;
     std::string sLoadedPath;
     bool bLoaded = false;
     TParamTuple current;
@@ -63,7 +63,7 @@ double RoundDecimalHalfAway(double x, int decimals)
 }
 
 // Each line holds: tile number; xi; alpha; kappa; theta; eta (further fields ignored).
-void ParseParameterLine(std::string_view line, std::size_t lineNo, TParameterState& state)
+void ParseParameterLine(std::string_view line, std::size_t lineNo, TParamTable& table)
 {
     std::vector<std::string_view> fields;
     for (std::size_t from = 0;;) {
@@ -81,10 +81,12 @@ void ParseParameterLine(std::string_view line, std::size_t lineNo, TParameterSta
     bool ok = true;
     for (std::size_t k = 0; k < 5; ++k)
         ok = TryParseDecimal(fields[k + 1], *targets[k]) && ok;
-    state.table[iTile] = ok ? p : kInvalidParamTuple;
+    table[iTile] = ok ? p : kInvalidParamTuple;
 }
 
-void ParseParameterText(std::string_view text, TParameterState& state)
+} // namespace
+
+void ParseParameterText(std::string_view text, TParamTable& table)
 {
     std::size_t lineNo = 0;
     for (std::size_t from = 0; from < text.size();) {
@@ -92,13 +94,11 @@ void ParseParameterText(std::string_view text, TParameterState& state)
         if (end == std::string_view::npos)
             end = text.size();
         if (++lineNo > 1)
-            ParseParameterLine(text.substr(from, end - from), lineNo, state);
+            ParseParameterLine(text.substr(from, end - from), lineNo, table);
         from = end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? end + 2
                                                                                                         : end + 1;
     }
 }
-
-} // namespace
 
 bool IsInvalidTuple(const TParamTuple& p)
 {
@@ -126,7 +126,7 @@ void LoadParameterFile()
         const std::string text = zip.ReadEntry(i);
         if (text.empty())
             return;
-        ParseParameterText(text, state);
+        ParseParameterText(text, state.table);
         state.sLoadedPath = path;
         state.bLoaded = true;
         return;

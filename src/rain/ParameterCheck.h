@@ -5,6 +5,8 @@
 // none of these functions is thread-safe.
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "core/ConfigStore.h"
 
@@ -19,6 +21,9 @@ struct TParamTuple {
     double dEta = -99.9;
 };
 
+// Parameters by tile number.
+using TParamTable = std::unordered_map<std::int32_t, TParamTuple>;
+
 // The parameter table is a few MB; it is not inflated beyond this.
 inline constexpr std::uint64_t kMaxParameterTableSize = std::uint64_t{64} << 20;
 
@@ -31,6 +36,12 @@ bool IsInvalidTuple(const TParamTuple& p);
 // a damaged archive or a table larger than kMaxParameterTableSize EFileError; the table is then
 // not marked loaded.
 void LoadParameterFile();
+// Adds the tiles of a parameter table's text (a header line, then "tile;xi;alpha;kappa;theta;eta"
+// lines) to `table`, a later line replacing an earlier one of the same tile. A tile whose
+// parameters do not all read as numbers gets the invalid tuple. A line whose first field is no
+// integer or that has fewer than six fields raises EConvertError.
+void ParseParameterText(std::string_view text, TParamTable& table);
+
 // Makes the tile's tuple current (the invalid tuple when the tile is not in the table).
 bool SelectTileParameters(std::int32_t iTile);
 // The tuple set by the last SelectTileParameters.
