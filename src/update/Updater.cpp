@@ -84,9 +84,11 @@ void TKOSTRA_Updater::ReadFileList(const std::string& sUrl, std::vector<TKFile>&
 {
     if (sUrl.empty())
         return;
-    const std::string page = FCon->GetHtml(sUrl);
-    if (page.empty())
-        return;
+    ParseFileListing(FCon->GetHtml(sUrl), list);
+}
+
+void ParseFileListing(const std::string& page, std::vector<TKFile>& list)
+{
     for (const std::string& line : SplitLines(page)) {
         if (!Contains(line, "<a href=") || Contains(line, "../"))
             continue;

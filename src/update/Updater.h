@@ -47,6 +47,11 @@ private:
     bool FbOn = true;
 };
 
+// Appends the entries of a folder's HTML listing to `list`: each link line's file name and date,
+// in page order, without the parent folder. Raises when a link line carries no file name or no
+// date; `list` then holds the entries read so far.
+void ParseFileListing(const std::string& page, std::vector<TKFile>& list);
+
 // The modification time of a listing entry ("12-Dec-2022 10:37"); 0 when no format fits.
 TDateTime ListingDateTime(const std::string& sDate);
 
