@@ -162,10 +162,16 @@ bool TGeoCoding::Retrieve(const std::string& adresse, TUTMDatum datumIn)
         }
     }
 
+    SetAnswer(buffer);
+    return true;
+}
+
+void TGeoCoding::SetAnswer(std::string_view xml)
+{
     // Parsed aside and swapped in only when complete: a broken answer must not leave the count
     // of the previous search pointing into an empty document.
     auto answer = std::make_unique<TNominatimAnswer>();
-    const pugi::xml_parse_result parsed = answer->doc.load_buffer(buffer.data(), buffer.size());
+    const pugi::xml_parse_result parsed = answer->doc.load_buffer(xml.data(), xml.size());
     if (!parsed)
         throw Exception(std::string("Die Antwort des Servers ist kein gültiges XML: ") + parsed.description() +
                         " (Position " + std::to_string(parsed.offset) + ")");
@@ -173,7 +179,6 @@ bool TGeoCoding::Retrieve(const std::string& adresse, TUTMDatum datumIn)
         answer->results.push_back(node);
     xmlDoc = std::move(answer);
     Fnumberofresults = static_cast<int>(xmlDoc->results.size());
-    return true;
 }
 
 std::string TGeoCoding::getDisplayName(int i) const

@@ -57,6 +57,10 @@ public:
     // the answer was replaced.
     bool Retrieve(const std::string& adresse, TUTMDatum datum);
 
+    // Keeps `xml`, the text of a search's answer, in place of the previous answer; raises, keeping
+    // the previous answer, when it is not XML. Retrieve hands every answer it receives to it.
+    void SetAnswer(std::string_view xml);
+
     int ResultCount() const { return Fnumberofresults; }
     // The results below raise ENominatimException for an index outside the kept answer.
     std::string getDisplayName(int i) const;
