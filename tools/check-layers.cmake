@@ -10,12 +10,13 @@ if(NOT NIMBORA_ROOT)
 endif()
 
 # The folders checked, each with the layer whose reach it has: a layer's sources, its tests,
-# and the test support, which serves every layer's tests.
+# the test support, which serves every layer's tests, and the fuzz entry points, which reach the
+# readers of every layer below the workflow.
 set(folders "")
 foreach(layer IN LISTS NIMBORA_LAYERS)
   list(APPEND folders "src/${layer}=${layer}" "tests/${layer}=${layer}")
 endforeach()
-list(APPEND folders "tests/support=frame")
+list(APPEND folders "tests/support=frame" "tests/fuzz=workflow")
 
 set(violations "")
 set(checked 0)
