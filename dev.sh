@@ -4,6 +4,8 @@
 #   ./dev.sh test            build the programs and run their end-to-end tests, then build everything
 #                            with ASan and UBSan and run the whole suite
 #   ./dev.sh format          apply the house style (.clang-format) to every C++ file in git
+#   ./dev.sh fuzz [SECONDS]  build the fuzz targets of the readers with clang and run each for
+#                            SECONDS (default 60); crash inputs go to tests/fuzz/crashes/<target>/
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -62,8 +64,37 @@ case "$mode" in
     install_missing clang-format
     git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format -i
     ;;
+  fuzz)
+    seconds=${1:-60}
+    # libFuzzer comes with Debian 12's clang (its runtime is only recommended, so named here).
+    install_missing "${packages[@]}" clang libclang-rt-14-dev
+    targets=(ini valuestore worksheet dataset parameters listing nominatim zip)
+    CC=clang CXX=clang++ configure build-fuzz -DNIMBORA_FUZZ=ON -DNIMBORA_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    cmake --build build-fuzz --target "${targets[@]/#/fuzz-}"
+    failed=()
+    for t in "${targets[@]}"; do
+      # New inputs collect in the build tree; the stored corpus is only read while fuzzing.
+      mkdir -p "build-fuzz/corpus/$t" "tests/fuzz/crashes/$t" build-fuzz/logs
+      TIMEFORMAT="fuzz-$t: %R s, CPU %U s user + %S s system"
+      if ! time nice -n 10 "build-fuzz/tests/fuzz/fuzz-$t" -max_total_time="$seconds" -timeout=10 \
+        -rss_limit_mb=2048 -print_funcs=0 -print_final_stats=1 -artifact_prefix="tests/fuzz/crashes/$t/" \
+        "build-fuzz/corpus/$t" "tests/fuzz/corpus/$t" >"build-fuzz/logs/$t.log" 2>&1; then
+        failed+=("$t")
+        grep -E '^==[0-9]+==ERROR|runtime error|deadly signal|Test unit written' "build-fuzz/logs/$t.log" | head -5 || true
+      fi
+      grep -E 'stat::number_of_executed_units|stat::new_units_added' "build-fuzz/logs/$t.log" || true
+      # The stored corpus takes only inputs that reach code it does not reach yet (edges, not hit
+      # counts), so that it stays small enough for the repository and the test run.
+      nice -n 10 "build-fuzz/tests/fuzz/fuzz-$t" -merge=1 -use_counters=0 "tests/fuzz/corpus/$t" "build-fuzz/corpus/$t" \
+        >>"build-fuzz/logs/$t.log" 2>&1 || true
+    done
+    if [ ${#failed[@]} -gt 0 ]; then
+      echo "Faults found by: ${failed[*]} (inputs in tests/fuzz/crashes/, logs in build-fuzz/logs/)" >&2
+      exit 1
+    fi
+    ;;
   *)
-    echo "usage: $0 run [ARGS...] | test | format" >&2
+    echo "usage: $0 run [ARGS...] | test | format | fuzz [SECONDS]" >&2
     exit 1
     ;;
 esac
