@@ -1,6 +1,5 @@
 // The files and names the user gives nimbora-cli: the ini, the data folder, export targets and
 // import folders, empty values, and the exit codes of what went wrong.
-#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
@@ -19,15 +18,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string kTile = LocationSection(0, 0, 11, 49, "0", "0", "Kachel 11/49");
-
-std::vector<std::string> Entries(const std::string& dir)
-{
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir))
-        names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 TEST(CliFiles, EmptyValuesAreUsageErrors)
 {
@@ -51,7 +41,7 @@ TEST(CliFiles, EmptyValuesAreUsageErrors)
         EXPECT_TRUE(Contains(r.err, "needs a value")) << r.err;
     }
     EXPECT_FALSE(fs::exists(folder.File("a.xml")));
-    EXPECT_EQ(Entries(folder.Data()), std::vector<std::string>{"nimbora.ini"});
+    EXPECT_EQ(FolderNames(folder.Data()), std::vector<std::string>{"nimbora.ini"});
 }
 
 // A pipe would hang the tool, a device or a folder be replaced by a file: all are refused before
@@ -132,7 +122,7 @@ TEST(CliFiles, ImportTakesTheEditionsFilesAndNamesWhatItSkips)
     EXPECT_EQ(r.out, own + "\n");
     for (const std::string& name : stray)
         EXPECT_TRUE(Contains(r.err, "Übersprungen (keine Datei der Version 2010R): " + name)) << r.err;
-    EXPECT_EQ(Entries(folder.Data()), (std::vector<std::string>{own, "nimbora.ini", "nimbora.lock"}));
+    EXPECT_EQ(FolderNames(folder.Data()), (std::vector<std::string>{own, "nimbora.ini", "nimbora.lock"}));
     const std::string ini = ReadFileBytes(folder.Data() + "/nimbora.ini");
     EXPECT_TRUE(Contains(ini, own + "="));
     for (const std::string& name : stray)
@@ -171,7 +161,7 @@ TEST(CliFiles, LeftoversOfKilledRunsGoAtTheNextWritingRun)
     for (const std::string& name : leftovers)
         WriteFileBytes(folder.Data() + "/" + name, "x");
     ASSERT_EQ(folder.Cli({"locations"}).exitCode, 0);
-    EXPECT_EQ(Entries(folder.Data()).size(), 4u); // a reader leaves them
+    EXPECT_EQ(FolderNames(folder.Data()).size(), 4u); // a reader leaves them
 
     folder.Import();
     for (const std::string& name : leftovers)

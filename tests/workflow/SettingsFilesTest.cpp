@@ -1,6 +1,5 @@
 // The files the controller keeps beside the data: which files of a folder an import takes as an
 // edition's, the ini's save failures as the user is told of them, and what killed runs left.
-#include <algorithm>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -82,15 +81,6 @@ protected:
     }
     ~SettingsFiles() override { ResetVersions(); }
 
-    std::vector<std::string> Entries(const fs::path& dir) const
-    {
-        std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(dir))
-            names.push_back(e.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
     TTempDir FDir;
     fs::path FData = FDir.Path() / "data";
     std::string FIni = FDir.File("nimbora.ini");
@@ -105,18 +95,18 @@ TEST_F(SettingsFiles, AWriterRemovesWhatKilledRunsLeftAReaderNothing)
         WriteFileBytes((FData / name).string(), "x");
     WriteFileBytes(FDir.File("nimbora.ini.partZx34cv"), "x");
     WriteFileBytes(FDir.File("fremd.ini.partZx34cv"), "x");
-    const std::vector<std::string> before = Entries(FData);
+    const std::vector<std::string> before = FolderNames(FData);
     {
         TNimboraController reader(FView, FOptions);
         reader.Open(false);
     }
-    EXPECT_EQ(Entries(FData), before);
+    EXPECT_EQ(FolderNames(FData), before);
 
     TNimboraController writer(FView, FOptions);
     writer.Open(true);
-    EXPECT_EQ(Entries(FData), (std::vector<std::string>{"Bericht.part1.pdf", "README.md", "nimbora.lock"}));
+    EXPECT_EQ(FolderNames(FData), (std::vector<std::string>{"Bericht.part1.pdf", "README.md", "nimbora.lock"}));
     // Beside an ini of its own, only the ini's part files are the program's.
-    EXPECT_EQ(Entries(FDir.Path()), (std::vector<std::string>{"data", "fremd.ini.partZx34cv", "nimbora.ini"}));
+    EXPECT_EQ(FolderNames(FDir.Path()), (std::vector<std::string>{"data", "fremd.ini.partZx34cv", "nimbora.ini"}));
 }
 
 // A save that fails is told once, with the file and the cause; until a save succeeds again,
@@ -139,7 +129,7 @@ TEST_F(SettingsFiles, AFailedSaveIsToldOnceWithItsCause)
     EXPECT_TRUE(Contains(FView.messages[0], "\"" + FIni + "\" gespeichert werden")) << FView.messages[0];
     EXPECT_TRUE(Contains(FView.messages[0], "ist ein Verzeichnis")) << FView.messages[0];
     // Nothing was saved anywhere else, in particular not in the data folder.
-    EXPECT_EQ(Entries(FData), std::vector<std::string>{"nimbora.lock"});
+    EXPECT_EQ(FolderNames(FData), std::vector<std::string>{"nimbora.lock"});
 
     fs::remove(FIni);
     EXPECT_TRUE(controller.Save());
