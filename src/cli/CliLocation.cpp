@@ -23,7 +23,7 @@ void ParseTile(const std::string& s, TKLocationData& kld)
     const auto row = parts.size() == 2 ? TryStrToInt(parts[1]) : std::nullopt;
     if (!col || !row || *col < 0 || *col > 999 || *row < 0 || *row > kMaxRow)
         throw EUsageError("--tile needs COL,ROW with COL from 0 to 999 and ROW from 0 to " + std::to_string(kMaxRow) +
-                          ", not \"" + s + "\"");
+                          ", not \"" + ShortForMessage(s) + "\"");
     kld.SetTiles(*col, *row);
 }
 
@@ -64,7 +64,7 @@ TKLocationData ChooseLocation(const TLocationOptions& o, const TKConfigData& con
         const auto it = std::find_if(config.aLocations.begin(), config.aLocations.end(),
                                      [&](const TKLocationData& l) { return l.sLocation == o.sLocation; });
         if (it == config.aLocations.end())
-            throw Exception("Der Ort \"" + o.sLocation + "\" ist nicht gespeichert.");
+            throw Exception("Der Ort \"" + ShortForMessage(o.sLocation) + "\" ist nicht gespeichert.");
         kld = *it;
     } else if (!config.GetCurrentLocation(kld)) {
         throw Exception("Es ist kein aktueller Ort gespeichert.");

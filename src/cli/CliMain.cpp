@@ -8,8 +8,11 @@
 #include "CliCommand.h"
 #include "CliSession.h"
 #include "CliUserInterface.h"
+#include "frame/Errors.h"
+#include "frame/FileNames.h"
 #include "frame/FormatSettings.h"
 #include "frame/Progress.h"
+#include "frame/StringUtils.h"
 
 using namespace nimbora;
 using namespace nimbora::cli;
@@ -35,20 +38,27 @@ int Run(std::vector<std::string> args)
         }
         if (a != "--ini" && a != "--data-dir")
             break;
-        if (i + 1 >= args.size())
+        if (i + 1 >= args.size() || args[i + 1].empty())
             throw EUsageError(a + " needs a value");
         (a == "--ini" ? globals.sIniFile : globals.sDataDir) = args[++i];
     }
+    // Refused before anything is read or written: the ini is replaced by rename when saved, which
+    // would put a file in the place of a device, and a pipe would hang the reader.
+    RefuseNonFileTarget("--ini", globals.sIniFile);
+    if (const std::string kind = NotAFolderText(globals.sDataDir); !kind.empty())
+        throw Exception("--data-dir \"" + globals.sDataDir + "\" " + kind + ".");
     if (i >= args.size())
         throw EUsageError("missing command");
     const std::string name = args[i];
     for (const auto& cmd : Commands()) {
         if (cmd.sName == name) {
             TCliArgs rest({args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end()});
-            return cmd.run(globals, rest);
+            const int code = cmd.run(globals, rest);
+            // The files are written all the same, but a script must not take them for complete.
+            return code == 0 && CliUI().WarningsShown() ? kExitDepthsMissing : code;
         }
     }
-    throw EUsageError("unknown command: " + name);
+    throw EUsageError("unknown command: " + ShortForMessage(name));
 }
 
 } // namespace

@@ -37,7 +37,8 @@ TCliSession::TCliSession(const TCliGlobals& globals, TCliAccess access)
 void TCliSession::SelectVersion(const std::string& name)
 {
     if (!TNimboraController::VersionExists(name))
-        throw EUsageError("unknown edition \"" + name + "\"; known: " + JoinStrings(GetVersionNames(), ", "));
+        throw EUsageError("unknown edition \"" + ShortForMessage(name) +
+                          "\"; known: " + JoinStrings(GetVersionNames(), ", "));
     FController.SwitchToVersion(name);
 }
 

@@ -1,6 +1,7 @@
 #include "CliTileGrid.h"
 
 #include "frame/NumberText.h"
+#include "frame/StringUtils.h"
 
 namespace nimbora::cli {
 
@@ -11,7 +12,7 @@ double ParseCliNumber(const std::string& text, const std::string& option)
         return *d;
     if (const auto d = TryStrToFloat(text, TFormatSettings::German()))
         return *d;
-    throw EUsageError(option + " needs a number, not \"" + text + "\"");
+    throw EUsageError(option + " needs a number, not \"" + ShortForMessage(text) + "\"");
 }
 
 } // namespace nimbora::cli

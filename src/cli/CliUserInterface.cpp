@@ -69,6 +69,12 @@ void TCliUserInterface::ProgressEnd()
     EndBarLine();
 }
 
+void TCliUserInterface::ShowExportWarnings(const std::vector<TReadWarning>& warnings)
+{
+    FbWarningsShown = FbWarningsShown || !warnings.empty();
+    TWindowlessView::ShowExportWarnings(warnings);
+}
+
 void TCliUserInterface::DrawBar(std::int64_t iPosition)
 {
     if (!FbTerminal || FiMax <= 0)

@@ -28,6 +28,9 @@ public:
     void ProgressStart(std::int64_t iMax) override;
     void ProgressPosition(std::int64_t iPosition) override;
     void ProgressEnd() override;
+    // One "Warnung: " line each; remembered for the exit code.
+    void ShowExportWarnings(const std::vector<TReadWarning>& warnings) override;
+    bool WarningsShown() const { return FbWarningsShown; }
 
     void SetAnswer(bool bYes) { FbAnswer = bYes; }
     void SetSaveName(std::string name) { FsSaveName = std::move(name); }
@@ -43,6 +46,7 @@ private:
     std::int64_t FiMax = 0;
     int FiLastPercent = -1;
     bool FbBarOnLine = false;
+    bool FbWarningsShown = false;
 };
 
 // The process's CLI user interface (installed by main).

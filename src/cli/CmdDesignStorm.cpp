@@ -11,6 +11,7 @@
 #include "export/DesignStormCsv.h"
 #include "frame/Errors.h"
 #include "frame/NumberText.h"
+#include "frame/StringUtils.h"
 #include "rain/DesignStorm.h"
 
 namespace nimbora::cli {
@@ -31,7 +32,7 @@ std::int32_t ParseMinutes(const std::string& s, const std::string& option)
 {
     const auto n = TryStrToInt(s);
     if (!n)
-        throw EUsageError(option + " needs whole minutes, not \"" + s + "\"");
+        throw EUsageError(option + " needs whole minutes, not \"" + ShortForMessage(s) + "\"");
     return *n;
 }
 
@@ -52,7 +53,7 @@ TDesignStormOptions ParseOptions(TCliArgs& args)
     o.location.CheckSingle("design-storm");
     o.iDuration = ParseMinutes(sDuration, "--duration");
     if (o.iDuration < 5 || o.iDuration > 10080)
-        throw EUsageError("--duration needs minutes from 5 to 10080 (7 days), not " + sDuration);
+        throw EUsageError("--duration needs minutes from 5 to 10080 (7 days), not " + ShortForMessage(sDuration));
     if (!sStep.empty())
         o.iStep = ParseMinutes(sStep, "--step");
     if (o.iStep <= 0 || o.iDuration % o.iStep != 0)
@@ -60,7 +61,7 @@ TDesignStormOptions ParseOptions(TCliArgs& args)
     // The tables end at 1 and 100 years; a design rain is not extrapolated beyond them.
     o.dAnnual = ParseCliNumber(sAnnual, "--return-period");
     if (!(o.dAnnual >= 1 && o.dAnnual <= 100))
-        throw EUsageError("--return-period needs years from 1 to 100, not " + sAnnual);
+        throw EUsageError("--return-period needs years from 1 to 100, not " + ShortForMessage(sAnnual));
     if (sType == "euler1")
         o.type = TEulerType::TypeI;
     else if (!sType.empty() && sType != "euler2")
@@ -71,6 +72,7 @@ TDesignStormOptions ParseOptions(TCliArgs& args)
 int RunDesignStorm(const TCliGlobals& globals, TCliArgs& args)
 {
     const TDesignStormOptions o = ParseOptions(args);
+    RefuseNonFileTarget("--out", o.sOut);
     if (!o.bForce && std::filesystem::exists(o.sOut))
         throw Exception("Die Datei existiert bereits (--force überschreibt sie):\n  " + o.sOut);
     TCliSession session(globals, TCliAccess::Reading);

@@ -167,6 +167,7 @@ int RunExport(const TCliGlobals& globals, TCliArgs& args)
         if (!o.sClassFactor.empty())
             kld.ClassFactorType = ParseClassFactor(o.sClassFactor);
         const std::string sTarget = TargetFile(o.sOut, o.format);
+        RefuseNonFileTarget("--out", sTarget);
         if (!o.bForce)
             RefuseExisting({sTarget});
         WarnWithoutTileGrid({kld}, session);
@@ -176,14 +177,18 @@ int RunExport(const TCliGlobals& globals, TCliArgs& args)
 
     if (config.aLocations.empty())
         throw Exception("Es sind keine Orte gespeichert.");
-    fs::create_directories(o.sOutDir);
+    if (const std::string kind = NotAFolderText(o.sOutDir); !kind.empty())
+        throw Exception("--out-dir \"" + o.sOutDir + "\" " + kind + ".");
     const std::vector<TKLocationData> locations = config.aLocations;
     const std::vector<std::string> names = UniqueFileNames(locations);
     std::vector<std::string> targets;
-    for (const std::string& name : names)
+    for (const std::string& name : names) {
         targets.push_back((fs::path(o.sOutDir) / (name + FormatExtension(o.format))).string());
+        RefuseNonFileTarget("--out-dir", targets.back());
+    }
     if (!o.bForce)
         RefuseExisting(targets);
+    fs::create_directories(o.sOutDir);
     WarnWithoutTileGrid(locations, session);
     CliUI().SetAnswer(o.bForce);
     session.Controller().ExportLocations(o.format, locations, o.bUncertainty, [&](std::size_t i) {

@@ -14,6 +14,7 @@
 #include "CliTileGrid.h"
 #include "frame/Errors.h"
 #include "frame/NumberText.h"
+#include "frame/StringUtils.h"
 #include "rain/ParameterCheck.h"
 #include "rain/ReturnPeriod.h"
 
@@ -48,11 +49,11 @@ TReturnPeriodOptions ParseOptions(TCliArgs& args)
     o.location.CheckSingle("return-period");
     o.dDuration = ParseCliNumber(sDuration, "--duration");
     if (!(o.dDuration >= kShortestDuration && o.dDuration <= kLongestDuration))
-        throw EUsageError("--duration needs minutes from 5 to 10080 (7 days), not " + sDuration);
+        throw EUsageError("--duration needs minutes from 5 to 10080 (7 days), not " + ShortForMessage(sDuration));
     for (const std::string& s : depths) {
         const double d = ParseCliNumber(s, "--depth");
         if (!(d > 0) || !std::isfinite(d))
-            throw EUsageError("--depth needs a depth above 0 mm, not " + s);
+            throw EUsageError("--depth needs a depth above 0 mm, not " + ShortForMessage(s));
         o.depths.push_back(d);
     }
     return o;

@@ -281,13 +281,18 @@ void LoadVersions(const std::string& sIni)
 void SaveVersions(const std::string& sIni)
 {
     TVemoMemIniFile ini(sIni);
+    AddVersionsToIni(ini);
+    ini.UpdateFile();
+}
+
+void AddVersionsToIni(TVemoMemIniFile& ini)
+{
     const std::vector<std::string> names = GetVersionNames();
     for (const std::string& name : names) {
         WriteLinkData(FindVersion(name), ini);
         WriteSheetData(FindSheetData(name), ini);
     }
     ini.WriteString(kGeneral, kVersionsKey, JoinStrings(names, kVersionSeparator));
-    ini.UpdateFile();
 }
 
 void ResetVersions()

@@ -11,6 +11,8 @@
 
 namespace nimbora {
 
+class TVemoMemIniFile;
+
 // Host of the DWD open-data server in the built-in edition URLs.
 inline constexpr const char* kDwdOpenDataHost = "opendata.dwd.de";
 
@@ -61,6 +63,8 @@ std::string ClassFactorText(TKClassFactor cf);
 
 void LoadVersions(const std::string& sIni);
 void SaveVersions(const std::string& sIni);
+// Writes the catalogue into an open ini, for a caller that saves it together with other settings.
+void AddVersionsToIni(TVemoMemIniFile& ini);
 void ResetVersions();
 void ClearVersions();
 std::vector<std::string> GetVersionNames();

@@ -471,7 +471,7 @@ TDateTime StrToDateTime(std::string_view s, const TFormatSettings& fs)
 {
     const auto dt = TryStrToDateTime(s, fs);
     if (!dt)
-        throw EConvertError("'" + std::string(s) + "' ist kein gültiges Datum und Uhrzeit");
+        throw EConvertError("'" + ShortForMessage(s) + "' ist kein gültiges Datum und Uhrzeit");
     return *dt;
 }
 

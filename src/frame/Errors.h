@@ -23,6 +23,10 @@ public:
     using Exception::Exception;
 };
 
+// The cause of a failed system call in the user's words: "kein Speicherplatz" for ENOSPC, and so
+// on for the errors a user can do something about; the C library's text for the rest.
+std::string SystemErrorText(int err);
+
 // Shows "<where>: <message of e>" through the current user interface. `where` is
 // "Class.Method" or a function name, as the handler that caught the error names itself.
 void ShowError(const std::string& where, const std::exception& e);

@@ -1,7 +1,7 @@
 #include "FileNames.h"
 
 #include <array>
-#include <cstring>
+#include <sys/stat.h>
 
 #include "StringUtils.h"
 
@@ -13,19 +13,20 @@ namespace fs = std::filesystem;
 
 constexpr char kSep = '/';
 
-// A file name part cleaned of the characters no file system of the system's users accepts.
-std::string CleanPathPart(const std::string& part)
+std::string KindText(const std::string& path, bool bFolderWanted)
 {
-    std::string cleaned = part;
-    for (char& c : cleaned)
-        if (std::strchr("\"*/:<>?\\|", c) != nullptr && c != '\0')
-            c = '_';
-    cleaned = Trim(cleaned);
-    while (!cleaned.empty() && cleaned.back() == '.')
-        cleaned.pop_back();
-    if (IsReservedDeviceName(FileBaseName(cleaned)))
-        cleaned.insert(cleaned.begin(), '_');
-    return cleaned;
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0)
+        return {};
+    if (S_ISDIR(st.st_mode))
+        return bFolderWanted ? std::string() : "ist ein Verzeichnis";
+    if (S_ISREG(st.st_mode))
+        return bFolderWanted ? "ist kein Verzeichnis" : std::string();
+    if (S_ISFIFO(st.st_mode))
+        return "ist eine benannte Pipe";
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
+        return "ist ein Gerät";
+    return bFolderWanted ? "ist kein Verzeichnis" : "ist keine gewöhnliche Datei";
 }
 
 } // namespace
@@ -95,29 +96,21 @@ bool IsReservedDeviceName(std::string_view baseName)
     return false;
 }
 
-std::string SanitizeFileName(const std::string& path)
-{
-    if (DirectoryExistsReconnect(path))
-        return {};
-    std::string existing;
-    std::string rest = path;
-    for (auto slash = path.rfind(kSep); slash != std::string::npos;
-         slash = slash == 0 ? std::string::npos : path.rfind(kSep, slash - 1)) {
-        const std::string head = slash == 0 ? std::string(1, kSep) : path.substr(0, slash);
-        if (DirectoryExistsReconnect(head)) {
-            existing = path.substr(0, slash + 1);
-            rest = path.substr(slash + 1);
-            break;
-        }
-    }
-    return existing + CleanPathPart(rest);
-}
-
 std::string FileBaseName(const std::string& path)
 {
     const std::string name = ExtractFileName(path);
     const auto dot = name.rfind('.');
     return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+std::string NotAFileText(const std::string& path)
+{
+    return KindText(path, false);
+}
+
+std::string NotAFolderText(const std::string& path)
+{
+    return KindText(path, true);
 }
 
 bool IsPlainFileName(const std::string& name)

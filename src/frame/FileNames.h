@@ -29,8 +29,12 @@ bool DirectoryExistsReconnect(const std::string& path);
 // Whether the name (without extension) means a device on Windows ("CON", "com1", ...), without
 // regard to case. Files named so cannot be opened there.
 bool IsReservedDeviceName(std::string_view baseName);
-// Cleans the part of a path behind its longest existing folder into a safe file name.
-std::string SanitizeFileName(const std::string& path);
+// What stands at `path` when it is no plain file: "ist ein Verzeichnis", "ist eine benannte Pipe",
+// "ist ein Gerät" or "ist keine gewöhnliche Datei"; empty for a file (also behind a link) and
+// where nothing stands. A file written there would hang on a pipe, or replace a device or folder.
+std::string NotAFileText(const std::string& path);
+// The same for a folder that files are written into: empty for a folder and where nothing stands.
+std::string NotAFolderText(const std::string& path);
 // A name that can only name a file in the folder it is put into: not empty, not "." or "..",
 // no "/" or "\". Names from a server or an ini file are used as local names only then.
 bool IsPlainFileName(const std::string& name);

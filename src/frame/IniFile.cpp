@@ -23,6 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+constexpr const char* kProbeName = "chk.tmp";
 
 #ifdef _WIN32
 constexpr std::string_view kNativeLineEnd = "\r\n";
@@ -120,12 +121,23 @@ std::string ParentDir(const std::string& fileName)
 
 enum class TWriteCheck { Writable, NoName, FileReadOnly, DirReadOnly };
 
-// Whether a file can be created in the folder: the probe "chk.tmp", or a probe of its own name
-// when a stray "chk.tmp" is already there.
+// Whether a file can be created in the folder. The probe has no name where the file system allows
+// that, so a killed run leaves nothing behind; elsewhere it is "chk.tmp", or a probe of its own
+// name when a stray "chk.tmp" is already there (RemoveWriteProbeLeftover clears those).
 bool CanCreateIn(const std::string& dir)
 {
-    const std::string probe = dir + "/chk.tmp";
-    int fd = open(probe.c_str(), O_CREAT | O_EXCL | O_RDWR, 0600);
+    int fd = -1;
+#ifdef O_TMPFILE
+    fd = open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        close(fd);
+        return true;
+    }
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+        return false;
+#endif
+    const std::string probe = dir + "/" + kProbeName;
+    fd = open(probe.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0600);
     if (fd >= 0) {
         close(fd);
         unlink(probe.c_str());
@@ -357,14 +369,13 @@ struct TVemoMemIniFile::TImpl {
             lines.back().sEnd.clear();
     }
 
-    bool Save(const std::string& fileName) const
+    void Save(const std::string& fileName) const
     {
         const std::string content = Content();
         if (bUtf8 || !FitsCp1252(content))
             ReplaceFileContent(fileName, std::string(kUtf8Bom) + content);
         else
             ReplaceFileContent(fileName, Utf8ToCp1252(content));
-        return true;
     }
 };
 
@@ -525,39 +536,47 @@ void TVemoMemIniFile::SetText(const std::string& text)
         FImpl->SetContent(text);
 }
 
-bool TVemoMemIniFile::UpdateFile()
+TVemoMemIniFile::TWriteOutcome TVemoMemIniFile::WriteIfChanged()
 {
     if (!FImpl->bTemplate && Text() == FImpl->sOrig)
-        return true;
-    const std::string cleaned = SanitizeFileName(FImpl->sFileName);
-    if (cleaned != FImpl->sFileName) {
-        UI().Message(FImpl->sFileName + ":\r\nDer angegebene Dateiname besitzt illegale Zeichen und wurde in\r\n" +
-                         cleaned + "\r\nabgeändert!",
-                     TMessageKind::Warning);
-        FImpl->sFileName = cleaned;
-    }
+        return {};
+    // The file is written under the name it was read from: a "cleaned" name would be another
+    // file, perhaps one that belongs to something else.
     const std::string& name = FImpl->sFileName;
     switch (CheckWritable(name)) {
     case TWriteCheck::NoName:
-        UI().Message("Die Datei hat keinen Namen und kann daher nicht geschrieben werden!", TMessageKind::Error);
-        return false;
+        return {TWriteOutcome::Refused, "Die Datei hat keinen Namen und kann daher nicht geschrieben werden!"};
     case TWriteCheck::DirReadOnly:
-        UI().Message(name + ":\r\nDas Verzeichnis der Datei ist schreibgeschützt!", TMessageKind::Error);
-        return false;
+        return {TWriteOutcome::Refused, name + ":\r\nDas Verzeichnis der Datei ist schreibgeschützt!"};
     case TWriteCheck::FileReadOnly: {
         if (!UI().Question(name + ":\r\nDie Datei ist schreibgeschützt. Soll der Schreibschutz zum Schreiben "
                                   "entfernt werden?"))
-            return false;
-        if (!AddOwnerWrite(name)) {
-            UI().Message(name + ":\r\nDer Schreibschutz konnte nicht entfernt werden!", TMessageKind::Error);
-            return false;
-        }
+            return {TWriteOutcome::Declined, name + ":\r\nDie Datei ist schreibgeschützt."};
+        if (!AddOwnerWrite(name))
+            return {TWriteOutcome::Refused, name + ":\r\nDer Schreibschutz konnte nicht entfernt werden!"};
         const TReadOnlyRestorer restorer(name);
-        return FImpl->Save(name);
+        FImpl->Save(name);
+        return {};
     }
     case TWriteCheck::Writable: break;
     }
-    return FImpl->Save(name);
+    FImpl->Save(name);
+    return {};
+}
+
+bool TVemoMemIniFile::UpdateFile()
+{
+    const TWriteOutcome outcome = WriteIfChanged();
+    if (outcome.kind == TWriteOutcome::Refused)
+        UI().Message(outcome.sText, TMessageKind::Error);
+    return outcome.kind == TWriteOutcome::Written;
+}
+
+void TVemoMemIniFile::UpdateFileOrRaise()
+{
+    const TWriteOutcome outcome = WriteIfChanged();
+    if (outcome.kind != TWriteOutcome::Written)
+        throw EFileError(ReplaceAll(outcome.sText, "\r\n", " "));
 }
 
 void TVemoMemIniFile::SaveAsTemplate()
@@ -565,6 +584,14 @@ void TVemoMemIniFile::SaveAsTemplate()
     FImpl->sFileName = Set_PatternPath(FImpl->sFileName, true);
     FImpl->bTemplate = true;
     UpdateFile();
+}
+
+void RemoveWriteProbeLeftover(const std::string& dir)
+{
+    std::error_code ec;
+    const fs::path probe = fs::path(dir) / kProbeName;
+    if (fs::is_regular_file(fs::symlink_status(probe, ec)))
+        fs::remove(probe, ec);
 }
 
 } // namespace nimbora

@@ -53,18 +53,33 @@ public:
     // An empty or blank text clears the content; otherwise the text replaces it.
     void SetText(const std::string& text);
 
-    // Writes the file when its content changed (or SaveAsTemplate asked for it). Messages and
-    // the read-only question go through the user interface. False when nothing was written
-    // because the name is empty or the file or folder cannot be written. The file is written
-    // to a temporary file beside it and renamed over the old one, so a failed write never
-    // leaves a truncated file; an error of that write raises EFileError.
+    // Writes the file when its content changed (or SaveAsTemplate asked for it), always under
+    // the name it was opened with. Messages and the read-only question go through the user
+    // interface. False when nothing was written because the name is empty or the file or folder
+    // cannot be written. The file is written to a temporary file beside it and renamed over the
+    // old one, so a failed write never leaves a truncated file; an error of that write, and a
+    // name that stands for a folder, a device or a pipe, raise EFileError.
     bool UpdateFile();
+    // UpdateFile for a caller that tells the user itself: where UpdateFile would show a message
+    // or answer False, this raises EFileError with the file's name and the cause. The read-only
+    // question is still asked.
+    void UpdateFileOrRaise();
     // Moves the file name into the template folder and writes even when unchanged.
     void SaveAsTemplate();
 
 private:
+    struct TWriteOutcome {
+        enum TKind { Written, Refused, Declined } kind = Written; // Written also when unchanged
+        std::string sText;
+    };
+    TWriteOutcome WriteIfChanged();
+
     struct TImpl;
     std::unique_ptr<TImpl> FImpl;
 };
+
+// Removes the write probe "chk.tmp" that a run killed while saving an ini left in `dir`. Only for
+// a folder that no other process saves into meanwhile (the locked data folder).
+void RemoveWriteProbeLeftover(const std::string& dir);
 
 } // namespace nimbora

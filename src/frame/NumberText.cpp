@@ -253,7 +253,7 @@ std::int32_t StrToInt(std::string_view s)
 {
     const auto value = TryStrToInt(s);
     if (!value)
-        throw EConvertError("'" + std::string(s) + "' ist kein gültiger Integerwert");
+        throw EConvertError("'" + ShortForMessage(s) + "' ist kein gültiger Integerwert");
     return *value;
 }
 
@@ -269,7 +269,7 @@ double StrToFloat(std::string_view s, const TFormatSettings& fs)
 {
     const auto value = TryStrToFloat(s, fs);
     if (!value)
-        throw EConvertError("'" + std::string(s) + "' ist kein gültiger Gleitkommawert");
+        throw EConvertError("'" + ShortForMessage(s) + "' ist kein gültiger Gleitkommawert");
     return *value;
 }
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +12,7 @@
 #include <unistd.h>
 
 #include "Errors.h"
+#include "FileNames.h"
 
 namespace nimbora {
 
@@ -46,20 +46,34 @@ bool IsPartSuffix(std::string_view suffix)
            });
 }
 
-// Part files of `target` that a killed writer left behind. A writer holds a lock on its part file
-// until it ends, so a part file that can be locked has no writer any more; one being written by
-// another process right now is left alone.
+// Part files of `target` that a killed writer left behind.
 void RemoveAbandonedParts(const std::string& target)
 {
+    const std::filesystem::path targetPath(target);
+    RemoveLeftoverPartFiles(targetPath.has_parent_path() ? targetPath.parent_path().string() : std::string("."),
+                            targetPath.filename().string());
+}
+
+} // namespace
+
+bool IsLeftoverPartFile(const std::string& name)
+{
+    const std::size_t tail = kPartInfix.size() + kPartSuffixLength;
+    return name.size() > tail && name.compare(name.size() - tail, kPartInfix.size(), kPartInfix) == 0 &&
+           IsPartSuffix(std::string_view(name).substr(name.size() - kPartSuffixLength));
+}
+
+// A writer holds a lock on its part file until it ends, so a part file that can be locked has no
+// writer any more; one being written by another process right now is left alone.
+void RemoveLeftoverPartFiles(const std::string& dir, const std::string& targetName)
+{
     namespace fs = std::filesystem;
-    const fs::path targetPath(target);
-    const std::string prefix = targetPath.filename().string() + std::string(kPartInfix);
-    const fs::path folder = targetPath.has_parent_path() ? targetPath.parent_path() : fs::path(".");
     std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    for (fs::directory_iterator it(fs::path(dir), ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
-        if (name.size() != prefix.size() + kPartSuffixLength || name.compare(0, prefix.size(), prefix) != 0 ||
-            !IsPartSuffix(std::string_view(name).substr(prefix.size())))
+        if (!IsLeftoverPartFile(name) ||
+            (!targetName.empty() &&
+             name.compare(0, name.size() - kPartInfix.size() - kPartSuffixLength, targetName) != 0))
             continue;
         const int fd = ::open(it->path().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
@@ -71,16 +85,19 @@ void RemoveAbandonedParts(const std::string& target)
     }
 }
 
-} // namespace
-
 TReplacingFile::TReplacingFile(std::string target)
     : FsTarget(std::move(target))
     , FsPath(FsTarget + std::string(kPartInfix) + "XXXXXX")
 {
+    struct stat st {};
+    // A link is replaced, not followed (see Commit), whatever it points to.
+    const bool bLink = ::lstat(FsTarget.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+    if (const std::string kind = bLink ? std::string() : NotAFileText(FsTarget); !kind.empty())
+        throw EFileError("Die Datei \"" + FsTarget + "\" kann nicht ersetzt werden: " + kind);
     RemoveAbandonedParts(FsTarget);
     FFd = ::mkstemp(FsPath.data());
     if (FFd < 0)
-        Fail("kann nicht erstellt werden");
+        Fail("kann nicht erstellt werden", errno);
     // Held until the file is committed or removed: tells a later writer that it is not abandoned.
     ::flock(FFd, LOCK_EX);
 }
@@ -100,7 +117,7 @@ void TReplacingFile::Write(std::string_view bytes)
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
-            Fail("kann nicht geschrieben werden");
+            Fail("kann nicht geschrieben werden", n < 0 ? errno : ENOSPC);
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
 }
@@ -108,19 +125,19 @@ void TReplacingFile::Write(std::string_view bytes)
 void TReplacingFile::Commit(std::optional<mode_t> mode)
 {
     if (::fchmod(FFd, mode.value_or(NewFileMode())) != 0 || ::fsync(FFd) != 0)
-        Fail("kann nicht geschrieben werden");
+        Fail("kann nicht geschrieben werden", errno);
     const int fd = FFd;
     FFd = -1;
     if (::close(fd) != 0)
-        Fail("kann nicht geschrieben werden");
+        Fail("kann nicht geschrieben werden", errno);
     if (::rename(FsPath.c_str(), FsTarget.c_str()) != 0)
-        Fail("kann nicht ersetzt werden");
+        Fail("kann nicht ersetzt werden", errno);
     FbCommitted = true;
 }
 
-void TReplacingFile::Fail(const char* what) const
+void TReplacingFile::Fail(const char* what, int err) const
 {
-    throw EFileError("Die Datei \"" + FsTarget + "\" " + what + ": " + std::strerror(errno));
+    throw EFileError("Die Datei \"" + FsTarget + "\" " + what + ": " + SystemErrorText(err));
 }
 
 void ReplaceFileContent(const std::string& fileName, std::string_view bytes)
@@ -137,6 +154,40 @@ void ReplaceFileContent(const std::string& fileName, std::string_view bytes)
     TReplacingFile file(target);
     file.Write(bytes);
     file.Commit(::stat(target.c_str(), &st) == 0 ? std::optional<mode_t>(st.st_mode & 07777) : std::nullopt);
+}
+
+void CopyFileReplacing(const std::string& source, const std::string& target)
+{
+    const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    struct stat st {};
+    if (in < 0 || ::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int err = in < 0 ? errno : 0;
+        if (in >= 0)
+            ::close(in);
+        throw EFileError("Die Datei \"" + source +
+                         "\" kann nicht gelesen werden: " + (err != 0 ? SystemErrorText(err) : NotAFileText(source)));
+    }
+    TReplacingFile file(target);
+    std::string chunk(1 << 16, '\0');
+    for (;;) {
+        const ssize_t n = ::read(in, chunk.data(), chunk.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            const int err = errno;
+            ::close(in);
+            throw EFileError("Die Datei \"" + source + "\" kann nicht gelesen werden: " + SystemErrorText(err));
+        }
+        if (n == 0)
+            break;
+        file.Write(std::string_view(chunk.data(), static_cast<std::size_t>(n)));
+    }
+    ::close(in);
+    file.Commit();
+    // The modification time is the file's version for the store; a copy that lost it would look
+    // like another version.
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    ::utimensat(AT_FDCWD, target.c_str(), times, 0);
 }
 
 } // namespace nimbora

@@ -94,4 +94,14 @@ bool StrToBoolEx(const std::string& text)
     return false;
 }
 
+std::string ShortForMessage(std::string_view s, std::size_t maxBytes)
+{
+    if (s.size() <= maxBytes)
+        return std::string(s);
+    std::size_t cut = maxBytes;
+    while (cut > 0 && (static_cast<unsigned char>(s[cut]) & 0xC0) == 0x80)
+        --cut;
+    return std::string(s.substr(0, cut)) + "…";
+}
+
 } // namespace nimbora

@@ -17,6 +17,9 @@ std::string ReplaceAll(std::string s, std::string_view from, std::string_view to
 bool StartsWith(std::string_view s, std::string_view prefix);
 bool EndsWith(std::string_view s, std::string_view suffix);
 bool Contains(std::string_view s, std::string_view part);
+// The text for a message: cut after `maxBytes` bytes (at a character's start) with "…", so that
+// a huge field of an input does not flood the message.
+std::string ShortForMessage(std::string_view s, std::size_t maxBytes = 200);
 // Whether the text is one of the words for yes ("J", "Ja", "True", "Wahr", "1", "Y", "Yes", "X"),
 // without regard to case.
 bool StrToBoolEx(const std::string& text);

@@ -62,7 +62,7 @@ TReadResult ReadWholeFile(const std::string& fileName, std::string& bytes, std::
     if (fd < 0) {
         if (errno == ENOENT || errno == ENOTDIR)
             return TReadResult::Missing;
-        error = std::strerror(errno);
+        error = SystemErrorText(errno);
         return TReadResult::Failed;
     }
     struct stat st {};
@@ -77,7 +77,7 @@ TReadResult ReadWholeFile(const std::string& fileName, std::string& bytes, std::
             if (n < 0 && errno == EINTR)
                 continue;
             if (n < 0) {
-                error = std::strerror(errno);
+                error = SystemErrorText(errno);
                 result = TReadResult::Failed;
                 break;
             }
@@ -209,7 +209,7 @@ void TSelfReg::Load()
                          TMessageKind::Warning);
         } else {
             FbSaveBlocked = true;
-            UI().Message(damaged + " und kann nicht umbenannt werden: " + std::strerror(renameError) + notSaved,
+            UI().Message(damaged + " und kann nicht umbenannt werden: " + SystemErrorText(renameError) + notSaved,
                          TMessageKind::Warning);
         }
     }

@@ -1,11 +1,11 @@
 #include "workflow/DataFolderLock.h"
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
 
+#include "frame/Errors.h"
 #include "frame/FileNames.h"
 
 namespace nimbora {
@@ -16,7 +16,7 @@ TDataFolderLock::TDataFolderLock(const std::string& sDataDir)
     // Not inherited: a program started from here (a PDF viewer) must not keep the folder locked.
     FFd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
     if (FFd < 0) {
-        FsReason = path + ": " + std::strerror(errno);
+        FsReason = path + ": " + SystemErrorText(errno);
         return;
     }
     int rc = 0;
@@ -30,7 +30,7 @@ TDataFolderLock::TDataFolderLock(const std::string& sDataDir)
     if (errno == EWOULDBLOCK) {
         FState = TState::Busy;
     } else {
-        FsReason = path + ": " + std::strerror(errno);
+        FsReason = path + ": " + SystemErrorText(errno);
     }
     ::close(FFd);
     FFd = -1;

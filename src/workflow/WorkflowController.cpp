@@ -8,11 +8,14 @@
 #include "core/EditionCatalogue.h"
 #include "export/PdfExport.h"
 #include "export/XmlExport.h"
+#include "frame/DateTimeUtils.h"
 #include "frame/Errors.h"
 #include "frame/FileNames.h"
+#include "frame/IniFile.h"
 #include "frame/NumberText.h"
 #include "frame/ReplacingFile.h"
 #include "frame/StringUtils.h"
+#include "workflow/EditionFiles.h"
 #include "workflow/StartupPaths.h"
 
 namespace nimbora {
@@ -134,6 +137,8 @@ bool TNimboraController::StartUp()
         FView.Message(kNoIniFile, TMessageKind::Error);
         return false;
     }
+    if (FLock->State() == TDataFolderLock::TState::Held)
+        RemoveLeftovers();
     CopyTemplate();
     LoadSettings();
     FUpdater->SetActive(FView.ReadStoredBool(kStoredUpdater, true));
@@ -154,8 +159,8 @@ void TNimboraController::CopyTemplate()
         file.Write(bytes);
         file.Commit();
         FsIniRead = FsIni;
-    } catch (const std::exception&) {
-        ReportSaveFailure(false);
+    } catch (const std::exception& e) {
+        ReportSaveFailure(e.what());
     }
 }
 
@@ -168,6 +173,8 @@ void TNimboraController::Open(bool bWrite)
         FLock = std::make_unique<TDataFolderLock>(FsWriteDir);
         if (FLock->State() == TDataFolderLock::TState::Busy)
             throw EDataFolderInUse(DataFolderInUseText(FsWriteDir));
+        if (FLock->State() == TDataFolderLock::TState::Held)
+            RemoveLeftovers();
         CopyTemplate();
     }
     LoadSettings();
@@ -200,16 +207,64 @@ void TNimboraController::ShutDown()
 
 bool TNimboraController::Save()
 {
-    bool bVersions = true;
-    try {
-        SaveVersions(FsIni);
-    } catch (const std::exception&) {
-        bVersions = false;
+    const std::string sCause = WriteSettings(true);
+    ReportSaveFailure(sCause);
+    return sCause.empty();
+}
+
+TImportResult TNimboraController::ImportFiles(const std::string& sDir,
+                                              const std::function<void(const std::string&)>& onImported)
+{
+    namespace fs = std::filesystem;
+    const TRunGuard guard(FProgress);
+    std::error_code ec;
+    if (!fs::is_directory(ToPath(sDir), ec))
+        throw Exception("Das Verzeichnis \"" + sDir + "\" existiert nicht.");
+    const std::string sVersion = CurrentVersionName();
+    const TEditionFileNames names(sVersion, FConfig.sUrl);
+    TImportResult result;
+    std::vector<std::string> files;
+    for (const fs::directory_entry& entry : fs::directory_iterator(ToPath(sDir))) {
+        const std::string sName = FromPath(entry.path().filename());
+        if (!entry.is_regular_file(ec))
+            continue;
+        if (names.Matches(sName))
+            files.push_back(sName);
+        else
+            result.skipped.push_back(sName);
     }
-    const bool bConfig = SaveConfig();
-    if (bConfig && !bVersions)
-        ReportSaveFailure(false);
-    return bVersions && bConfig;
+    std::sort(files.begin(), files.end());
+    std::sort(result.skipped.begin(), result.skipped.end());
+    if (files.empty())
+        throw Exception("In \"" + sDir + "\" liegen keine Dateien der Version " + sVersion + ".");
+
+    const bool bInPlace = fs::equivalent(ToPath(sDir), ToPath(FsWriteDir), ec);
+    const auto iTotal = static_cast<std::int64_t>(files.size());
+    try {
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            // Takes up a stop request between two files.
+            ShowProgress(static_cast<std::int64_t>(i), iTotal, "Importiere Daten...");
+            const std::string source = WithTrailingSep(sDir) + files[i];
+            if (!bInPlace)
+                CopyFileReplacing(source, FsWriteDir + files[i]);
+            const auto sys = std::chrono::file_clock::to_sys(fs::last_write_time(ToPath(source)));
+            const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(sys.time_since_epoch()).count();
+            FConfig.AddNewFile({files[i], UnixToDateTime(seconds)});
+            result.imported.push_back(files[i]);
+            if (onImported)
+                onImported(files[i]);
+        }
+        ShowProgress(iTotal, iTotal, "Importiere Daten...");
+    } catch (...) {
+        // What was copied before a stop or a failed copy stays registered.
+        if (!result.imported.empty())
+            Save();
+        throw;
+    }
+    if (std::any_of(files.begin(), files.end(), [](const std::string& f) { return Contains(f, ".xlsx"); }))
+        ResetTileGrid();
+    result.bSaved = Save();
+    return result;
 }
 
 bool TNimboraController::VersionExists(const std::string& name)
@@ -638,29 +693,51 @@ void TNimboraController::ShowDownloadProgress(std::int64_t iReceived, std::int64
 
 bool TNimboraController::SaveConfig()
 {
-    bool bSaved = FConfig.SaveToIni(FsIni);
-    if (!FileExistsReconnect(FsIni)) {
-        std::error_code ec;
-        std::filesystem::create_directories(ToPath(FsWriteDir), ec);
-        bSaved = FConfig.SaveToIni(FsWriteDir + ExtractFileName(FsIni));
-    }
-    ReportSaveFailure(bSaved);
-    return bSaved;
+    const std::string sCause = WriteSettings(false);
+    ReportSaveFailure(sCause);
+    return sCause.empty();
 }
 
-void TNimboraController::ReportSaveFailure(bool bSaved)
+std::string TNimboraController::WriteSettings(bool bVersions)
 {
-    if (bSaved) {
+    try {
+        // The data folder may have gone since the start; an ini elsewhere (--ini) is the user's
+        // to provide, and is never swapped for a file of the same name in the data folder.
+        if (ExtractFilePath(FsIni) == FsWriteDir)
+            std::filesystem::create_directories(ToPath(FsWriteDir));
+        TVemoMemIniFile ini(FsIni);
+        if (bVersions)
+            AddVersionsToIni(ini);
+        FConfig.AddToIni(ini);
+        ini.UpdateFileOrRaise();
+        return {};
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+}
+
+void TNimboraController::ReportSaveFailure(const std::string& sCause)
+{
+    if (sCause.empty()) {
         FbSaveFailureShown = false;
         return;
     }
     if (FbSaveFailureShown)
         return;
     FbSaveFailureShown = true;
-    FView.Message("Die Einstellungen konnten nicht in \"" + FsIni +
-                      "\" gespeichert werden. Neue Orte und heruntergeladene Dateien sind dort nicht vermerkt "
-                      "und fehlen beim nächsten Start.",
+    FView.Message("Die Einstellungen konnten nicht in \"" + FsIni + "\" gespeichert werden (" + sCause +
+                      "). Neue Orte und heruntergeladene Dateien sind dort nicht vermerkt und fehlen beim "
+                      "nächsten Start.",
                   TMessageKind::Error);
+}
+
+void TNimboraController::RemoveLeftovers()
+{
+    RemoveLeftoverPartFiles(FsWriteDir);
+    RemoveWriteProbeLeftover(FsWriteDir);
+    const std::string iniDir = ExtractFilePath(FsIni);
+    if (iniDir != FsWriteDir)
+        RemoveLeftoverPartFiles(iniDir.empty() ? "." : iniDir, ExtractFileName(FsIni));
 }
 
 bool TNimboraController::HasTileGridFile() const

@@ -62,6 +62,15 @@ struct TDownloadResult {
     std::vector<TDownloadFailure> failed;
 };
 
+// What an import brought: the files copied into the data folder and registered, and the files of
+// the folder that are no files of the edition and were left alone.
+struct TImportResult {
+    std::vector<std::string> imported;
+    std::vector<std::string> skipped;
+    // Whether the registrations reached the ini (the view has been told why not).
+    bool bSaved = false;
+};
+
 class TNimboraController {
 public:
     // The view must outlive the controller; it is the process's user interface meanwhile.
@@ -97,9 +106,18 @@ public:
     void SwitchToVersion(const std::string& name);
     // The edition the store is on.
     std::string CurrentVersionName() const;
-    // Saves the catalogue and the store into the ini file; false (after the message) when the
-    // store could not be saved.
+    // Saves the catalogue and the store into the ini file; false (after one message that names
+    // the file and the cause) when they could not be saved.
     bool Save();
+    // Import (long): dataset files obtained another way (a copy from a colleague, a download by
+    // hand) are copied from the folder `sDir` into the data folder and registered as if they had
+    // been downloaded, then the store is saved. Only the store's edition's files count, by their
+    // exact names (TEditionFileNames); the others are skipped. Each copy takes the place of the
+    // old file only when complete, and keeps its source's time, which the store records as the
+    // file's version. `onImported` hears of each file registered. Raises when `sDir` is no
+    // folder, holds no file of the edition or a copy fails; a stop between two files saves what
+    // was registered so far, then raises EStopped.
+    TImportResult ImportFiles(const std::string& sDir, const std::function<void(const std::string&)>& onImported = {});
 
     // ---- the window's operations -----------------------------------------------------------------
     // Version change (long): the user chose the entry `iIndex` of the version list (-1: none).
@@ -163,6 +181,9 @@ public:
     void ShowDownloadProgress(std::int64_t iReceived, std::int64_t iAnnounced);
     // Saves the store into the ini file; a failure is told once (until a save succeeds again).
     bool SaveConfig();
+    // Removes what runs killed while writing left in the data folder (part files, the ini's write
+    // probe) and beside the ini. Only for the holder of the data folder's lock.
+    void RemoveLeftovers();
     // Loads the tile workbook when the current location needs it and it is not loaded yet; false
     // when the registered workbook did not load.
     bool EnsureTileGrid();
@@ -210,7 +231,11 @@ private:
     // Loads the workbook when `kld` is given by coordinates, one is registered and none is loaded.
     void LoadTileGridFor(const TKLocationData& kld);
     std::string FailureReason(const std::string& sFile) const;
-    void ReportSaveFailure(bool bSaved);
+    // Writes the store, with bVersions the catalogue too, into the ini in one write; the cause
+    // when that failed, else empty.
+    std::string WriteSettings(bool bVersions);
+    // Tells the view once why the settings could not be saved (`sCause` empty: they were).
+    void ReportSaveFailure(const std::string& sCause);
 
     IWorkflowView& FView;
     TWorkflowOptions FOptions;

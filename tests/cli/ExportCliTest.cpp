@@ -175,7 +175,8 @@ TEST_F(CliExportTest, TileThatNoTileNumberHoldsIsRefused)
         EXPECT_EQ(r.exitCode, 1) << tile;
         EXPECT_FALSE(fs::exists(out)) << tile;
     }
-    EXPECT_EQ(Cli({"export", "--format", "xml", "--tile", "999,0", "--out", FDir.File("edge.xml")}).exitCode, 0);
+    // The edge of the numbering is a tile, outside Germany: written, with its depths missing.
+    EXPECT_EQ(Cli({"export", "--format", "xml", "--tile", "999,0", "--out", FDir.File("edge.xml")}).exitCode, 5);
 }
 
 TEST_F(CliExportTest, ExistingFileIsReplacedOnlyWithForce)
@@ -197,8 +198,10 @@ TEST_F(CliExportTest, AllLocationsWriteOneSafelyNamedFileEach)
 {
     Import2010R();
     const std::string dir = FDir.File("out");
+    // Münsterbusch's tile 61002 is marked missing in the 2010R files: every file is written, and
+    // exit code 5 says that depths are missing.
     TProcessResult r = Cli({"export", "--format", "xml", "--all-locations", "--out-dir", dir});
-    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_EQ(r.exitCode, 5) << r.err;
     const std::vector<std::pair<std::string, std::string>> expected{
         {"Kachel 11_49.xml", "Kachel 11/49"},
         {"Münsterbusch.xml", "Münsterbusch"},
@@ -226,7 +229,7 @@ TEST_F(CliExportTest, AllLocationsWriteOneSafelyNamedFileEach)
     EXPECT_NE(r.exitCode, 0);
     EXPECT_EQ(ReadFileBytes(dir + "/Ort.xml"), "old");
     r = Cli({"export", "--format", "xml", "--all-locations", "--out-dir", dir, "--force"});
-    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.exitCode, 5) << r.err;
     EXPECT_TRUE(StartsWith(ReadFileBytes(dir + "/Ort.xml"), "<?xml"));
 }
 
@@ -236,14 +239,16 @@ TEST_F(CliExportTest, AllLocationsWriteWhatEachExportAloneWrites)
 {
     Import2010R();
     const std::string dir = FDir.File("out");
+    // Münsterbusch's tile 61002 is marked missing in the 2010R files: every file is written, and
+    // exit code 5 says that depths are missing.
     TProcessResult r = Cli({"export", "--format", "xml", "--all-locations", "--out-dir", dir});
-    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_EQ(r.exitCode, 5) << r.err;
     for (const auto& [name, file] : std::vector<std::pair<std::string, std::string>>{
              {"Kachel 11/49", "Kachel 11_49.xml"}, {"Münsterbusch", "Münsterbusch.xml"}}) {
         SCOPED_TRACE(name);
         const std::string alone = FDir.File("alone.xml");
         r = Cli({"export", "--format", "xml", "--location", name, "--out", alone, "--force"});
-        ASSERT_EQ(r.exitCode, 0) << r.err;
+        ASSERT_EQ(r.exitCode, name == "Münsterbusch" ? 5 : 0) << r.err;
         const std::string batch = XmlWithoutCreationDate(dir + "/" + file);
         EXPECT_NE(batch.find("Rasterfeldspalte"), std::string::npos);
         EXPECT_EQ(batch, XmlWithoutCreationDate(alone));
@@ -281,14 +286,15 @@ TEST_F(CliExportTest, ComparisonFileIsNamedOnlyWhenTheDepthsDiffer)
     EXPECT_EQ(r.out, "");
 }
 
-// What an export goes without is told on stderr, one line per file; the file is still written.
+// What an export goes without is told on stderr, one line per file, and by exit code 5; the file
+// is still written.
 TEST_F(CliExportTest, ExportTellsWhatItWentWithout)
 {
     Import2010R();
     // Tile 0 lies outside Germany: every duration file marks it missing.
     const std::string out = FDir.File("null.xml");
     TProcessResult r = Cli({"export", "--format", "xml", "--tile", "0,0", "--out", out});
-    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_EQ(r.exitCode, 5) << r.err;
     EXPECT_TRUE(fs::exists(out));
     std::vector<std::string> warnings;
     for (const std::string& line : SplitLines(r.err))
@@ -300,7 +306,8 @@ TEST_F(CliExportTest, ExportTellsWhatItWentWithout)
                                "fehlend markiert");
 
     r = Cli({"export", "--format", "xml", "--lat", "10", "--lon", "6.09", "--out", FDir.File("south.xml")});
-    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_EQ(r.exitCode, 5) << r.err;
+    EXPECT_TRUE(fs::exists(FDir.File("south.xml")));
     EXPECT_TRUE(Contains(r.err, "Warnung: " + FData +
                                     "/KOSTRA-DWD-2010R_geog_Bezug.xlsx: Der Ort (Länge 6.09, "
                                     "Breite 10) liegt in keiner Kachel der Koordinatendatei."))

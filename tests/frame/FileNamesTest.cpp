@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sys/stat.h>
 
 #include "TestSupport.h"
 
@@ -11,38 +12,45 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A folder of its own in which names are cleaned.
+// A folder of its own for the files of a test.
 class FileNames : public ::testing::Test {
 protected:
     test::TTempDir dir;
     std::string main = dir.Path().string() + "/";
 };
 
-TEST_F(FileNames, SanitizeFileName)
+TEST_F(FileNames, ReservedDeviceNames)
 {
-    fs::create_directories(main + "Daten");
-    struct {
+    for (const char* name : {"con", "CON", "lpt9", "Com1", "nul", "AUX"})
+        EXPECT_TRUE(IsReservedDeviceName(name)) << name;
+    for (const char* name : {"console", "com10", "lpt0", "", "con.ini"})
+        EXPECT_FALSE(IsReservedDeviceName(name)) << name;
+}
+
+// A file to be written must be a plain file or nothing yet, a folder to write into a folder or
+// nothing yet: a pipe would hang the writer, a device or folder would be replaced.
+TEST_F(FileNames, WhatStandsWhereAFileOrFolderIsWritten)
+{
+    fs::create_directories(main + "Ordner");
+    test::WriteFileBytes(main + "datei.ini", "x");
+    ASSERT_EQ(mkfifo((main + "pipe").c_str(), 0600), 0);
+    fs::create_symlink(main + "datei.ini", main + "link.ini");
+    const struct {
         std::string path;
-        std::string result;
-    } const cases[] = {
-        {main + "con.ini", main + "_con.ini"},
-        {main + "CON", main + "_CON"},
-        {main + "lpt9.txt", main + "_lpt9.txt"},
-        {main + "Com1.ini", main + "_Com1.ini"},
-        {main + "console.ini", main + "console.ini"},
-        {main + "com10.ini", main + "com10.ini"},
-        {main + "neu/a.ini", main + "neu_a.ini"},
-        {main + "Daten/neu/tiefer/a.ini", main + "Daten/neu_tiefer_a.ini"},
-        {main + "a:b?c*d<e>f|g\"h\\i.ini", main + "a_b_c_d_e_f_g_h_i.ini"},
-        {main + "  name.ini... ", main + "name.ini"},
-        {main + "name.ini. .", main + "name.ini. "}, // blanks go first, then the dots
-        {main + "Daten/Übersicht.ini", main + "Daten/Übersicht.ini"},
-        {main + "Daten", ""},
-        {main + "Daten/", ""},
-        {"relativ/a.ini", "relativ_a.ini"},
+        std::string asFile;
+        std::string asFolder;
+    } cases[] = {
+        {main + "datei.ini", "", "ist kein Verzeichnis"},
+        {main + "link.ini", "", "ist kein Verzeichnis"},
+        {main + "fehlt.ini", "", ""},
+        {main + "Ordner", "ist ein Verzeichnis", ""},
+        {main + "pipe", "ist eine benannte Pipe", "ist eine benannte Pipe"},
+        {"/dev/null", "ist ein Gerät", "ist ein Gerät"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(SanitizeFileName(c.path), c.result) << c.path;
+    for (const auto& c : cases) {
+        EXPECT_EQ(NotAFileText(c.path), c.asFile) << c.path;
+        EXPECT_EQ(NotAFolderText(c.path), c.asFolder) << c.path;
+    }
 }
 
 TEST_F(FileNames, BaseName)

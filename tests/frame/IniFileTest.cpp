@@ -18,6 +18,7 @@ using test::ReadFileBytes;
 using test::TRecordingUI;
 using test::TTempDir;
 using test::WriteFileBytes;
+namespace fs = std::filesystem;
 
 // An ini file as a German Windows system writes it: CRLF, Windows-1252 umlauts, decimal
 // commas, comments, spacing around "=" and blank lines between sections.
@@ -365,19 +366,55 @@ TEST_F(IniFile, FailedWriteLeavesTheOldFile)
     EXPECT_EQ(FolderEntries(), std::vector<std::string>{"nimbora.ini"});
 }
 
-TEST_F(IniFile, IllegalNameIsCleanedWithAMessage)
+// The file is saved under the name it was read from: a "cleaned" name would be another file,
+// perhaps one that belongs to something else.
+TEST_F(IniFile, IsSavedUnderItsOwnName)
 {
-    TVemoMemIniFile ini(dir.File("con.ini"));
-    ini.WriteString("S", "k", "v");
-    ASSERT_TRUE(ini.UpdateFile());
-    const std::string cleaned = dir.File("_con.ini");
-    EXPECT_EQ(ini.FileName(), cleaned);
-    EXPECT_EQ(ReadFileBytes(cleaned), "[S]\nk=v\n");
-    ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0], dir.File("con.ini") +
-                                  ":\r\nDer angegebene Dateiname besitzt illegale Zeichen und wurde in\r\n" + cleaned +
-                                  "\r\nabgeändert!");
-    EXPECT_FALSE(std::filesystem::exists(dir.File("con.ini")));
+    WriteFileBytes(dir.File("x_y.ini"), "fremd");
+    for (const char* name : {"x:y.ini", "con.ini", "a?b*c.ini", " blank.ini."}) {
+        SCOPED_TRACE(name);
+        WriteFileBytes(dir.File(name), "[S]\nk=alt\n");
+        TVemoMemIniFile ini(dir.File(name));
+        ini.WriteString("S", "k", "neu");
+        ASSERT_TRUE(ini.UpdateFile());
+        EXPECT_EQ(ini.FileName(), dir.File(name));
+        EXPECT_EQ(ReadFileBytes(dir.File(name)), "[S]\nk=neu\n");
+    }
+    EXPECT_EQ(ReadFileBytes(dir.File("x_y.ini")), "fremd");
+    EXPECT_EQ(FolderEntries().size(), 5u);
+    EXPECT_TRUE(ui.messages.empty());
+}
+
+// A caller that tells the user itself gets the cause as an error, and nothing is shown.
+TEST_F(IniFile, UpdateFileOrRaiseNamesTheFileAndTheCause)
+{
+    WriteFixture();
+    ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+    fs::create_directory(dir.File("ordner.ini"));
+    const struct {
+        std::string file;
+        std::string cause;
+    } cases[] = {
+        {"", "Die Datei hat keinen Namen"},
+        {"/proc/nimbora-test.ini", "/proc/nimbora-test.ini: Das Verzeichnis der Datei ist schreibgeschützt!"},
+        {path, path + ": Die Datei ist schreibgeschützt."}, // the question answered No
+        {dir.File("ordner.ini"), dir.File("ordner.ini") + "\" kann nicht ersetzt werden: ist ein Verzeichnis"},
+        {dir.File("fehlt/a.ini"), "Datei oder Verzeichnis nicht vorhanden"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        TVemoMemIniFile ini(c.file);
+        ini.WriteString("S", "k", "v");
+        try {
+            ini.UpdateFileOrRaise();
+            ADD_FAILURE() << "saved";
+        } catch (const EFileError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.cause), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_EQ(ui.questions.size(), 1u);
+    EXPECT_EQ(ReadFileBytes(path), kWindowsIni);
 }
 
 TEST_F(IniFile, NoNameAndReadOnlyFolderAreRefused)
@@ -393,7 +430,7 @@ TEST_F(IniFile, NoNameAndReadOnlyFolderAreRefused)
                                         "/proc/nimbora-test.ini:\r\nDas Verzeichnis der Datei ist schreibgeschützt!"}));
 }
 
-TEST_F(IniFile, StrayProbeFileDoesNotMakeTheFolderReadOnly)
+TEST_F(IniFile, StrayProbeFileDoesNotMakeTheFolderReadOnlyAndGoesAtTheNextStart)
 {
     WriteFileBytes(dir.File("chk.tmp"), "alt");
     TVemoMemIniFile ini(path);
@@ -401,6 +438,9 @@ TEST_F(IniFile, StrayProbeFileDoesNotMakeTheFolderReadOnly)
     EXPECT_TRUE(ini.UpdateFile());
     EXPECT_TRUE(ui.messages.empty());
     EXPECT_EQ(ReadFileBytes(dir.File("chk.tmp")), "alt");
+
+    RemoveWriteProbeLeftover(dir.Path().string());
+    EXPECT_EQ(FolderEntries(), std::vector<std::string>{"nimbora.ini"});
 }
 
 TEST_F(IniFile, ReadOnlyFileAsksFirst)

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "frame/Errors.h"
+#include "frame/NumberText.h"
+
 namespace nimbora {
 namespace {
 
@@ -29,6 +32,25 @@ TEST(StrToBoolEx, WordsForYes)
         EXPECT_TRUE(StrToBoolEx(yes)) << yes;
     for (const char* no : {"nein", "N", "0", "false", "", " ja", "ja ", "2", "yes!", "wahrheit"})
         EXPECT_FALSE(StrToBoolEx(no)) << no;
+}
+
+// A field of an input can be megabytes long; a message shows its start.
+TEST(ShortForMessage, CutsLongTextsAtACharacter)
+{
+    EXPECT_EQ(ShortForMessage("kurz"), "kurz");
+    EXPECT_EQ(ShortForMessage(std::string(200, 'a')), std::string(200, 'a'));
+    EXPECT_EQ(ShortForMessage("abcdef", 4), "abcd…");
+    // "ü" is two bytes: a cut in its middle goes back to its start.
+    EXPECT_EQ(ShortForMessage("abc\xc3\xbc\xc3\xbc", 4), "abc…");
+
+    const std::string huge(10 * 1024 * 1024, '7');
+    try {
+        StrToInt(huge + "x");
+        FAIL() << "no error";
+    } catch (const EConvertError& e) {
+        EXPECT_LT(std::string(e.what()).size(), 300u);
+        EXPECT_TRUE(Contains(e.what(), "…"));
+    }
 }
 
 } // namespace

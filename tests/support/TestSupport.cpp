@@ -130,6 +130,15 @@ std::string Data2010R(const std::string& name)
     return name.empty() ? dir + "/" : dir + "/" + name;
 }
 
+std::vector<std::string> FolderNames(const std::filesystem::path& dir)
+{
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 bool RunningAsRoot()
 {
     return geteuid() == 0;

@@ -66,6 +66,8 @@ private:
 };
 
 std::string ReadFileBytes(const std::string& path);
+// The names of the entries of a folder, sorted bytewise.
+std::vector<std::string> FolderNames(const std::filesystem::path& dir);
 void WriteFileBytes(const std::string& path, const std::string& bytes);
 // The real DWD 2010R files in tests/data (with a trailing separator when `name` is empty).
 std::string Data2010R(const std::string& name = {});
