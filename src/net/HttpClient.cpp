@@ -37,6 +37,12 @@ void GlobalInit()
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+// "60 s" for whole seconds, "250 ms" otherwise.
+std::string DurationText(long ms)
+{
+    return ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms";
+}
+
 struct TCurlDeleter {
     void operator()(CURL* h) const { curl_easy_cleanup(h); }
 };
@@ -66,17 +72,23 @@ public:
     // Runs the transfer to its end and answers its result. Unlike curl_easy_perform, the wait
     // for the server wakes up every `heartbeatMs`, so `heartbeat` runs on time even while a
     // server accepts the connection and then stays silent.
-    CURLcode Run(long heartbeatMs, const THttpClient::THeartbeat& heartbeat)
+    // A `timeLimitMs` above 0 ends the transfer after that many milliseconds with an EHttpError
+    // that says so.
+    CURLcode Run(long heartbeatMs, const THttpClient::THeartbeat& heartbeat, long timeLimitMs)
     {
         using TClock = std::chrono::steady_clock;
         const auto interval = std::chrono::milliseconds(std::max(1L, heartbeatMs));
-        auto nextBeat = TClock::now() + interval;
+        const auto start = TClock::now();
+        auto nextBeat = start + interval;
         for (;;) {
             int running = 0;
             if (const CURLMcode mc = curl_multi_perform(FMulti, &running); mc != CURLM_OK)
                 throw EHttpError(curl_multi_strerror(mc), 0);
             if (running == 0)
                 return Result();
+            if (timeLimitMs > 0 && TClock::now() - start >= std::chrono::milliseconds(timeLimitMs))
+                throw EHttpError(
+                    "keine vollständige Antwort innerhalb von " + DurationText(timeLimitMs) + " (Zeitlimit)", 0);
             const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(nextBeat - TClock::now());
             if (const CURLMcode mc =
                     curl_multi_poll(FMulti, nullptr, 0, static_cast<int>(std::max<long>(0, wait.count())), nullptr);
@@ -148,19 +160,39 @@ long StatusCodeOf(std::string_view statusLine)
 
 } // namespace
 
-EHttpError::EHttpError(const std::string& message, long iStatusCode)
+EHttpError::EHttpError(const std::string& message, long iStatusCode, bool bErrorStatus)
     : Exception(message)
     , FiStatusCode(iStatusCode)
+    , FbErrorStatus(bErrorStatus)
 {
 }
+
+std::string EHttpError::Cause() const
+{
+    return FbErrorStatus ? "HTTP " + std::to_string(FiStatusCode) : std::string(what());
+}
+
+namespace {
+
+std::string SizeLimitText(std::int64_t bytes)
+{
+    constexpr std::int64_t kMiB = std::int64_t{1} << 20;
+    return "Antwort größer als " +
+           (bytes % kMiB == 0 ? std::to_string(bytes / kMiB) + " MB" : std::to_string(bytes) + " Bytes") +
+           " (Größenlimit)";
+}
+
+} // namespace
 
 // State of one request, reached from libcurl's callbacks.
 struct THttpClient::TTransfer {
     THttpClient& client;
     CURL* handle;
     const TSink* sink;
+    std::int64_t iMaxBody = 0; // 0: no limit
     long iStatus = 0;
-    std::exception_ptr error; // raised by the sink or the progress callback
+    std::int64_t iBody = 0;
+    std::exception_ptr error; // raised by the sink or the progress callback, or a limit
 
     bool Successful() const { return iStatus >= 200 && iStatus < 300; }
 
@@ -192,6 +224,9 @@ struct THttpClient::TTransfer {
         if (!t.Successful() || t.sink == nullptr)
             return n;
         try {
+            t.iBody += static_cast<std::int64_t>(n);
+            if (t.iMaxBody > 0 && t.iBody > t.iMaxBody)
+                throw EHttpError(SizeLimitText(t.iMaxBody), t.iStatus);
             (*t.sink)(std::string_view(data, n));
         } catch (...) {
             t.error = std::current_exception();
@@ -223,7 +258,7 @@ THttpClient::THttpClient(THttpOptions options)
 
 THttpClient::~THttpClient() = default;
 
-void THttpClient::Perform(const std::string& sUrl, bool bHead, const TSink* sink)
+void THttpClient::Perform(const std::string& sUrl, bool bHead, bool bAnswer, const TSink* sink)
 {
     FiContentLength = -1;
     FsCharset.clear();
@@ -233,7 +268,7 @@ void THttpClient::Perform(const std::string& sUrl, bool bHead, const TSink* sink
     if (!curl)
         throw EHttpError("libcurl kann nicht initialisiert werden", 0);
     CURL* h = curl.get();
-    TTransfer transfer{*this, h, sink, 0, nullptr};
+    TTransfer transfer{*this, h, sink, bAnswer ? FOptions.iMaxAnswerBytes : 0, 0, 0, nullptr};
     char errorText[CURL_ERROR_SIZE] = {};
 
     curl_easy_setopt(h, CURLOPT_URL, sUrl.c_str());
@@ -257,6 +292,8 @@ void THttpClient::Perform(const std::string& sUrl, bool bHead, const TSink* sink
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, FOptions.iConnectTimeoutSec);
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, FOptions.iStallTimeoutSec);
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, FOptions.iStallBytesPerSec);
+    if (transfer.iMaxBody > 0) // refused at once when the length is announced
+        curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(transfer.iMaxBody));
 
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, FOptions.bFollowRedirects ? 1L : 0L);
     curl_easy_setopt(h, CURLOPT_MAXREDIRS, FOptions.iMaxRedirects);
@@ -281,16 +318,22 @@ void THttpClient::Perform(const std::string& sUrl, bool bHead, const TSink* sink
     curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
 
     TMultiTransfer multi(h);
-    const CURLcode rc = multi.Run(FOptions.iHeartbeatMs, FHeartbeat);
+    const CURLcode rc = multi.Run(FOptions.iHeartbeatMs, FHeartbeat, bAnswer ? FOptions.iAnswerTimeoutMs : 0);
     if (transfer.error)
         std::rethrow_exception(transfer.error);
+    if (rc == CURLE_FILESIZE_EXCEEDED)
+        throw EHttpError(SizeLimitText(transfer.iMaxBody), transfer.iStatus);
+    if (rc == CURLE_OPERATION_TIMEDOUT && std::string_view(errorText).find("too slow") != std::string_view::npos)
+        throw EHttpError("Übertragung zu langsam: weniger als " + std::to_string(FOptions.iStallBytesPerSec) +
+                             " Byte/s über " + std::to_string(FOptions.iStallTimeoutSec) + " s",
+                         transfer.iStatus);
     if (rc != CURLE_OK) {
         std::string text = errorText[0] != '\0' ? TrimLineEnd(errorText) : curl_easy_strerror(rc);
         throw EHttpError(HideCredentials(text), transfer.iStatus);
     }
     if (!transfer.Successful()) {
         const std::string line = FsStatusLine.empty() ? "HTTP " + std::to_string(transfer.iStatus) : FsStatusLine;
-        throw EHttpError(line, transfer.iStatus);
+        throw EHttpError(line, transfer.iStatus, true);
     }
     if (bHead) {
         curl_off_t len = -1;
@@ -301,20 +344,20 @@ void THttpClient::Perform(const std::string& sUrl, bool bHead, const TSink* sink
 
 void THttpClient::Get(const std::string& sUrl, const TSink& sink)
 {
-    Perform(sUrl, false, &sink);
+    Perform(sUrl, false, false, &sink);
 }
 
 std::string THttpClient::GetString(const std::string& sUrl)
 {
     std::string body;
     const TSink sink = [&body](std::string_view chunk) { body.append(chunk); };
-    Perform(sUrl, false, &sink);
+    Perform(sUrl, false, true, &sink);
     return body;
 }
 
 std::int64_t THttpClient::Head(const std::string& sUrl)
 {
-    Perform(sUrl, true, nullptr);
+    Perform(sUrl, true, true, nullptr);
     return FiContentLength;
 }
 

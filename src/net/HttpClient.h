@@ -25,25 +25,38 @@ struct THttpOptions {
     TTlsMinimum tlsMinimum = TTlsMinimum::Tls12;
     // An unreachable or black-holed server must not block the program for minutes.
     long iConnectTimeoutSec = 10;
-    // A transfer slower than iStallBytesPerSec for iStallTimeoutSec seconds is abandoned.
+    // A transfer slower than iStallBytesPerSec for iStallTimeoutSec seconds is abandoned: a
+    // download that crawls would hold the program for hours.
     long iStallTimeoutSec = 30;
-    long iStallBytesPerSec = 1;
+    long iStallBytesPerSec = 1000;
+    // What is read whole into memory (GetString: a listing, a geocoding answer) and a HEAD
+    // request end after iAnswerTimeoutMs overall and beyond iMaxAnswerBytes bytes of
+    // body, so that a server dripping bytes cannot keep a request alive for ever. A body
+    // streamed into a sink (Get: a download) has neither limit: a large file on a slow line
+    // takes its time, and the stall rule ends one that crawls.
+    long iAnswerTimeoutMs = 60'000;
+    std::int64_t iMaxAnswerBytes = std::int64_t{16} << 20;
     // The longest stretch between two heartbeats of a request, in milliseconds.
     long iHeartbeatMs = 50;
 };
 
 // A request that failed. The message is the response's status line ("HTTP/1.1 404 Not Found")
-// for an error status, libcurl's error text for transport failures, or the message of the
+// for an error status, a German text naming the limit for a request ended by one of
+// THttpOptions' limits, libcurl's error text for other transport failures, or the message of the
 // error the body's receiver raised (a local file error names its file). URLs in messages never
 // carry credentials.
 class EHttpError : public Exception {
 public:
-    EHttpError(const std::string& message, long iStatusCode);
+    // bErrorStatus: the request failed for the response's status (the message is its line).
+    EHttpError(const std::string& message, long iStatusCode, bool bErrorStatus = false);
     // The HTTP status of the response; 0 when none arrived.
     long StatusCode() const { return FiStatusCode; }
+    // The cause in a few words for a user: "HTTP 500" for an error status, the message otherwise.
+    std::string Cause() const;
 
 private:
     long FiStatusCode;
+    bool FbErrorStatus;
 };
 
 class THttpClient {
@@ -72,9 +85,10 @@ public:
     // GET; the body of a successful (2xx) response streams into `sink`. Raises EHttpError for
     // an error status, a redirect that is not followed, and any transport failure.
     void Get(const std::string& sUrl, const TSink& sink);
-    // GET; the body's bytes as they arrived.
+    // GET; the body's bytes as they arrived, within the answer limits.
     std::string GetString(const std::string& sUrl);
-    // HEAD; the announced content length, -1 when the response announces none.
+    // HEAD, within the answer time limit; the announced content length, -1 when the response
+    // announces none.
     std::int64_t Head(const std::string& sUrl);
 
     // The content length the current (during a transfer) or last response announced; -1: none.
@@ -86,7 +100,8 @@ public:
 
 private:
     struct TTransfer;
-    void Perform(const std::string& sUrl, bool bHead, const TSink* sink);
+    // bAnswer: the answer limits of THttpOptions apply.
+    void Perform(const std::string& sUrl, bool bHead, bool bAnswer, const TSink* sink);
 
     THttpOptions FOptions;
     TProgress FProgress;

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "NginxServer.h"
+#include "RawHttpServer.h"
 #include "SilentServer.h"
 #include "frame/Progress.h"
 #include "net/HttpClient.h"
@@ -70,13 +71,16 @@ protected:
     }
     void TearDown() override { SetProcessCaFile({}); }
 
-    static std::string ErrorOf(THttpClient& client, const std::string& url, long* status = nullptr)
+    static std::string ErrorOf(THttpClient& client, const std::string& url, long* status = nullptr,
+                               std::string* cause = nullptr)
     {
         try {
             client.GetString(url);
         } catch (const EHttpError& e) {
             if (status)
                 *status = e.StatusCode();
+            if (cause)
+                *cause = e.Cause();
             return e.what();
         }
         return "no error";
@@ -101,8 +105,10 @@ TEST_F(HttpClientTest, ErrorStatusRaisesWithItsStatusLine)
     };
     for (const auto& c : cases) {
         long status = 0;
-        EXPECT_EQ(ErrorOf(client, server->Url(c.path), &status), c.message) << c.path;
+        std::string cause;
+        EXPECT_EQ(ErrorOf(client, server->Url(c.path), &status, &cause), c.message) << c.path;
         EXPECT_EQ(status, c.status) << c.path;
+        EXPECT_EQ(cause, "HTTP " + std::to_string(c.status)) << c.path;
     }
 }
 
@@ -184,6 +190,57 @@ TEST(HttpClientSilentServer, StallTimeOutEndsTheRequest)
     const auto start = std::chrono::steady_clock::now();
     EXPECT_THROW(client.Head(silent.Url("/")), EHttpError);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+}
+
+// Hostile servers against lowered limits: each ends the request in about its limit, with a
+// message that names the limit. A download (Get into a sink) knows no answer limits; the stall
+// rule that ends a crawling one is the update tests' concern.
+TEST(HttpClientLimits, EachLimitEndsTheRequestAndNamesItsCause)
+{
+    using namespace std::chrono_literals;
+    const std::string big(3000, 'x');
+    const test::TRawHttpServer drip(test::OkResponse(big), {"", 20ms});
+    const test::TRawHttpServer large(test::OkResponse(big));
+    const test::TRawHttpServer unannounced("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + big);
+    THttpOptions options;
+    options.iAnswerTimeoutMs = 300;
+    options.iMaxAnswerBytes = 1000;
+    const std::string kTime = "keine vollständige Antwort innerhalb von 300 ms (Zeitlimit)";
+    const std::string kSize = "Antwort größer als 1000 Bytes (Größenlimit)";
+    struct TCase {
+        const char* name;
+        std::string url;
+        enum { String, Head, Download } how;
+        std::string message; // empty: no error
+    };
+    const TCase cases[] = {
+        {"answer dripping", drip.Url("/"), TCase::String, kTime},
+        {"head dripping", drip.Url("/"), TCase::Head, kTime},
+        {"answer announced too large", large.Url("/"), TCase::String, kSize},
+        {"answer too large without length", unannounced.Url("/"), TCase::String, kSize},
+        {"download larger than an answer", unannounced.Url("/"), TCase::Download, ""},
+    };
+    for (const auto& c : cases) {
+        THttpClient client(options);
+        std::string received;
+        std::string message;
+        const auto start = std::chrono::steady_clock::now();
+        try {
+            switch (c.how) {
+            case TCase::String: received = client.GetString(c.url); break;
+            case TCase::Head: client.Head(c.url); break;
+            case TCase::Download: client.Get(c.url, [&](std::string_view chunk) { received.append(chunk); }); break;
+            }
+        } catch (const EHttpError& e) {
+            message = e.what();
+            EXPECT_EQ(e.Cause(), message) << c.name;
+        }
+        EXPECT_EQ(message, c.message) << c.name;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 1s) << c.name;
+        if (c.message.empty()) {
+            EXPECT_EQ(received, big) << c.name;
+        }
+    }
 }
 
 TEST_F(HttpClientTest, BasicAuthenticationIsSentWithoutAChallenge)

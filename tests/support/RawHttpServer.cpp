@@ -27,8 +27,9 @@ int BindLoopback(int& port)
 
 } // namespace
 
-TRawHttpServer::TRawHttpServer(std::string response)
+TRawHttpServer::TRawHttpServer(std::string response, TRawHttpOptions options)
     : FResponse(std::move(response))
+    , FOptions(std::move(options))
 {
     FListen = BindLoopback(FiPort);
     if (listen(FListen, 8) != 0)
@@ -66,10 +67,29 @@ void TRawHttpServer::Serve()
                 break;
             request.append(buf, static_cast<size_t>(n));
         }
-        send(conn, FResponse.data(), FResponse.size(), MSG_NOSIGNAL);
+        const bool bHead = request.rfind("HEAD ", 0) == 0;
+        Send(conn, bHead && !FOptions.headResponse.empty() ? FOptions.headResponse : FResponse);
         shutdown(conn, SHUT_RDWR);
         close(conn);
     }
+}
+
+void TRawHttpServer::Send(int conn, const std::string& bytes) const
+{
+    if (FOptions.drip.count() <= 0) {
+        send(conn, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        return;
+    }
+    for (const char c : bytes) {
+        std::this_thread::sleep_for(FOptions.drip);
+        if (FbStop || send(conn, &c, 1, MSG_NOSIGNAL) != 1)
+            return;
+    }
+}
+
+std::string OkResponse(const std::string& body)
+{
+    return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
 }
 
 } // namespace nimbora::test
