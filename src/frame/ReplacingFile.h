@@ -23,6 +23,9 @@ public:
     TReplacingFile& operator=(const TReplacingFile&) = delete;
 
     void Write(std::string_view bytes);
+    // The file the bytes go to until Commit: complete on disk after each Write, for a look at
+    // what arrived before it replaces the target.
+    const std::string& PartPath() const { return FsPath; }
     // Gives the file `mode` (without one, 0666 less the umask, as for any new file), flushes it
     // to disk and renames it over the target. A link standing at the target is replaced, not
     // followed.
@@ -36,6 +39,10 @@ private:
     int FFd = -1;
     bool FbCommitted = false;
 };
+
+// Removes the part files of any target in `folder` that killed writers left there (one still
+// being written stays); what cannot be removed is left for the next time.
+void RemoveAbandonedPartFiles(const std::string& folder);
 
 // Replaces the file's content through a TReplacingFile. A link standing at the name is followed,
 // so that its target gets the content; an existing file keeps its permissions.

@@ -198,6 +198,11 @@ std::string SanitizeUtf8(std::string_view bytes)
     return MapCodePoints(bytes, [](char32_t cp) { return cp; });
 }
 
+std::string PrintableText(std::string_view bytes)
+{
+    return MapCodePoints(bytes, [](char32_t cp) { return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F) ? U' ' : cp; });
+}
+
 std::string Utf8ToUtf16LE(std::string_view utf8)
 {
     const auto append = [](std::string& out, char32_t unit) {

@@ -17,6 +17,10 @@ bool FitsCp1252(std::string_view utf8);
 bool IsValidUtf8(std::string_view bytes);
 // Turns bytes that may be invalid UTF-8 into valid UTF-8 (invalid bytes read as Windows-1252).
 std::string SanitizeUtf8(std::string_view bytes);
+// A text from outside (a server's answer) made fit for a terminal or a log line: valid UTF-8 as
+// SanitizeUtf8 makes it, every control character (C0, DEL, C1; among them the escape that starts
+// a terminal's control sequences and the line breaks) a blank.
+std::string PrintableText(std::string_view bytes);
 // UTF-8 to UTF-16LE bytes (no terminator); invalid UTF-8 bytes read as Windows-1252.
 std::string Utf8ToUtf16LE(std::string_view utf8);
 // UTF-16LE bytes to UTF-8; an unpaired surrogate becomes U+FFFD, an odd last byte is dropped.

@@ -55,21 +55,43 @@ TEST(Utf8, ValidityAndRepair)
     EXPECT_EQ(SanitizeUtf8(std::string("a\0b", 3)), std::string("a\0b", 3));
 }
 
+TEST(Utf8, PrintableTextBlanksControlCharacters)
+{
+    struct {
+        const char* bytes;
+        const char* printable;
+    } const cases[] = {
+        {"Gießen, Hessen", "Gießen, Hessen"},
+        {"a\x1b[2Jb", "a [2Jb"}, // a terminal's escape sequence loses its escape
+        {"a\r\nb\tc", "a  b c"}, // one line
+        {"a\xC2\x9B"
+         "31mb",
+         "a 31mb"}, // the C1 control sequence introducer
+        {"a\x7F", "a "},
+        {"M\xFCnchen", "München"}, // not UTF-8: read as Windows-1252
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PrintableText(c.bytes), c.printable) << c.bytes;
+}
+
 TEST(Utf16, ConvertsToAndFromUtf8)
 {
     using namespace std::string_literals;
     const std::pair<std::string, std::string> cases[] = {
         {"A", "A\0"s},
-        {"\xC3\x9F", "\xDF\0"s},                      // ß
-        {"\xE2\x82\xAC", "\xAC\x20"s},                // €
-        {"\xF0\x9D\x84\x9E", "\x34\xD8\x1E\xDD"s},    // U+1D11E, a surrogate pair
+        {"\xC3\x9F", "\xDF\0"s},                   // ß
+        {"\xE2\x82\xAC", "\xAC\x20"s},             // €
+        {"\xF0\x9D\x84\x9E", "\x34\xD8\x1E\xDD"s}, // U+1D11E, a surrogate pair
     };
     for (const auto& [utf8, utf16] : cases) {
         EXPECT_EQ(Utf8ToUtf16LE(utf8), utf16) << utf8;
         EXPECT_EQ(Utf16LEToUtf8(utf16), utf8) << utf8;
     }
-    EXPECT_EQ(Utf8ToUtf16LE("M\xFC"), "M\0\xFC\0"s);  // a stray byte is read as Windows-1252
-    EXPECT_EQ(Utf16LEToUtf8("\0\xDC" "A\0"s), "\xEF\xBF\xBD" "A");  // unpaired surrogate
+    EXPECT_EQ(Utf8ToUtf16LE("M\xFC"), "M\0\xFC\0"s); // a stray byte is read as Windows-1252
+    EXPECT_EQ(Utf16LEToUtf8("\0\xDC"
+                            "A\0"s),
+              "\xEF\xBF\xBD"
+              "A"); // unpaired surrogate
     EXPECT_EQ(Utf16LEToUtf8("A\0B"s), "A");
 }
 
