@@ -162,6 +162,14 @@ void TKLocationData::SetCoords(double dX, double dY)
 
 // ---- the parameter archive --------------------------------------------------------------------
 
+std::string DatasetEntryName(std::string fileName)
+{
+    const std::size_t zip = fileName.find(".zip");
+    if (zip != std::string::npos)
+        fileName.erase(zip, 4);
+    return fileName;
+}
+
 std::string GetParameterFilePath()
 {
     return GetDataDir() + kParameterFileName;

@@ -45,6 +45,10 @@ struct TKFile {
 // them; the ini file's name still follows the program file.
 inline constexpr const char* kProductName = "Nimbora";
 
+// The entry a dataset archive holds: its file name without ".zip"
+// ("StatRR_KOSTRA-DWD-2010R_D0060.csv.zip" holds "StatRR_KOSTRA-DWD-2010R_D0060.csv").
+std::string DatasetEntryName(std::string fileName);
+
 // The distribution-parameter archive of the 2020 edition lives in the data folder.
 inline constexpr const char* kParameterFileName = "Parameter_KOSTRA-DWD-2020.csv.zip";
 std::string GetParameterFilePath();

@@ -168,14 +168,6 @@ std::string NarrowUtf16(std::string_view bytes)
     return text;
 }
 
-std::string EntryNameOf(std::string name)
-{
-    const std::size_t zip = name.find(".zip");
-    if (zip != std::string::npos)
-        name.erase(zip, 4);
-    return name;
-}
-
 // One tile of a scan over a dataset text: the text its lines start with, where its depths go,
 // and, once the scan is over, why the text gave none or ended early (nullopt: depths were added).
 struct TTileScan {
@@ -287,7 +279,7 @@ void ReadDatasetFile(const std::string& path, const std::string& fileName, std::
         return problem(TReadProblem::Unreadable, "keine gültige ZIP-Datei");
     try {
         const TZipArchive zip(path, kMaxDatasetTextSize);
-        const std::string entryName = EntryNameOf(fileName);
+        const std::string entryName = DatasetEntryName(fileName);
         const std::vector<std::string> names = zip.EntryNames();
         const auto entry = std::find(names.begin(), names.end(), entryName);
         if (entry == names.end())

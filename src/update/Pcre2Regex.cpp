@@ -43,7 +43,7 @@ TPcre2Regex::TPcre2Regex(const std::string& sPattern)
 
 TPcre2Regex::~TPcre2Regex() = default;
 
-std::string TPcre2Regex::FirstMatchGroup(std::string_view subject, const std::string& sGroup) const
+std::optional<std::string> TPcre2Regex::FirstMatchGroup(std::string_view subject, const std::string& sGroup) const
 {
     const std::unique_ptr<pcre2_match_data, TMatchDeleter> match(
         pcre2_match_data_create_from_pattern(FImpl->code.get(), nullptr));
@@ -51,6 +51,8 @@ std::string TPcre2Regex::FirstMatchGroup(std::string_view subject, const std::st
         throw Exception(ErrorText(PCRE2_ERROR_NOMEMORY));
     const int rc = pcre2_match(FImpl->code.get(), reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), 0,
                                PCRE2_NOTEMPTY, match.get(), nullptr);
+    if (rc == PCRE2_ERROR_NOMATCH)
+        return std::nullopt;
     if (rc < 0)
         throw Exception(ErrorText(rc));
     PCRE2_UCHAR* text = nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 // A compiled PCRE2 pattern (8-bit, UTF-8 subjects) with named groups.
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,9 +15,9 @@ public:
     TPcre2Regex(const TPcre2Regex&) = delete;
     TPcre2Regex& operator=(const TPcre2Regex&) = delete;
 
-    // The text of group `sGroup` in the first non-empty match in `subject`. Raises Exception
-    // with PCRE2's own message ("no match") when there is none.
-    std::string FirstMatchGroup(std::string_view subject, const std::string& sGroup) const;
+    // The text of group `sGroup` in the first non-empty match in `subject`; nullopt when there
+    // is none. Raises Exception with PCRE2's own message when matching itself fails.
+    std::optional<std::string> FirstMatchGroup(std::string_view subject, const std::string& sGroup) const;
 
 private:
     struct TImpl;

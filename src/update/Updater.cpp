@@ -4,11 +4,15 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <optional>
 
-#include "frame/Progress.h"
-
+#include "core/EditionCatalogue.h"
 #include "frame/FileNames.h"
+#include "frame/Progress.h"
 #include "frame/StringUtils.h"
+#include "frame/TextEncoding.h"
+#include "frame/UserInterface.h"
+#include "update/DownloadCheck.h"
 #include "update/Pcre2Regex.h"
 
 namespace nimbora {
@@ -25,6 +29,48 @@ const TPcre2Regex& DatePattern()
 {
     static const TPcre2Regex re(R"re((?'date'\d+-[A-Za-z]+-\d+\s+\d+:\d+))re");
     return re;
+}
+
+// Longer lines are no entry of a real listing, and the patterns would take long on them.
+constexpr std::size_t kMaxListingLine = 4096;
+// How many skipped entries a notice names one by one.
+constexpr std::size_t kMaxNamedSkips = 10;
+// How much of a server's text a notice shows.
+constexpr std::size_t kMaxShownText = 80;
+
+// A server's text as a notice shows it: one line, without control characters, shortened.
+std::string Shown(const std::string& text)
+{
+    std::string shown = PrintableText(text);
+    if (shown.size() <= kMaxShownText)
+        return shown;
+    std::size_t cut = kMaxShownText;
+    while (cut > 0 && (static_cast<unsigned char>(shown[cut]) & 0xC0) == 0x80)
+        --cut;
+    return shown.substr(0, cut) + "…";
+}
+
+// Whether the name can be a key of the ini file's list of known files: a key holds no "=", does
+// not start like a comment and keeps no outer blanks, and no control character may break its line.
+bool IsIniKeyName(const std::string& name)
+{
+    return name.find('=') == std::string::npos && !StartsWith(name, ";") && Trim(name) == name &&
+           std::none_of(name.begin(), name.end(),
+                        [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
+}
+
+// One notice for all entries of a listing that were skipped.
+void TellSkippedEntries(const std::string& sUrl, const std::vector<std::string>& skipped)
+{
+    if (skipped.empty())
+        return;
+    std::string text = "Die Dateiliste von " + HideCredentials(sUrl) + " enthält " + std::to_string(skipped.size()) +
+                       " unbrauchbare(n) Eintrag/Einträge, übersprungen:";
+    for (std::size_t i = 0; i < skipped.size() && i < kMaxNamedSkips; ++i)
+        text += "\n  " + skipped[i];
+    if (skipped.size() > kMaxNamedSkips)
+        text += "\n  und " + std::to_string(skipped.size() - kMaxNamedSkips) + " weitere";
+    UI().Message(text, TMessageKind::Warning);
 }
 
 // The user's settings made lenient: 24-hour clock, two-digit years within 50 years.
@@ -84,19 +130,42 @@ void TKOSTRA_Updater::ReadFileList(const std::string& sUrl, std::vector<TKFile>&
 {
     if (sUrl.empty())
         return;
-    ParseFileListing(FCon->GetHtml(sUrl), list);
+    std::string page;
+    try {
+        page = FCon->GetPage(sUrl);
+    } catch (const EHttpError& e) {
+        throw Exception("Die Dateiliste von " + HideCredentials(sUrl) + " kann nicht gelesen werden: " + e.Cause());
+    }
+    TellSkippedEntries(sUrl, ParseFileListing(page, list));
 }
 
-void ParseFileListing(const std::string& page, std::vector<TKFile>& list)
+std::vector<std::string> ParseFileListing(const std::string& page, std::vector<TKFile>& list)
 {
+    std::vector<std::string> skipped;
     for (const std::string& line : SplitLines(page)) {
         if (!Contains(line, "<a href=") || Contains(line, "../"))
             continue;
-        TKFile kf;
-        kf.sFileName = FileNamePattern().FirstMatchGroup(line, "filename");
-        kf.dtLastModified = ListingDateTime(DatePattern().FirstMatchGroup(line, "date"));
-        list.push_back(std::move(kf));
+        if (line.size() > kMaxListingLine) {
+            skipped.push_back("Zeile länger als 4 KB: " + Shown(line));
+            continue;
+        }
+        const std::optional<std::string> name = FileNamePattern().FirstMatchGroup(line, "filename");
+        if (!name) {
+            skipped.push_back("kein Dateiname in Anführungszeichen: " + Shown(line));
+            continue;
+        }
+        const std::optional<std::string> date = DatePattern().FirstMatchGroup(line, "date");
+        if (!date) {
+            skipped.push_back("kein Datum: " + Shown(*name));
+            continue;
+        }
+        if (!IsIniKeyName(*name)) {
+            skipped.push_back("kein möglicher Name in der Ini-Datei: \"" + Shown(*name) + "\"");
+            continue;
+        }
+        list.push_back(TKFile{*name, ListingDateTime(*date)});
     }
+    return skipped;
 }
 
 void TKOSTRA_Updater::FindUpdates(const TKConfigData& config, std::vector<TKFile>& retList)
@@ -113,7 +182,10 @@ bool TKOSTRA_Updater::UpdateFile(const TKConfigData& config, const std::string& 
 {
     if (!FbOn || config.sUrl.empty() || !IsPlainFileName(sFile))
         return false;
-    return FCon->DownloadFile(config.sUrl + sFile, WithTrailingSep(sPath) + sFile);
+    const std::string sWorkSheet = FindSheetData(VersionOfUrl(config.sUrl)).sWorkSheet;
+    return FCon->DownloadCheckedFile(
+        config.sUrl + sFile, WithTrailingSep(sPath) + sFile,
+        [&](const std::string& sReceived) { return DownloadedFileProblem(sReceived, sFile, sWorkSheet); });
 }
 
 bool TKOSTRA_Updater::IsOnline(const std::string& sUrl) const

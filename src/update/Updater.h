@@ -23,11 +23,16 @@ public:
     void SetHeartbeat(THttpClient::THeartbeat heartbeat);
 
     // Replaces retList by the listed files that the store does not know or knows with another
-    // time, in listing order, without the "_KOG." files. Raises when a link line of the listing
-    // carries no file name or no date; retList then holds the unfiltered entries read so far.
+    // time, in listing order, without the "_KOG." files. Link lines that give no entry (no
+    // quoted name, no date, a name that cannot be a key of the ini file, longer than 4 KB) are
+    // skipped and named in one notice to the user. Raises when the listing cannot be read (an
+    // error status, a redirect, a transfer cut short or over a limit); retList is then empty. An
+    // empty page lists nothing.
     void FindUpdates(const TKConfigData& config, std::vector<TKFile>& retList);
-    // Downloads config.sUrl + sFile into the folder sPath; true when it arrived completely.
-    // A name that is not a plain file name is never written.
+    // Downloads config.sUrl + sFile into the folder sPath; true when it arrived completely and
+    // is what its name promises (DownloadedFileProblem, with the worksheet of config's
+    // edition); otherwise the earlier file stays. A name that is not a plain file name is never
+    // written.
     bool UpdateFile(const TKConfigData& config, const std::string& sPath, const std::string& sFile);
     bool IsOnline(const std::string& sUrl) const;
     // IsOnline for each URL, asked all at once, so that servers that do not answer cost one
@@ -48,9 +53,10 @@ private:
 };
 
 // Appends the entries of a folder's HTML listing to `list`: each link line's file name and date,
-// in page order, without the parent folder. Raises when a link line carries no file name or no
-// date; `list` then holds the entries read so far.
-void ParseFileListing(const std::string& page, std::vector<TKFile>& list);
+// in page order, without the parent folder. Link lines that give no entry (no quoted name, no
+// date, a name that cannot be a key of the ini file, longer than 4 KB) are skipped; the answer
+// says which and why, one text each, fit to be shown.
+std::vector<std::string> ParseFileListing(const std::string& page, std::vector<TKFile>& list);
 
 // The modification time of a listing entry ("12-Dec-2022 10:37"); 0 when no format fits.
 TDateTime ListingDateTime(const std::string& sDate);

@@ -24,6 +24,14 @@ bool IsInsideCurrentDir(const std::string& sEntry)
     return true;
 }
 
+// What a user reads as the cause of a failed transfer.
+std::string CauseOf(const std::exception& e)
+{
+    if (const auto* http = dynamic_cast<const EHttpError*>(&e))
+        return http->Cause();
+    return e.what();
+}
+
 } // namespace
 
 std::uint16_t DownloadErrorCode(const std::string& sMessage, const std::string& sFile)
@@ -37,9 +45,10 @@ std::uint16_t DownloadErrorCode(const std::string& sMessage, const std::string& 
     return 999;
 }
 
-void TWebFile::AddDownloadError(const std::string& sURL, const std::string& sMessage, const std::string& sFile)
+void TWebFile::AddDownloadError(const std::string& sURL, const std::string& sMessage, const std::string& sFile,
+                                const std::string& sReason)
 {
-    FStatus.push_back(TDownloadError{DownloadErrorCode(sMessage, sFile), HideCredentials(sURL), sFile});
+    FStatus.push_back(TDownloadError{DownloadErrorCode(sMessage, sFile), HideCredentials(sURL), sFile, sReason});
 }
 
 TWebFileTCP::TWebFileTCP(const std::string& sUsername, const std::string& sPassword, THttpOptions options)
@@ -65,21 +74,32 @@ void TWebFileTCP::SetHeartbeat(THttpClient::THeartbeat heartbeat)
     FConn->SetHeartbeat(std::move(heartbeat));
 }
 
-bool TWebFileTCP::DownloadToFile(const std::string& sURL, const std::string& sTarget)
+bool TWebFileTCP::DownloadToFile(const std::string& sURL, const std::string& sTarget, const TContentCheck& check)
 {
     const std::string url = UrlEncode(sURL);
     try {
         TReplacingFile part(sTarget);
         FConn->Get(url, [&part](std::string_view chunk) { part.Write(chunk); });
+        if (check) {
+            if (const std::string problem = check(part.PartPath()); !problem.empty()) {
+                AddDownloadError(url, problem, sTarget, problem);
+                return false;
+            }
+        }
         part.Commit();
         return true;
     } catch (const std::exception& e) {
-        AddDownloadError(url, e.what(), sTarget);
+        AddDownloadError(url, e.what(), sTarget, CauseOf(e));
         return false;
     }
 }
 
 bool TWebFileTCP::DownloadFile(const std::string& sURL, const std::string& sSaveFile)
+{
+    return DownloadCheckedFile(sURL, sSaveFile, nullptr);
+}
+
+bool TWebFileTCP::DownloadCheckedFile(const std::string& sURL, const std::string& sSaveFile, const TContentCheck& check)
 {
     ClearStatus();
     const fs::path folder = fs::path(sSaveFile).parent_path();
@@ -87,7 +107,7 @@ bool TWebFileTCP::DownloadFile(const std::string& sURL, const std::string& sSave
         std::error_code ec;
         fs::create_directories(folder, ec); // a failure shows when the file is created
     }
-    return DownloadToFile(sURL, sSaveFile);
+    return DownloadToFile(sURL, sSaveFile, check);
 }
 
 bool TWebFileTCP::DownloadFileList(const std::vector<std::string>& slFileList, const std::string& sURL)
@@ -108,11 +128,11 @@ bool TWebFileTCP::DownloadFileList(const std::vector<std::string>& slFileList, c
                 return false;
         } else if (!IsInsideCurrentDir(e)) {
             const std::string target = localDir + e;
-            AddDownloadError(UrlEncode(sURL + subPath + e), "Die Datei \"" + target + "\" liegt außerhalb des Ordners",
-                             target);
+            const std::string message = "Die Datei \"" + target + "\" liegt außerhalb des Ordners";
+            AddDownloadError(UrlEncode(sURL + subPath + e), message, target, message);
             result = false;
         } else {
-            const bool ok = DownloadToFile(sURL + subPath + e, localDir + e);
+            const bool ok = DownloadToFile(sURL + subPath + e, localDir + e, nullptr);
             result = result && ok;
         }
     }
@@ -126,7 +146,7 @@ bool TWebFileTCP::DownloadFileToString(const std::string& sURL, std::string& sFi
         sFileContent = Cp1252ToUtf8(FConn->GetString(url));
         return true;
     } catch (const std::exception& e) {
-        AddDownloadError(url, e.what(), sFileContent);
+        AddDownloadError(url, e.what(), sFileContent, CauseOf(e));
         return false;
     }
 }
@@ -149,11 +169,16 @@ std::int64_t TWebFileTCP::GetDownloadSize(const std::string& sURL)
 std::string TWebFileTCP::GetHtml(const std::string& sURL)
 {
     try {
-        const std::string body = FConn->GetString(sURL);
-        return FConn->ResponseCharset() == "utf-8" ? SanitizeUtf8(body) : Cp1252ToUtf8(body);
+        return GetPage(sURL);
     } catch (const std::exception&) {
         return {};
     }
+}
+
+std::string TWebFileTCP::GetPage(const std::string& sURL)
+{
+    const std::string body = FConn->GetString(sURL);
+    return FConn->ResponseCharset() == "utf-8" ? SanitizeUtf8(body) : Cp1252ToUtf8(body);
 }
 
 bool IsUrlReachable(const std::string& sUrl)

@@ -19,6 +19,9 @@ struct TDownloadError {
     std::uint16_t ds = 999;
     std::string sURL;  // as requested, URL-encoded, without credentials
     std::string sFile; // the local target
+    // The cause in a few words for the user: "HTTP 500", "keine gültige ZIP-Datei", the text of
+    // a time limit or of a local file error.
+    std::string sReason;
 };
 using TDownloadErrorArray = std::vector<TDownloadError>;
 
@@ -49,7 +52,8 @@ public:
 
 protected:
     void ClearStatus() { FStatus.clear(); }
-    void AddDownloadError(const std::string& sURL, const std::string& sMessage, const std::string& sFile);
+    void AddDownloadError(const std::string& sURL, const std::string& sMessage, const std::string& sFile,
+                          const std::string& sReason);
 
 private:
     TDownloadErrorArray FStatus;
@@ -57,6 +61,10 @@ private:
 
 class TWebFileTCP final : public TWebFile {
 public:
+    // Looks at a completely received body, in the file it arrived in, before that file replaces
+    // the target; answers why it is not what the target must be, or empty when it is.
+    using TContentCheck = std::function<std::string(const std::string& sReceivedFile)>;
+
     // Empty user name: no authentication. `options` sets time-outs and the like; the
     // credentials given here take precedence over its own.
     TWebFileTCP(const std::string& sUsername, const std::string& sPassword, THttpOptions options = {});
@@ -68,6 +76,9 @@ public:
     // The whole body replaces sSaveFile only once it has arrived; on failure an earlier file
     // stays as it was and nothing partial is left behind.
     bool DownloadFile(const std::string& sURL, const std::string& sSaveFile) override;
+    // DownloadFile whose body replaces sSaveFile only when `check` finds nothing against it;
+    // otherwise the earlier file stays and the check's answer is the failure's reason.
+    bool DownloadCheckedFile(const std::string& sURL, const std::string& sSaveFile, const TContentCheck& check);
     // Entries ending in "/" name a folder below the current directory (sURL + entry on the
     // server); the other entries are files fetched into the last folder named. Entries that
     // would leave the current directory are refused.
@@ -80,9 +91,11 @@ public:
     // The page as text (by its announced charset; Windows-1252 when none), the URL used as it
     // is; empty on any failure.
     std::string GetHtml(const std::string& sURL);
+    // GetHtml that raises EHttpError when the page cannot be read.
+    std::string GetPage(const std::string& sURL);
 
 private:
-    bool DownloadToFile(const std::string& sURL, const std::string& sTarget);
+    bool DownloadToFile(const std::string& sURL, const std::string& sTarget, const TContentCheck& check);
 
     std::unique_ptr<THttpClient> FConn;
 };

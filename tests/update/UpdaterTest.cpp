@@ -8,6 +8,7 @@
 #include "RawHttpServer.h"
 #include "SilentServer.h"
 #include "core/EditionCatalogue.h"
+#include "frame/Errors.h"
 #include "frame/Progress.h"
 #include "frame/StringUtils.h"
 #include "update/Updater.h"
@@ -163,6 +164,64 @@ TEST_F(UpdaterEditionTest, OnlyPlainFileNamesAreEverWritten)
     EXPECT_TRUE(fs::is_empty(local.Path()));
 }
 
+// What a captive portal, a broken server or a crawling one sends in place of a file: nothing but
+// what the file's name promises replaces the good copy, and the failure says why.
+TEST(UpdaterHostileDownloads, OnlyWhatTheNamePromisesReplacesTheGoodCopy)
+{
+    using namespace std::chrono_literals;
+    using test::OkResponse;
+    const std::string zipName = "StatRR_KOSTRA-DWD-2010R_D0005.csv.zip";
+    const std::string xlsxName = "KOSTRA-DWD-2010R_geog_Bezug.xlsx";
+    const std::string archive = ReadFileBytes(test::Data2010R(zipName));
+    const std::string page = "<html><body>Bitte melden Sie sich an.</body></html>";
+    const std::string closeHead = "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n";
+    struct TCase {
+        const char* name;
+        std::string file;
+        std::string response;
+        test::TRawHttpOptions raw;
+        std::string reason; // how the failure's reason starts; empty: the file arrives
+    };
+    const TCase cases[] = {
+        {"login page for an archive", zipName, OkResponse(page), {}, "keine gültige ZIP-Datei"},
+        {"empty body", zipName, OkResponse(""), {}, "keine gültige ZIP-Datei"},
+        {"archive cut short, no length",
+         zipName,
+         closeHead + archive.substr(0, archive.size() / 2),
+         {},
+         "keine gültige ZIP-Datei"},
+        {"another duration's archive",
+         zipName,
+         OkResponse(ReadFileBytes(test::Data2010R("StatRR_KOSTRA-DWD-2010R_D0010.csv.zip"))),
+         {},
+         "kein Eintrag \"StatRR_KOSTRA-DWD-2010R_D0005.csv\" im Archiv"},
+        {"login page for the workbook", xlsxName, OkResponse(page), {}, "keine gültige Excel-Arbeitsmappe"},
+        {"an archive for the workbook", xlsxName, OkResponse(archive), {}, "kein Arbeitsblatt"},
+        {"server error", zipName, "HTTP/1.1 500 Internal Server Error\r\nContent-Length: 0\r\n\r\n", {}, "HTTP 500"},
+        {"crawling server", zipName, OkResponse(archive), {"", 20ms}, "Übertragung zu langsam"},
+        {"the README takes what comes", "README.md", OkResponse(page), {}, ""},
+    };
+    THttpOptions options;
+    options.iStallTimeoutSec = 1;
+    for (const auto& c : cases) {
+        const test::TRawHttpServer server(c.response, c.raw);
+        TTempDir local;
+        const std::string earlier = ReadFileBytes(test::Data2010R(c.file));
+        WriteFileBytes(local.File(c.file), earlier);
+        TKConfigData config;
+        config.sUrl = server.Url("/");
+        TKOSTRA_Updater updater(options);
+        EXPECT_EQ(updater.UpdateFile(config, local.Path().string(), c.file), c.reason.empty()) << c.name;
+        EXPECT_EQ(ReadFileBytes(local.File(c.file)), c.reason.empty() ? page : earlier) << c.name;
+        EXPECT_EQ(SortedFolder(local.Path()), std::vector<std::string>{c.file}) << c.name;
+        if (!c.reason.empty()) {
+            ASSERT_EQ(updater.DownloadErrors().size(), 1u) << c.name;
+            EXPECT_TRUE(StartsWith(updater.DownloadErrors()[0].sReason, c.reason))
+                << c.name << ": " << updater.DownloadErrors()[0].sReason;
+        }
+    }
+}
+
 TEST(UpdaterOnline, AnswersWhetherTheServerAnswers)
 {
     TNginxServer server(TNginxOptions{});
@@ -289,14 +348,46 @@ TEST_F(UpdaterListingTest, DatesConvertWithTheirFallbacks)
     EXPECT_EQ(found[3].dtLastModified, EncodeDateTime(2023, 1, 1, 0, 5));
 }
 
-TEST_F(UpdaterListingTest, ALinkLineWithoutNameOrDateFailsTheSearch)
+// One odd line must not stop every update: it is skipped, and one notice names it and why.
+TEST_F(UpdaterListingTest, LinesThatGiveNoEntryAreSkippedWithANotice)
 {
-    for (const char* line : {"<a href=\"a.zip\">a.zip</a>   1234\n",         // no date
-                             "<a href=\"a.zip\">a</a> 2022-12-12 10:37 1\n", // ISO date
-                             "<a href=\"\">empty</a> 12-Dec-2022 10:37 1\n", // empty name
-                             "<a href=a.zip>a</a> 12-Dec-2022 10:37 1\n"}) { // unquoted
-        EXPECT_THROW(Find(line), Exception) << line;
+    const std::string good = "<a href=\"good.zip\">good.zip</a> 12-Dec-2022 10:37 1\n";
+    const auto link = [](const std::string& name) { return "<a href=\"" + name + "\">x</a> 12-Dec-2022 10:37 1\n"; };
+    struct TCase {
+        const char* name;
+        std::string line;
+        std::string notice;
+    };
+    const TCase cases[] = {
+        {"no date", "<a href=\"a.zip\">a.zip</a>   1234\n", "kein Datum: a.zip"},
+        {"ISO date", "<a href=\"a.zip\">a</a> 2022-12-12 10:37 1\n", "kein Datum: a.zip"},
+        {"empty name", link(""), "kein Dateiname in Anführungszeichen"},
+        {"unquoted link", "<a href=a.zip>a</a> 12-Dec-2022 10:37 1\n", "kein Dateiname in Anführungszeichen"},
+        {"line break in the name", link("a\nb.zip"), "kein Dateiname in Anführungszeichen: <a href=\"a"},
+        {"equals sign", link("a=b.zip"), "kein möglicher Name in der Ini-Datei: \"a=b.zip\""},
+        {"comment start", link(";a.zip"), "kein möglicher Name in der Ini-Datei: \";a.zip\""},
+        {"outer blank", link(" a.zip"), "kein möglicher Name in der Ini-Datei: \" a.zip\""},
+        {"terminal control", link("a\x1b[2J.zip"), "kein möglicher Name in der Ini-Datei: \"a [2J.zip\""},
+        {"line over 4 KB", link(std::string(5000, 'x') + ".zip"), "Zeile länger als 4 KB: <a href=\"xxx"},
+    };
+    for (const auto& c : cases) {
+        const test::TRecordingUI ui;
+        EXPECT_EQ(Names(Find(c.line + good)), std::vector<std::string>{"good.zip"}) << c.name;
+        ASSERT_EQ(ui.messages.size(), 1u) << c.name;
+        EXPECT_NE(ui.messages[0].find(c.notice), std::string::npos) << c.name << ": " << ui.messages[0];
+        EXPECT_LT(ui.messages[0].size(), 400u) << c.name;
     }
+
+    // Many odd lines: one notice that names the first ten.
+    std::string page;
+    for (int i = 0; i < 12; ++i)
+        page += link("bad=" + std::to_string(i));
+    const test::TRecordingUI ui;
+    EXPECT_EQ(Names(Find(page + good)), std::vector<std::string>{"good.zip"});
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_NE(ui.messages[0].find("bad=9"), std::string::npos) << ui.messages[0];
+    EXPECT_EQ(ui.messages[0].find("bad=10"), std::string::npos) << ui.messages[0];
+    EXPECT_NE(ui.messages[0].find("und 2 weitere"), std::string::npos) << ui.messages[0];
 }
 
 TEST_F(UpdaterListingTest, AHugeListingIsReadCompletely)
@@ -309,17 +400,46 @@ TEST_F(UpdaterListingTest, AHugeListingIsReadCompletely)
     EXPECT_EQ(found.back().sFileName, "f49999.zip");
 }
 
-TEST_F(UpdaterListingTest, AnUnreachableOrFailingServerListsNothing)
+// A listing that does not arrive whole is an error that names its cause, never an empty list
+// that reads as "no updates".
+TEST(UpdaterListingFailures, AListingThatCannotBeReadIsAnErrorNamingTheCause)
 {
-    TKOSTRA_Updater updater;
-    std::vector<TKFile> found{TKFile{"old", 1}};
-    TKConfigData config;
-    config.sUrl = server->Url("/odd/missing/");
-    updater.FindUpdates(config, found);
-    EXPECT_TRUE(found.empty());
-    config.sUrl = "http://127.0.0.1:" + std::to_string(test::ClosedLoopbackPort()) + "/";
-    updater.FindUpdates(config, found);
-    EXPECT_TRUE(found.empty());
+    using namespace std::chrono_literals;
+    const std::string listing = "<a href=\"a.zip\">a.zip</a> 12-Dec-2022 10:37 1\n";
+    struct TCase {
+        const char* name;
+        std::string response;
+        test::TRawHttpOptions raw;
+        std::string cause;
+    };
+    const TCase cases[] = {
+        {"server error", "HTTP/1.1 500 Internal Server Error\r\nContent-Length: 0\r\n\r\n", {}, "HTTP 500"},
+        {"not found", "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n", {}, "HTTP 404"},
+        {"redirect",
+         "HTTP/1.1 301 Moved Permanently\r\nLocation: /elsewhere/\r\nContent-Length: 0\r\n\r\n",
+         {},
+         "HTTP 301"},
+        {"cut short", "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n" + listing, {}, "transfer closed"},
+        {"dripping", test::OkResponse(listing), {"", 20ms}, "keine vollständige Antwort innerhalb von 300 ms"},
+        {"too large", test::OkResponse(listing + std::string(2000, ' ')), {}, "Antwort größer als 1000 Bytes"},
+    };
+    THttpOptions options;
+    options.iAnswerTimeoutMs = 300;
+    options.iMaxAnswerBytes = 1000;
+    for (const auto& c : cases) {
+        const test::TRawHttpServer server(c.response, c.raw);
+        TKConfigData config;
+        config.sUrl = server.Url("/");
+        std::vector<TKFile> found{TKFile{"old", 1}};
+        try {
+            TKOSTRA_Updater(options).FindUpdates(config, found);
+            ADD_FAILURE() << c.name << ": no error";
+        } catch (const Exception& e) {
+            const std::string expected = "Die Dateiliste von " + config.sUrl + " kann nicht gelesen werden: " + c.cause;
+            EXPECT_TRUE(StartsWith(e.what(), expected)) << c.name << ": " << e.what();
+        }
+        EXPECT_TRUE(found.empty()) << c.name;
+    }
 }
 
 TEST(ListingDateTime, FallsBackToTheUsersOwnFormats)

@@ -127,8 +127,34 @@ TEST_F(WebFileTest, ANotFoundAnswerGivesOneRecordAndKeepsTheEarlierFile)
     EXPECT_EQ(web.StatusCodes()[0].ds, 404);
     EXPECT_EQ(web.StatusCodes()[0].sURL, server->Url("/data/missing%20file.zip"));
     EXPECT_EQ(web.StatusCodes()[0].sFile, target);
+    EXPECT_EQ(web.StatusCodes()[0].sReason, "HTTP 404");
     EXPECT_EQ(ReadFileBytes(target), "earlier copy");
     EXPECT_TRUE(PartFiles(local.Path()).empty());
+}
+
+// The check sees the whole body in a file beside the target; what it objects to never replaces
+// the target and is the failure's reason.
+TEST_F(WebFileTest, AContentCheckDecidesBeforeTheTargetIsReplaced)
+{
+    TWebFileTCP web("", "");
+    const std::string target = local.File("a.txt");
+    for (const bool bAccept : {false, true}) {
+        WriteFileBytes(target, "earlier copy");
+        std::string seen;
+        const bool ok = web.DownloadCheckedFile(server->Url("/files/a.txt"), target, [&](const std::string& file) {
+            EXPECT_EQ(fs::path(file).parent_path(), local.Path());
+            seen = ReadFileBytes(file);
+            return bAccept ? std::string() : std::string("kein Alpha");
+        });
+        EXPECT_EQ(ok, bAccept);
+        EXPECT_EQ(seen, "alpha");
+        EXPECT_EQ(ReadFileBytes(target), bAccept ? "alpha" : "earlier copy");
+        EXPECT_TRUE(PartFiles(local.Path()).empty());
+        ASSERT_EQ(web.StatusCodes().size(), bAccept ? 0u : 1u);
+        if (!bAccept) {
+            EXPECT_EQ(web.StatusCodes()[0].sReason, "kein Alpha");
+        }
+    }
 }
 
 TEST_F(WebFileTest, ATargetThatCannotBeWrittenIsClassifiedByItsName)
