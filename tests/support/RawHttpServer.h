@@ -26,6 +26,7 @@ public:
     TRawHttpServer& operator=(const TRawHttpServer&) = delete;
 
     std::string Url(const std::string& path) const;
+    int Port() const { return FiPort; }
 
 private:
     void Serve();
