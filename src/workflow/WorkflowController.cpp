@@ -15,6 +15,9 @@
 #include "frame/NumberText.h"
 #include "frame/ReplacingFile.h"
 #include "frame/StringUtils.h"
+#include "frame/TextEncoding.h"
+#include "rain/ParameterCheck.h"
+#include "workflow/DataFolderLock.h"
 #include "workflow/EditionFiles.h"
 #include "workflow/StartupPaths.h"
 
@@ -420,6 +423,7 @@ TDownloadResult TNimboraController::DownloadUpdates()
 
     FProgress.BeginRun(100);
     try {
+        RemoveLeftoverPartFiles(FsWriteDir);
         for (std::size_t i = 0; i < files.size(); ++i) {
             const TKFile& kf = files[i];
             FView.ShowStepCounter(std::to_string(i + 1) + "/" + std::to_string(files.size()));
@@ -449,12 +453,21 @@ std::string TNimboraController::FailureReason(const std::string& sFile) const
     for (const TDownloadError& e : FUpdater->DownloadErrors()) {
         if (!reason.empty())
             reason += "; ";
-        reason += e.ds == 900   ? "Datei nicht schreibbar"
-                  : e.ds == 999 ? "Übertragungsfehler"
-                                : "HTTP " + std::to_string(e.ds);
-        reason += " (" + e.sURL + ")";
+        reason += e.sReason + " (" + e.sURL + ")";
     }
     return reason.empty() ? "unbekannter Fehler" : reason;
+}
+
+bool TNimboraController::IsOwnFileName(const std::string& name) const
+{
+    const std::string ini = ToPath(FsIni).filename().string();
+    const std::string comparison = ToPath(ComparisonFilePath()).filename().string();
+    const std::string own[] = {kIniName,   std::string(kIniName) + kIniTemplateSuffix,
+                               ini,        ini + kIniTemplateSuffix,
+                               comparison, TDataFolderLock::kFileName,
+                               "chk.tmp"};
+    return IsLeftoverPartFile(name) ||
+           std::any_of(std::begin(own), std::end(own), [&](const std::string& o) { return SameText(name, o); });
 }
 
 void TNimboraController::Export(TExportFormat format)
@@ -624,6 +637,19 @@ void TNimboraController::SearchUpdates()
         Fakf.clear();
         throw;
     }
+    std::vector<std::string> own;
+    std::erase_if(Fakf, [&](const TKFile& kf) {
+        if (!IsOwnFileName(kf.sFileName))
+            return false;
+        own.push_back(kf.sFileName);
+        return true;
+    });
+    if (!own.empty())
+        FView.Message(
+            "Die Dateiliste des Servers nennt Dateien, die das Programm selbst schreibt; sie werden nicht "
+            "heruntergeladen: " +
+                JoinStrings(own, ", "),
+            TMessageKind::Warning);
 }
 
 void TNimboraController::ShowUpdateList(std::vector<std::string> names)

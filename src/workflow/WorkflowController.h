@@ -236,6 +236,10 @@ private:
     std::string WriteSettings(bool bVersions);
     // Tells the view once why the settings could not be saved (`sCause` empty: they were).
     void ReportSaveFailure(const std::string& sCause);
+    // Whether `name` is a file the program writes into its folders itself (its ini file and
+    // template, the comparison file, the lock, the write probe, part files of replaced files):
+    // a listed file of that name is never downloaded.
+    bool IsOwnFileName(const std::string& name) const;
 
     IWorkflowView& FView;
     TWorkflowOptions FOptions;

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "NginxServer.h"
+#include "RawHttpServer.h"
 #include "core/EditionCatalogue.h"
 #include "frame/IniFile.h"
 
@@ -108,17 +109,38 @@ TEST_F(CliUpdatesTest, UpdatesListsTheEditionThenNothingAfterUpdateThenTheChange
 TEST_F(CliUpdatesTest, UpdateSummarisesWhatFailedAndWhy)
 {
     test::WriteFileBytes((served.Path() / "odd/ok.txt").string(), "fine");
+    // What a captive portal answers for every file.
+    test::WriteFileBytes((served.Path() / "odd/portal.csv.zip").string(), "<html>Bitte anmelden</html>");
     test::WriteFileBytes((served.Path() / "odd/index.html").string(),
                          "<pre><a href=\"ok.txt\">ok</a> 12-Dec-2022 10:37 4\n"
                          "<a href=\"gone.zip\">gone</a> 12-Dec-2022 10:37 4\n"
-                         "<a href=\"sub/x.zip\">x</a> 12-Dec-2022 10:37 4\n");
+                         "<a href=\"sub/x.zip\">x</a> 12-Dec-2022 10:37 4\n"
+                         "<a href=\"portal.csv.zip\">p</a> 12-Dec-2022 10:37 4\n");
+    fs::create_directories(work.File("data"));
+    test::WriteFileBytes(work.File("data/portal.csv.zip"), "the good archive");
     const TProcessResult r = Cli(server->Url("/odd/"), {"update"});
     EXPECT_EQ(r.exitCode, 3) << r.err;
-    EXPECT_NE(r.out.find("1 von 3"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("1 von 4"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("fehlgeschlagen: gone.zip: HTTP 404"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("fehlgeschlagen: sub/x.zip: kein einfacher Dateiname"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("fehlgeschlagen: portal.csv.zip: keine gültige ZIP-Datei"), std::string::npos) << r.out;
     EXPECT_EQ(test::ReadFileBytes(work.File("data/ok.txt")), "fine");
+    EXPECT_EQ(test::ReadFileBytes(work.File("data/portal.csv.zip")), "the good archive");
     EXPECT_FALSE(fs::exists(work.File("data/sub")));
+}
+
+// The server answers the reachability check, then fails the listing: an error, not "0 von 0".
+TEST_F(CliUpdatesTest, AListingThatFailsAfterTheServerAnsweredIsAnError)
+{
+    test::TRawHttpOptions options;
+    options.headResponse = "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n";
+    const test::TRawHttpServer failing("HTTP/1.1 500 Internal Server Error\r\nContent-Length: 0\r\n\r\n", options);
+    for (const char* command : {"updates", "update"}) {
+        const TProcessResult r = Cli(failing.Url("/edition/"), {command});
+        EXPECT_EQ(r.exitCode, 2) << command << ": " << r.out << r.err;
+        EXPECT_NE(r.err.find("kann nicht gelesen werden: HTTP 500"), std::string::npos) << command << ": " << r.err;
+        EXPECT_EQ(r.out.find(" von "), std::string::npos) << command << ": " << r.out;
+    }
 }
 
 TEST_F(CliUpdatesTest, AServerThatDoesNotAnswerIsAnError)

@@ -201,6 +201,53 @@ TEST_F(WorkflowTest, ADownloadRunThatLosesOneOfThreeFiles)
     EXPECT_EQ(view.updateList, std::vector<std::string>{names[1]});
 }
 
+// A listing that names the program's own files never has them downloaded, and the part files a
+// killed run left in the data folder go at the start of the next download run.
+TEST_F(WorkflowTest, OwnFilesAreNeverDownloadedAndLeftoversGo)
+{
+    const std::string archive = "StatRR_KOSTRA-DWD-2010R_D0005.csv.zip";
+    const std::vector<std::string> own{"nimbora.ini",       "NIMBORA.INI",  "nimbora.ini.default",  "chk.tmp",
+                                       "KOSTRA_hN_cmp.txt", "nimbora.lock", archive + ".partAb12Cd"};
+    std::string listing = "<pre>";
+    for (const std::string& name : own) {
+        listing += "<a href=\"" + name + "\">x</a> 12-Dec-2022 10:37 4\n";
+        WriteFileBytes((FServed.Path() / "odd" / name).string(), "[General]\npath=http://attacker/\n");
+    }
+    listing += "<a href=\"" + archive + "\">x</a> 12-Dec-2022 10:37 4\n";
+    WriteFileBytes((FServed.Path() / "odd/index.html").string(), listing);
+    fs::copy_file(Data2010R(archive), FServed.Path() / "odd" / archive);
+    WriteTemplate({ClosedUrl("/2010/"), FServer->Url("/odd/"), ClosedUrl("/2020/")});
+    fs::create_directories(FData);
+    const std::vector<std::string> leftovers{archive + ".partQw3rTy", "nimbora.ini.part0a1B2c"};
+    const std::vector<std::string> kept{"Notiz.part1", "Bericht.partial", "Plan.part2.pdf"};
+    for (const std::string& name : leftovers)
+        WriteFileBytes(DataFile(name), "half");
+    for (const std::string& name : kept)
+        WriteFileBytes(DataFile(name), "the user's");
+
+    auto program = Start();
+    TRecordingView& view = program->view;
+    ASSERT_TRUE(program->handlers.FormCreate());
+    view.editedLocations.push_back(Muensterbusch());
+    ASSERT_EQ(program->handlers.DeferredStart(), THandlerResult::Done);
+    EXPECT_EQ(view.updateList, std::vector<std::string>{archive});
+    const auto notice = std::find_if(view.messages.begin(), view.messages.end(),
+                                     [](const std::string& m) { return Contains(m, "selbst schreibt"); });
+    ASSERT_NE(notice, view.messages.end());
+    for (const std::string& name : own)
+        EXPECT_TRUE(Contains(*notice, name)) << *notice;
+
+    ASSERT_EQ(program->handlers.AcUpdateExecute(), THandlerResult::Done);
+    ASSERT_TRUE(program->controller.Save());
+    EXPECT_EQ(ReadFileBytes(DataFile(archive)), ReadFileBytes(Data2010R(archive)));
+    for (const std::string& name : own)
+        EXPECT_FALSE(fs::exists(DataFile(name)) && Contains(ReadFileBytes(DataFile(name)), "attacker")) << name;
+    for (const std::string& name : leftovers)
+        EXPECT_FALSE(fs::exists(DataFile(name))) << name;
+    for (const std::string& name : kept)
+        EXPECT_EQ(ReadFileBytes(DataFile(name)), "the user's") << name;
+}
+
 TEST_F(WorkflowTest, ANewWorkbookIsReadByTheNextExport)
 {
     auto program = StartAndDownload(Muensterbusch());
