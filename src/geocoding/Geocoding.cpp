@@ -131,9 +131,9 @@ TGeoCoding::TGeoCoding()
 {
 }
 
-TGeoCoding::TGeoCoding(std::unique_ptr<TGeoCodingConfig> config)
+TGeoCoding::TGeoCoding(std::unique_ptr<TGeoCodingConfig> config, const THttpOptions& limits)
     : serverConfig(std::move(config))
-    , dow(serverConfig->CreateConnection())
+    , dow(serverConfig->CreateConnection(limits))
 {
 }
 
@@ -183,7 +183,7 @@ void TGeoCoding::SetAnswer(std::string_view xml)
 
 std::string TGeoCoding::getDisplayName(int i) const
 {
-    return ResultNode(xmlDoc.get(), i).attribute("display_name").value();
+    return PrintableText(ResultNode(xmlDoc.get(), i).attribute("display_name").value());
 }
 
 bool TGeoCoding::osm_lonlat(double& dLon, double& dLat, int currentresult) const

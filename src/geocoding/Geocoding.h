@@ -46,7 +46,9 @@ class TGeoCoding {
 public:
     // Reads the configuration "adressSuche.SOI" of the shared-files folder.
     TGeoCoding();
-    explicit TGeoCoding(std::unique_ptr<TGeoCodingConfig> config);
+    // The time and size limits of the requests come from `limits` (THttpOptions' defaults
+    // serve every real server; tests lower them).
+    explicit TGeoCoding(std::unique_ptr<TGeoCodingConfig> config, const THttpOptions& limits = {});
     ~TGeoCoding();
     TGeoCoding(const TGeoCoding&) = delete;
     TGeoCoding& operator=(const TGeoCoding&) = delete;
@@ -63,6 +65,7 @@ public:
 
     int ResultCount() const { return Fnumberofresults; }
     // The results below raise ENominatimException for an index outside the kept answer.
+    // The display name is a server's text: its control characters come out as blanks.
     std::string getDisplayName(int i) const;
     // False when "lon" or "lat" is not a number; dLat is then only written when "lon" was one.
     bool osm_lonlat(double& dLon, double& dLat, int currentresult) const;

@@ -94,9 +94,9 @@ TTlsMinimum TGeoCodingConfig::TlsMinimumOf(int iSSLID)
     return iSSLID > GeoCodingDefaultSSLID ? TTlsMinimum::Tls13 : TTlsMinimum::Tls12;
 }
 
-std::unique_ptr<THttpClient> TGeoCodingConfig::CreateConnection() const
+std::unique_ptr<THttpClient> TGeoCodingConfig::CreateConnection(const THttpOptions& base) const
 {
-    THttpOptions options;
+    THttpOptions options = base;
     options.bFollowRedirects = bRedirect;
     options.sUserAgent = sUserAgent;
     options.sReferer = sReferer;

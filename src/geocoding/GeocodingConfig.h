@@ -22,8 +22,9 @@ public:
     // The complete request URL for a search text that the caller has already URL-encoded.
     // Nothing is encoded here: server, query and parameters go in exactly as configured.
     std::string CreateQuery(const std::string& adresse) const;
-    // An HTTP client with the configured redirect rule, User-Agent, Referer and TLS version.
-    std::unique_ptr<THttpClient> CreateConnection() const;
+    // An HTTP client with the configured redirect rule, User-Agent, Referer and TLS version;
+    // everything else (time-outs, limits) as in `base`.
+    std::unique_ptr<THttpClient> CreateConnection(const THttpOptions& base = {}) const;
     // Whether sProtocol is the scheme of `pt` (exact, case-sensitive).
     bool IsProtocol(TProtocolType pt) const;
     // Writes every field back into the configuration file; only an existing file is written,

@@ -4,12 +4,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "NginxServer.h"
+#include "RawHttpServer.h"
 #include "RequestLog.h"
 #include "TestSupport.h"
 #include "frame/FormatSettings.h"
@@ -112,13 +114,14 @@ protected:
         return GeocoderAt(protocol, bHttps ? "localhost" : "127.0.0.1", port, connection, request);
     }
     std::unique_ptr<TGeoCoding> GeocoderAt(const std::string& protocol, const std::string& host, int port,
-                                           const std::string& connection = "", const std::string& request = "")
+                                           const std::string& connection = "", const std::string& request = "",
+                                           const THttpOptions& limits = {})
     {
         test::WriteFileBytes(FConfig.File("adressSuche.SOI"), "[serverdata]\nserver=" + host + "\n[request]\n" +
                                                                   request + "[connection]\nprotocol=" + protocol +
                                                                   "\nport=" + std::to_string(port) + "\n" + connection);
         return std::make_unique<TGeoCoding>(
-            std::make_unique<TGeoCodingConfig>("adressSuche", FConfig.Path().string() + "/"));
+            std::make_unique<TGeoCodingConfig>("adressSuche", FConfig.Path().string() + "/"), limits);
     }
     static std::size_t SearchRequests(const std::string& sentText)
     {
@@ -239,6 +242,41 @@ TEST_F(GeocodingTest, FailedRequestIsShownAndKeepsThePreviousAnswer)
         EXPECT_EQ(geo->ResultCount(), count);
         if (c.bReachable) {
             EXPECT_EQ(geo->getDisplayName(1), "Marburg Süd");
+        }
+    }
+}
+
+// Hostile servers: one that drips its answer or sends more than any search gives is left with a
+// message naming the limit; a display name reaches the user without control characters.
+TEST_F(GeocodingTest, HostileAnswersAreEndedOrCleaned)
+{
+    using namespace std::chrono_literals;
+    const std::string answer = SearchResults(Place("Gießen&#27;[2J&#155;31m Bahnhof", "8.66", "50.58"));
+    THttpOptions limits;
+    limits.iAnswerTimeoutMs = 300;
+    limits.iMaxAnswerBytes = 4000;
+    const struct {
+        const char* name;
+        std::string response;
+        test::TRawHttpOptions raw;
+        const char* cause; // nullptr: the answer is read
+    } cases[] = {
+        {"dripping", test::OkResponse(answer), {"", 20ms}, "innerhalb von 300 ms (Zeitlimit)"},
+        {"too large", test::OkResponse(answer + std::string(5000, ' ')), {}, "größer als 4000 Bytes (Größenlimit)"},
+        {"control characters", test::OkResponse(answer), {}, nullptr},
+    };
+    for (const auto& c : cases) {
+        const test::TRawHttpServer server(c.response, c.raw);
+        TRecordingUI ui;
+        const auto geo = GeocoderAt("http", "127.0.0.1", server.Port(), "", "", limits);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(geo->Retrieve("Gießen", WGS84), c.cause == nullptr) << c.name;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 1s) << c.name;
+        if (c.cause) {
+            ASSERT_EQ(ui.messages.size(), 1u) << c.name;
+            EXPECT_NE(ui.messages[0].find(c.cause), std::string::npos) << ui.messages[0];
+        } else {
+            EXPECT_EQ(geo->getDisplayName(0), "Gießen [2J 31m Bahnhof");
         }
     }
 }
