@@ -64,8 +64,8 @@ void TellSkippedEntries(const std::string& sUrl, const std::vector<std::string>&
 {
     if (skipped.empty())
         return;
-    std::string text = "Die Dateiliste von " + HideCredentials(sUrl) + " enthält " + std::to_string(skipped.size()) +
-                       " unbrauchbare(n) Eintrag/Einträge, übersprungen:";
+    std::string text = "Übersprungene Einträge der Dateiliste von " + HideCredentials(sUrl) + " (" +
+                       std::to_string(skipped.size()) + "):";
     for (std::size_t i = 0; i < skipped.size() && i < kMaxNamedSkips; ++i)
         text += "\n  " + skipped[i];
     if (skipped.size() > kMaxNamedSkips)
