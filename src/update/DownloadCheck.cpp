@@ -11,6 +11,9 @@ namespace nimbora {
 
 namespace {
 
+// Every workbook has this entry, whatever its sheets are named.
+constexpr const char* kWorkbookEntry = "xl/workbook.xml";
+
 // Why the archive lacks an entry that `fits`, or empty; `whatIsMissing` names it for the user.
 template <typename F>
 std::string MissingEntry(const std::string& sReceivedFile, F fits, const std::string& whatIsMissing)
@@ -38,8 +41,13 @@ std::string DownloadedFileProblem(const std::string& sReceivedFile, const std::s
             "kein Eintrag \"" + entry + "\" im Archiv");
     }
     if (EndsWith(sFileName, ".xlsx")) {
+        const std::string notWorkbook = "keine gültige Excel-Arbeitsmappe";
         if (!TZipArchive::IsZipFile(sReceivedFile))
-            return "keine gültige Excel-Arbeitsmappe";
+            return notWorkbook;
+        if (const std::string problem = MissingEntry(
+                sReceivedFile, [](const std::string& name) { return name == kWorkbookEntry; }, notWorkbook);
+            !problem.empty())
+            return problem;
         return MissingEntry(
             sReceivedFile, [&](const std::string& name) { return Contains(name, sWorkSheet); },
             "kein Arbeitsblatt \"" + sWorkSheet + "\" in der Arbeitsmappe");

@@ -196,7 +196,7 @@ TEST(UpdaterHostileDownloads, OnlyWhatTheNamePromisesReplacesTheGoodCopy)
          {},
          "kein Eintrag \"StatRR_KOSTRA-DWD-2010R_D0005.csv\" im Archiv"},
         {"login page for the workbook", xlsxName, OkResponse(page), {}, "keine gültige Excel-Arbeitsmappe"},
-        {"an archive for the workbook", xlsxName, OkResponse(archive), {}, "kein Arbeitsblatt"},
+        {"an archive for the workbook", xlsxName, OkResponse(archive), {}, "keine gültige Excel-Arbeitsmappe"},
         {"server error", zipName, "HTTP/1.1 500 Internal Server Error\r\nContent-Length: 0\r\n\r\n", {}, "HTTP 500"},
         {"crawling server", zipName, OkResponse(archive), {"", 20ms}, "Übertragung zu langsam"},
         {"the README takes what comes", "README.md", OkResponse(page), {}, ""},
@@ -212,7 +212,7 @@ TEST(UpdaterHostileDownloads, OnlyWhatTheNamePromisesReplacesTheGoodCopy)
         config.sUrl = server.Url("/");
         TKOSTRA_Updater updater(options);
         EXPECT_EQ(updater.UpdateFile(config, local.Path().string(), c.file), c.reason.empty()) << c.name;
-        EXPECT_EQ(ReadFileBytes(local.File(c.file)), c.reason.empty() ? page : earlier) << c.name;
+        EXPECT_TRUE(ReadFileBytes(local.File(c.file)) == (c.reason.empty() ? page : earlier)) << c.name;
         EXPECT_EQ(SortedFolder(local.Path()), std::vector<std::string>{c.file}) << c.name;
         if (!c.reason.empty()) {
             ASSERT_EQ(updater.DownloadErrors().size(), 1u) << c.name;
