@@ -423,7 +423,6 @@ TDownloadResult TNimboraController::DownloadUpdates()
 
     FProgress.BeginRun(100);
     try {
-        RemoveLeftoverPartFiles(FsWriteDir);
         for (std::size_t i = 0; i < files.size(); ++i) {
             const TKFile& kf = files[i];
             FView.ShowStepCounter(std::to_string(i + 1) + "/" + std::to_string(files.size()));
