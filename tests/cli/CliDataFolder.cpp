@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "core/EditionCatalogue.h"
+#include "frame/IniFile.h"
+
 namespace nimbora::test {
 
 std::string LocationSection(int i, int klp, int col, int row, const std::string& lon, const std::string& lat,
@@ -13,6 +16,26 @@ std::string LocationSection(int i, int klp, int col, int row, const std::string&
            "\r\ncolumn=" + std::to_string(col) + "\r\nrow=" + std::to_string(row) + "\r\nlongitude=" + lon +
            "\r\nlatitude=" + lat + "\r\nxcoord=0\r\nycoord=0\r\nlocation=" + name +
            "\r\nremark=\r\nclassfactorpick=0\r\n\r\n";
+}
+
+void UseEditionAt(const std::string& ini, const std::string& url)
+{
+    ResetVersions();
+    RenameVersion("2010R", "2010R", url);
+    SaveVersions(ini);
+    ResetVersions();
+    TVemoMemIniFile file(ini);
+    file.WriteString("General", "path", url);
+    file.UpdateFile();
+}
+
+TServed2010R::TServed2010R()
+{
+    // A copy of our own: the test data's folder may be read-only, and nginx serves it as it is.
+    std::filesystem::copy(Data2010R(), FDir.Path(), std::filesystem::copy_options::recursive);
+    TNginxOptions options;
+    options.sDataDir = FDir.Path().string();
+    FServer = std::make_unique<TNginxServer>(options);
 }
 
 TCliDataFolder::TCliDataFolder(const std::vector<std::string>& locations)

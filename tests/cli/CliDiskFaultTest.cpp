@@ -7,9 +7,6 @@
 #include <map>
 
 #include "CliDataFolder.h"
-#include "NginxServer.h"
-#include "core/EditionCatalogue.h"
-#include "frame/IniFile.h"
 #include "frame/StringUtils.h"
 
 namespace nimbora::test {
@@ -116,22 +113,9 @@ void ExpectRefusedAndUnchanged(const TProcessResult& r, const std::string& file,
 
 TEST_F(CliDiskFault, UpdateOntoAFullDiskKeepsTheEarlierFiles)
 {
-    TTempDir served;
-    fs::copy(Data2010R(), served.Path(), fs::copy_options::recursive);
-    TNginxOptions options;
-    options.sDataDir = served.Path().string();
-    const TNginxServer server(options);
-    const std::string url = server.Url("/data/");
-
+    const TServed2010R server;
     TCliDataFolder folder({LocationSection(0, 0, 11, 49, "0", "0", "Kachel")});
-    const std::string ini = folder.Data() + "/nimbora.ini";
-    ResetVersions();
-    RenameVersion("2010R", "2010R", url);
-    SaveVersions(ini);
-    ResetVersions();
-    TVemoMemIniFile file(ini);
-    file.WriteString("General", "path", url);
-    file.UpdateFile();
+    UseEditionAt(folder.Ini(), server.Url());
     WriteFileBytes(folder.Data() + "/KOSTRA-DWD-2010R_geog_Bezug.xlsx", "die alte Fassung");
     const auto before = Contents(folder.Data());
 

@@ -12,8 +12,6 @@
 #include <pugixml.hpp>
 
 #include "CliDataFolder.h"
-#include "NginxServer.h"
-#include "core/EditionCatalogue.h"
 #include "frame/IniFile.h"
 #include "frame/StringUtils.h"
 
@@ -99,7 +97,7 @@ TEST_F(CliKill, ImportLeavesEveryFileWholeAndTheNextImportNoRemains)
     for (int i = 0; i < kKillsPerCommand; ++i) {
         KillDuring({CliExecutable(), "--data-dir", folder.Data(), "import", Data2010R()}, span);
         ExpectEditionFilesWhole(folder.Data());
-        ExpectIniWhole(folder.Data() + "/nimbora.ini", 4);
+        ExpectIniWhole(folder.Ini(), 4);
     }
     folder.Import();
     EXPECT_EQ(Remains(folder.Data()), std::vector<std::string>{});
@@ -126,7 +124,7 @@ TEST_F(CliKill, ExportOfAllLocationsLeavesEveryFileWholeAndTheNextExportNoRemain
             pugi::xml_document doc;
             EXPECT_TRUE(doc.load_file(e.path().c_str())) << e.path();
         }
-        ExpectIniWhole(folder.Data() + "/nimbora.ini", 4);
+        ExpectIniWhole(folder.Ini(), 4);
     }
     Duration(argv);
     EXPECT_EQ(Remains(out), std::vector<std::string>{});
@@ -135,33 +133,17 @@ TEST_F(CliKill, ExportOfAllLocationsLeavesEveryFileWholeAndTheNextExportNoRemain
 
 TEST_F(CliKill, UpdateLeavesEveryFileWholeAndTheNextUpdateNoRemains)
 {
-    TTempDir served;
-    fs::copy(Data2010R(), served.Path(), fs::copy_options::recursive);
-    TNginxOptions options;
-    options.sDataDir = served.Path().string();
-    const TNginxServer server(options);
-    const std::string url = server.Url("/data/");
-
-    const auto makeFolder = [&](const TCliDataFolder& folder) {
-        const std::string ini = folder.Data() + "/nimbora.ini";
-        ResetVersions();
-        RenameVersion("2010R", "2010R", url);
-        SaveVersions(ini);
-        ResetVersions();
-        TVemoMemIniFile file(ini);
-        file.WriteString("General", "path", url);
-        file.UpdateFile();
-    };
+    const TServed2010R server;
     const TCliDataFolder probe(FLocations);
-    makeFolder(probe);
+    UseEditionAt(probe.Ini(), server.Url());
     const milliseconds span = Duration({CliExecutable(), "--data-dir", probe.Data(), "update"});
 
     const TCliDataFolder folder(FLocations);
-    makeFolder(folder);
+    UseEditionAt(folder.Ini(), server.Url());
     for (int i = 0; i < kKillsPerCommand; ++i) {
         KillDuring({CliExecutable(), "--data-dir", folder.Data(), "update"}, span);
         ExpectEditionFilesWhole(folder.Data());
-        ExpectIniWhole(folder.Data() + "/nimbora.ini", 4);
+        ExpectIniWhole(folder.Ini(), 4);
     }
     const TProcessResult last = folder.Cli({"update"});
     EXPECT_EQ(last.exitCode, 0) << last.out << last.err;

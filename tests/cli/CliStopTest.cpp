@@ -7,10 +7,8 @@
 #include <filesystem>
 #include <thread>
 
-#include "NginxServer.h"
+#include "CliDataFolder.h"
 #include "TestSupport.h"
-#include "core/EditionCatalogue.h"
-#include "frame/IniFile.h"
 
 namespace nimbora::test {
 namespace {
@@ -19,23 +17,13 @@ namespace fs = std::filesystem;
 
 TEST(CliStop, SignalsStopADownloadAndKeepThePreviousFile)
 {
-    TTempDir served;
-    fs::copy(Data2010R(), served.Path(), fs::copy_options::recursive);
-    TNginxOptions options;
-    options.sDataDir = served.Path().string();
-    const TNginxServer server(options);
+    const TServed2010R server;
     const std::string workbook = "KOSTRA-DWD-2010R_geog_Bezug.xlsx";
 
     for (const int sig : {SIGINT, SIGTERM}) {
         TTempDir work;
         const std::string ini = work.File("n.ini");
-        ResetVersions();
-        RenameVersion("2010R", "2010R", server.Url("/slow/"));
-        SaveVersions(ini);
-        ResetVersions();
-        TVemoMemIniFile file(ini);
-        file.WriteString("General", "path", server.Url("/slow/"));
-        file.UpdateFile();
+        UseEditionAt(ini, server.Url("/slow/"));
         fs::create_directories(work.Path() / "data");
         WriteFileBytes(work.File("data/" + workbook), "die alte Fassung");
 

@@ -5,10 +5,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "CliDataFolder.h"
 #include "NginxServer.h"
 #include "RawHttpServer.h"
-#include "core/EditionCatalogue.h"
-#include "frame/IniFile.h"
 
 namespace nimbora {
 namespace {
@@ -19,18 +18,6 @@ using test::TNginxOptions;
 using test::TNginxServer;
 using test::TProcessResult;
 using test::TTempDir;
-
-// An ini whose 2010R edition lives at `url` and is the selected one.
-void WriteIni(const std::string& ini, const std::string& url)
-{
-    ResetVersions();
-    RenameVersion("2010R", "2010R", url);
-    SaveVersions(ini);
-    ResetVersions();
-    TVemoMemIniFile file(ini);
-    file.WriteString("General", "path", url);
-    file.UpdateFile();
-}
 
 class CliUpdatesTest : public ::testing::Test {
 protected:
@@ -59,7 +46,7 @@ protected:
     void WriteIniOnce(const std::string& url)
     {
         if (!fs::exists(work.File("n.ini")))
-            WriteIni(work.File("n.ini"), url);
+            test::UseEditionAt(work.File("n.ini"), url);
     }
 
     static std::vector<std::string> ListedNames(const TProcessResult& r)
