@@ -95,13 +95,14 @@ protected:
     std::string FBack = FDir.File("back");
 };
 
-// The message names the file, every earlier file of the data folder is as it was, and nothing
+// The message names the file and the cause, every earlier file of the data folder is as it was, and nothing
 // half-written is left.
-void ExpectRefusedAndUnchanged(const TProcessResult& r, const std::string& file,
+void ExpectRefusedAndUnchanged(const TProcessResult& r, const std::string& file, const std::string& cause,
                                const std::map<std::string, std::string>& before, const std::string& back)
 {
     EXPECT_NE(r.exitCode, 0) << r.out << r.err;
     EXPECT_TRUE(Contains(r.err, file)) << r.err;
+    EXPECT_TRUE(Contains(r.err, cause)) << r.err;
     const std::map<std::string, std::string> after = Contents(back);
     for (const auto& [name, bytes] : before) {
         const auto now = after.find(name);
@@ -120,7 +121,7 @@ TEST_F(CliDiskFault, UpdateOntoAFullDiskKeepsTheEarlierFiles)
     const auto before = Contents(folder.Data());
 
     const TProcessResult r = RunOnTmpfs(folder.Data(), 1, false, {"update"});
-    ExpectRefusedAndUnchanged(r, "StatRR_KOSTRA-DWD-2010R_D", before, Back());
+    ExpectRefusedAndUnchanged(r, "StatRR_KOSTRA-DWD-2010R_D", "kein Speicherplatz", before, Back());
 }
 
 TEST_F(CliDiskFault, ImportWhoseIniNoLongerFitsKeepsTheEarlierIni)
@@ -136,6 +137,7 @@ TEST_F(CliDiskFault, ImportWhoseIniNoLongerFitsKeepsTheEarlierIni)
                                         {"import", edition.Path().string(), "--version", "2010R"});
     EXPECT_NE(r.exitCode, 0) << r.out << r.err;
     EXPECT_TRUE(Contains(r.err, "nimbora.ini")) << r.err;
+    EXPECT_TRUE(Contains(r.err, "kein Speicherplatz")) << r.err;
     EXPECT_EQ(Contents(Back())["nimbora.ini"], before.at("nimbora.ini"));
 }
 
@@ -148,7 +150,7 @@ TEST_F(CliDiskFault, ExportOntoAFullDiskKeepsTheEarlierFile)
 
     const TProcessResult r =
         RunOnTmpfs(folder.Data(), 0, false, {"export", "--format", "xml", "--out", "{data}/k.xml", "--force"});
-    ExpectRefusedAndUnchanged(r, "k.xml", before, Back());
+    ExpectRefusedAndUnchanged(r, "k.xml", "kein Speicherplatz", before, Back());
 }
 
 TEST_F(CliDiskFault, ImportIntoAReadOnlyDataFolderChangesNothing)
@@ -157,7 +159,7 @@ TEST_F(CliDiskFault, ImportIntoAReadOnlyDataFolderChangesNothing)
     const auto before = Contents(folder.Data());
 
     const TProcessResult r = RunOnTmpfs(folder.Data(), 0, true, {"import", Data2010R(), "--version", "2010R"});
-    ExpectRefusedAndUnchanged(r, FMount, before, Back());
+    ExpectRefusedAndUnchanged(r, FMount, "schreibgeschütztes Dateisystem", before, Back());
 }
 
 } // namespace
