@@ -25,10 +25,8 @@ namespace fs = std::filesystem;
 
 std::set<std::string> Names(const fs::path& folder)
 {
-    std::set<std::string> names;
-    for (const auto& e : fs::directory_iterator(folder))
-        names.insert(e.path().filename().string());
-    return names;
+    const std::vector<std::string> names = FolderNames(folder);
+    return {names.begin(), names.end()};
 }
 
 TEST(ReplacingFile, TheNextWriteRemovesOnlyAbandonedPartsOfItsTarget)

@@ -17,6 +17,7 @@ namespace nimbora {
 namespace {
 
 namespace fs = std::filesystem;
+using test::FolderNames;
 using test::ReadFileBytes;
 using test::TNginxOptions;
 using test::TNginxServer;
@@ -28,16 +29,6 @@ std::vector<std::string> Names(const std::vector<TKFile>& files)
     std::vector<std::string> names;
     for (const TKFile& f : files)
         names.push_back(f.sFileName);
-    return names;
-}
-
-// The entries of the folder as nginx lists them (by name, bytewise).
-std::vector<std::string> SortedFolder(const fs::path& dir)
-{
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir))
-        names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
     return names;
 }
 
@@ -76,7 +67,8 @@ TEST_F(UpdaterEditionTest, ListsEveryFileOnceAndNothingAfterTheDownload)
     std::vector<TKFile> found;
     updater.FindUpdates(config, found);
     // The 18 dataset archives, the workbook and the README, in the listing's order.
-    EXPECT_EQ(Names(found), SortedFolder(served.Path()));
+    // nginx lists by name, bytewise, as FolderNames sorts.
+    EXPECT_EQ(Names(found), FolderNames(served.Path()));
     EXPECT_EQ(std::count_if(found.begin(), found.end(),
                             [](const TKFile& f) {
                                 return StartsWith(f.sFileName, "StatRR_") && EndsWith(f.sFileName, ".csv.zip");
@@ -119,7 +111,7 @@ TEST_F(UpdaterEditionTest, ADownloadThatFailsHalfWayKeepsTheEarlierCopy)
     EXPECT_FALSE(updater.UpdateFile(brokenConfig, local.Path().string(), name));
     EXPECT_GT(progressCalls, 0);
     EXPECT_EQ(ReadFileBytes(local.File(name)), earlier);
-    EXPECT_EQ(SortedFolder(local.Path()), std::vector<std::string>{name});
+    EXPECT_EQ(FolderNames(local.Path()), std::vector<std::string>{name});
 }
 
 TEST_F(UpdaterEditionTest, AKnownFileIsListedOnlyWhenItsTimeDiffers)
@@ -213,7 +205,7 @@ TEST(UpdaterHostileDownloads, OnlyWhatTheNamePromisesReplacesTheGoodCopy)
         TKOSTRA_Updater updater(options);
         EXPECT_EQ(updater.UpdateFile(config, local.Path().string(), c.file), c.reason.empty()) << c.name;
         EXPECT_TRUE(ReadFileBytes(local.File(c.file)) == (c.reason.empty() ? page : earlier)) << c.name;
-        EXPECT_EQ(SortedFolder(local.Path()), std::vector<std::string>{c.file}) << c.name;
+        EXPECT_EQ(FolderNames(local.Path()), std::vector<std::string>{c.file}) << c.name;
         if (!c.reason.empty()) {
             ASSERT_EQ(updater.DownloadErrors().size(), 1u) << c.name;
             EXPECT_TRUE(StartsWith(updater.DownloadErrors()[0].sReason, c.reason))
