@@ -42,7 +42,7 @@ mode=${1:-run}
 case "$mode" in
   run)
     install_missing "${packages[@]}"
-    configure build
+    configure build -DCMAKE_BUILD_TYPE=Release
     cmake --build build
     # The program with its window; without a display it says so and names nimbora-cli.
     exec build/src/app/nimbora "$@"
@@ -50,11 +50,12 @@ case "$mode" in
   test)
     install_missing "${packages[@]}"
     # The programs as a user builds them, tested end to end (label "programs") ...
-    configure build
+    configure build -DCMAKE_BUILD_TYPE=Release
     cmake --build build --target nimbora nimbora-cli app_tests cli_tests
     ctest --test-dir build --output-on-failure -j2 -L programs
     # ... and everything built with ASan and UBSan, where every test runs.
-    configure build-asan -DNIMBORA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+    # Line tables are all a sanitizer report needs, and much cheaper to make than full debug data.
+    configure build-asan -DNIMBORA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1
     cmake --build build-asan
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
       ctest --test-dir build-asan --output-on-failure -j2
