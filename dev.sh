@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing (Debian 12), builds, and then starts the program or runs all tests.
 #   ./dev.sh run [ARGS...]   build and start nimbora, the program, with ARGS (--data-dir DIR)
 #   ./dev.sh test            build the programs and run their end-to-end tests, then build everything

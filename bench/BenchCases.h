@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The measured cases of nimbora-bench. Each runs in a child process of its own so that its peak
 // memory is its own; the child reports the median times of its repetitions.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // nimbora-bench: time and peak memory of the export path on the full-size generated edition,
 // each case against the time plain single-threaded decompression of the same archives takes.
 //   nimbora-bench --dir DIR [--repeat N]      all cases, each in a child process; a table

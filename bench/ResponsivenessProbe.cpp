@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // nimbora-probe: how long the window would go without its messages being processed, for a GUI
 // that keeps its event loop turning from inside the long operations (the other kind runs them on
 // a worker thread and never waits). It times the gaps between the controller's ProcessMessages

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds nimbora-bench optimised and runs it on the full-size generated edition, which is written
 # once into a cache folder (NIMBORA_BENCH_DIR, default ~/.cache/nimbora/bench-2020).
 #   bench/run-bench.sh [--repeat N]

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The program's file version lives in the executable itself, as a marker that GetFileVersion
 # finds when it reads the file (the counterpart of a Windows version resource).
 configure_file(${CMAKE_CURRENT_LIST_DIR}/BuildStamp.cpp.in ${CMAKE_BINARY_DIR}/generated/BuildStamp.cpp @ONLY)

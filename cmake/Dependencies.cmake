@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Every third-party library comes from Debian's packages (see dev.sh).
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Include folders by layer. No source folder is ever an include folder: each library's headers
 # are reached through forwarding headers in an include root of its own in the build tree, and a
 # target sees only the roots of the libraries it links. So "core/ConfigStore.h" cannot be found

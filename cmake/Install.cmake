@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What a user installs: both programs, the template ini, the desktop entry and the icon, and a
 # Debian package of the same layout (cpack -G DEB).
 include(GNUInstallDirs)

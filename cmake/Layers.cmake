@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The layers of the program, lowest first, and the layers each one uses directly; a layer may
 # also use everything those use. This is the one table of the layering: the build links and
 # exposes headers by it, and tools/check-layers.cmake checks every include against it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The tile workbook of a generated edition, in the 2020 layout.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A synthetic, 2020-style KOSTRA-DWD edition for tests and benchmarks: the 22 dataset archives,
 // the parameter archive and the tile workbook of an N x N grid, written into one folder.

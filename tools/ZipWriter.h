@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Writing ZIP archives for generated fixtures and the tests (the program itself only reads archives).
 #include <string>

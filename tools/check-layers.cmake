@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Checks every include of the layers' sources and tests against the layer table
 # (cmake/Layers.cmake): a file may include headers of its own layer and of the layers its layer
 # uses, never one further up or beside, and never a path that climbs out of its folder.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Starts a program on a virtual X screen (Xvfb), waits for its window and works through the
 # steps given, in order: screenshots, keystrokes, typed text, pauses. For screenshots of the
 # windows and for tests driven by the keyboard alone.

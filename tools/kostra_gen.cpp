@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kostra-gen: writes a synthetic 2020-style KOSTRA-DWD edition for tests and benchmarks.
 #include <cstdio>
 #include <exception>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Renders the bitmaps of the icons from their drawings: the program icon
 # (resources/icons/nimbora.svg), which the windows and the hicolor theme use where an SVG cannot
 # be read, and the eight action pictures (resources/icons/actions/*.svg) at the sizes the

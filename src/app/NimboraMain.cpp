@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // nimbora, the program: [--data-dir DIR] creates the main window and runs the event loop.
 #include <QApplication>
 #include <cstdlib>

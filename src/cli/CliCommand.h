@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The commands of nimbora-cli. Each command lives in a file of its own and registers itself
 // with a static TCliRegistration; main parses the global options and dispatches.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The location options that export, return-period and design-storm share: the edition and one
 // stored or ad-hoc location, and whether a location given by coordinates can be found in a tile.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // nimbora-cli: the program's libraries behind a command line, for scripts and for users who
 // work without the GUI.
 #include <exception>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's state as a command sees it: the workflow controller opened on the data folder and
 // the ini file chosen by the program's start-up rules, with the edition catalogue and the store

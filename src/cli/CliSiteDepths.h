@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What return-period and design-storm compute from: the chosen location on the session's
 // edition, its tile and the tile's depths.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // How nimbora-cli talks to the user: messages on stderr, questions answered by the command's
 // options (never interactively, so scripts cannot hang), a progress bar when stderr is a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // design-storm: a block rain (Euler type I or II) for sewer network simulation at a location,
 // written as a CSV file.
 #include <filesystem>

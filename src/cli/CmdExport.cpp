@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // export: the program's PDF or XML export of one location (a stored one or one given on the
 // command line), or of every stored location into a folder.
 #include <algorithm>

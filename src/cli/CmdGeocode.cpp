@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // geocode: the places a Nominatim server finds for a text, as the place search dialog lists them.
 #include <algorithm>
 #include <filesystem>

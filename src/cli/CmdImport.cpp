@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // import: dataset files obtained another way (a copy from a colleague, a download by hand) are
 // copied into the data folder and registered as if the updater had fetched them, so that the
 // program works with them offline.

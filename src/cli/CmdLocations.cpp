@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // locations: the stored locations with the current one marked.
 #include <iostream>
 

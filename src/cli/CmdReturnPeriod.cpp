@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // return-period: how rare a measured rain is at a location: the return period T at which the
 // site's depth for the rain's duration equals the measured depth.
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tile: which tile of an edition's raster contains a point.
 #include <iostream>
 

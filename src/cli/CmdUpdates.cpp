@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // updates: the dataset files the edition's server folder offers that are new or newer here.
 // update: downloads them into the data folder and registers each that arrived.
 #include <iostream>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // versions: the edition catalogue as the program loads it.
 #include <iostream>
 

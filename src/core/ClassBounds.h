@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The class bounds of a depth and the depth the exports print for a class factor.
 #include "core/EditionCatalogue.h"

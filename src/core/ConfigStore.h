@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The user's locations, the active edition's download URL and the dataset files known locally,
 // loaded from and saved to the program's ini file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The dataset editions the program knows (the catalogue), the duration and return-period
 // tables and the class factors.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A location's remark in its ini section. An ini value holds one line, so the first line goes
 // under "remark" (what every reader of the file expects) and each further line under "remark1",

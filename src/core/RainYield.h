@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The rain yield of a depth, as the XML export prints it.
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where the PDF report's title band prints a location's coordinates: two rows of a label and a
 // right-aligned value whose right edge stays at the band's right end.

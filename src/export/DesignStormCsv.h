@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A design storm as a CSV file for sewer network simulation: UTF-8, ";"-separated, decimal point;
 // lines starting with "#" name the site and the rain, then one row per step.

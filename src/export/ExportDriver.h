@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One export of the current location: finds its tile, reads the tile's depths from the dataset
 // archives, asks for the target file (and whether to overwrite it) and lets the concrete format

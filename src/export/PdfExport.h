@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The depths of the current location as a one-table PDF report: one row per duration of the
 // edition, one column per return period, cells in the form the location's class factor asks for.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A small banded report built in code: one page design with a report title, master data bands
 // walked row by row through a user data source, and a page footer. Preparing the report lays

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The geometry and the head texts of the PDF report's depth tables, shared by the depth table
 // and the uncertainty table so that their columns line up.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The PDF report's second table, on a page of its own: for every duration and return period
 // the range hN · (1 - UC/100) to hN · (1 + UC/100) of the exact depth hN with its uncertainty UC

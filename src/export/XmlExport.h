@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The depths of the current location as a KOSTRA XML exchange file.
 #include <string>

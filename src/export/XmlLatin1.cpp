@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "XmlLatin1.h"
 
 #include <cstdint>

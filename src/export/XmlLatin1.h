@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The KOSTRA XML file is ISO-8859-1. Names and remarks may hold characters that Latin-1 lacks
 // (the euro sign, dashes, letters of other alphabets); they are written as numeric character

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where the program's folders and user files are: the executable, template, shared-files,
 // temporary and data folders, and user files found in the template folder or beside the program.

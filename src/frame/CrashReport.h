@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Crash reports: when the process dies of a fatal signal or an uncaught exception, a report
 // with the cause and a stack trace is written into a folder, and the next start can tell the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Date-time values as the system stores them: days since 30 December 1899 plus the fraction of
 // the day (0.5 = noon), to and from text in a format's short date and long time.

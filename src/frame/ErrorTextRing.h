@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The error-text ring: error texts are converted to the 8-bit code page (Windows-1252) and kept
 // in a fixed ring of slots, so that the pointer a handler passes on stays valid long after the

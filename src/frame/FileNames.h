@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Paths as UTF-8 texts with "/" as separator: their parts, the trailing separator, plain
 // existence tests, and file names that are safe to create.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The file version the build stamps into every executable (the counterpart of a Windows
 // version resource).

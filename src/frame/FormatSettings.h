@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Number and date-time formats of the process, taken from the user's locale once at start.
 // The program is made for German users: under the C/POSIX locale the German setting applies.

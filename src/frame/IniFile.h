@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // An ini file held in memory: read as a whole when opened, written back by UpdateFile only when
 // its content changed. Section and key names compare without regard to case; the file's own

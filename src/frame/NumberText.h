@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Numbers to text and text to numbers, strict and tolerant.
 // All strings are UTF-8; numbers use the process format unless a function says otherwise.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Progress of a long run (loading the tile workbook, searching a tile, reading the depths of an
 // export, a download, an update run) and the user's request to stop it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The registry editor's export format, in which the per-user value store lives on disk:
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A registry subtree held in memory: keys by path, each with its values as the registry holds
 // them (a type number and the data bytes). A key path is the key names from the root down,

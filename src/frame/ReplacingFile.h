@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Writing a file so that it is never seen half-written: the bytes go to a file beside the target
 // that takes the target's place by rename only when complete. Used for the ini file, downloads

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Small helpers on UTF-8 strings: trimming, splitting, joining, replacing, affixes, Boolean words.
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Windows-1252 and UTF-8: conversion both ways, validity, and the case of the code page's letters.
 // Text is UTF-8 inside the program; Windows-1252 is met only at file boundaries.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Estimate of the time a long run still needs, from the share done so far and the time since
 // its start. The clock is passed in, so the estimate can be checked without waiting.

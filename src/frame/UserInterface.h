@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The only way code below the GUI reaches the user. The GUI, the command-line tool and the
 // tests each install their own implementation; without one, messages go to stderr and every

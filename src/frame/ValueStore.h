@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The per-user value store: typed values in keys, as in the Windows registry, kept in one file
 // in the registry editor's export format (RegFile.h). The application's values live under

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Read access to ZIP archives: the dataset archives, the tile workbook and the parameter
 // archive. Entries are listed in archive order and read whole into memory.

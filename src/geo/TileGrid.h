@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The tile-coordinate workbook of an edition: which tile contains a point.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The tiles of a workbook in ascending tile order, with a uniform grid over their bounding
 // boxes so that a point is tested only against the tiles that can contain it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Tile numbers: column + 1000 x row, -1 for no tile.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The tiles of a workbook's worksheet: one row per tile with column, row and the four corners in
 // the columns the edition's layout names.

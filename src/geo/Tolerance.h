@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The numeric tolerance of the computational code: every equality test on doubles uses it.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Names and defaults shared by the geocoding configuration and the geocoder.
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Free-text place search on a Nominatim-compatible server. The XML answer of the last
 // successful search is kept; its results are handed out by index as display name, geographic

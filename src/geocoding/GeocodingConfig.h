@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where the geocoding server is, how a search request is spelled and how the HTTP connection is
 // set up. Read once from the ini file "adressSuche.SOI" in the shared-files folder; without

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The process's one HTTP(S) client, a synchronous wrapper around a libcurl easy handle. Every
 // request verifies the server's certificate and host name and speaks TLS 1.2 or newer only.

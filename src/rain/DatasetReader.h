@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reading a tile's design precipitation depths from the dataset archives of an edition.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A tile's depth table (the edition's durations by the nine return periods) and the KOSTRA
 // model's interpolation inside it: depths linear in ln T between two return periods (the model

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Block rains for sewer network simulation, Euler type I and II as DWA-A 118 practice builds
 // them, from the site's depth-duration curve.

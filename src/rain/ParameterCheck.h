@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Recomputation of depths from the 2020 edition's distribution parameters (a duration-dependent
 // GEV distribution per tile) and the log of depths that differ from the catalogue.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The return period of a measured rain at a site: the T at which the site's depth for the rain's
 // duration equals the measured depth. Editions with distribution parameters invert the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // How the reports and the command-line tool name the tile whose depths they give, so that an
 // engineer can cite it: column, row and the tile's index as the edition's files write it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // TVersion, the program information: title line, version and rights notice, the program icon,
 // the maker's address picture (zooming in when the dialog opens), a rights notice and two

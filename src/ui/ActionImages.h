@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window's pictures for its actions and buttons (the image list ilActions), drawn for
 // this program (resources/icons/actions/*.svg, rendered by tools/render-icon.sh at 16, 24, 32 and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // TVemo_Allgemein, the base of every window of the program (the main window and the dialogs).
 //

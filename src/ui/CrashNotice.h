@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Tells the user at start-up that the program ended unexpectedly last time, and where the
 // crash report lies (frame/CrashReport.h writes it).

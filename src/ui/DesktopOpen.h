@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Shows files and web or mail addresses in the desktop's default application. The launcher
 // ("xdg-open" unless a test chose another) is started with an argument vector, never through

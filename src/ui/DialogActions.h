@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The pictures of the dialogs' actions, drawn here so that they need no image files, and the
 // binding of a push button to an action (caption with access key, picture, hint and enabled

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The twelve interface colours every window takes from the value store, and the colour values
 // as the store keeps them: 32-bit numbers 0x00BBGGRR, or a system colour 0xFF0000nn that stands

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The dialogs the main window opens: the location settings, the version configuration and the
 // program information. Each answers as its dialog does.

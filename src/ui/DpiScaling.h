@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Pixel figures of the window designs are meant for 96 pixels per inch. Qt scales every figure
 // by the screen's device pixel ratio itself; ScaleDpi adds what it leaves out, a logical

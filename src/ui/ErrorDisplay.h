@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The error display every window uses: a handler catches the error, forms
 // "Class.Method: message", passes it through the error-text ring (so it is shown as the 8-bit

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Runs a piece of work on the thread of a Qt object (the GUI thread for a window) and waits for
 // it: directly when the caller is on that thread already, else through the object's event queue.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // ImageZoomInHelpClass: a picture that grows in an image box, from 2 % to full size in steps of
 // 2 % every 5 ms (or shrinks, zooming out), centred on a background colour. The object lives as

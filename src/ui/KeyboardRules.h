@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The keyboard conventions of the windows, as functions on widgets:
 // - an input control is a line edit, spin box or multi-line edit that is not read-only, a

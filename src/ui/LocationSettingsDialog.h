@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // TKOSTRAEinstellungen, the location settings: the name of one location, how it is given
 // (latitude and longitude, or a tile by row and column; projected X/Y is shown but can't be

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // TNimbora, the program's main window: the version note, the location list with its commands,
 // the list of available updates, the version list with the log below it and the status bar with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The controls of the main window, its menu and its actions, laid out with Qt layouts at the
 // design sizes (pixels at 96 per inch, scaled with ScaleDpi) and named as in the design, so that

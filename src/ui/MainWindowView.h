@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window's controls as the workflow controller sees them (IWorkflowView). The controller
 // calls from the GUI thread for short operations and from the window's worker thread during a

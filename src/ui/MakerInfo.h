@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Who makes the program, as the information dialog shows it. The texts are settings of the
 // build (cache variables NIMBORA_MAKER_NAME, NIMBORA_MAKER_ADDRESS, NIMBORA_MAKER_WEBSITE,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // TKOSTRAOSM, the place search: the user types a place name or address, searches it with the
 // geocoder, picks one of at most ten results and hands its name and position back. The search

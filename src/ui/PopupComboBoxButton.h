@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // TPopupComboBoxButton: an editable drop-down list holding a history of entries, with a small
 // square delete button at its right end. The place search uses it as its search field: the

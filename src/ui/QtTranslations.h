@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program speaks German whatever the desktop's language: the texts Qt's own dialogs and
 // buttons show (Ja, Nein, Abbrechen, Speichern unter ...) come from Qt's German translation

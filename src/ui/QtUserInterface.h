@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The user-interface seam of the layers below the windows (frame/UserInterface.h) on Qt:
 // message boxes centred on the screen, the save dialog, progress in a status bar and files

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The status bar of a window with text panels and a progress display in its first panel: a bar
 // filled in proportion to the progress with the percentage in its middle and, when there is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // TVersionConfig, the version configuration: the user adds, renames, re-points and deletes the
 // dataset editions of the process-wide catalogue, tests whether a URL answers, and switches the

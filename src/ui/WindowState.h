@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Window geometry and panel layout kept in the value store, per window. Each window has a key
 // below the application key named by FormKeyName: its class name without the leading "T"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a downloaded file must be before it takes the place of the local copy. A captive portal's
 // login page answered with 200, an empty body or an archive cut short must never replace a good

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A compiled PCRE2 pattern (8-bit, UTF-8 subjects) with named groups.
 #include <memory>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Finds the dataset files on the DWD server that are new or newer than the ones the store
 // knows, by reading the edition folder's HTML listing, and downloads them one by one.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // File access over HTTP(S): a URL into a local file, a string or a page of text, whether a URL
 // exists and how large it is, a list of files and folders, and a reachability test. Network and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One writer at a time in a data folder. The program holds the lock for its whole life, and the
 // writing commands of nimbora-cli for theirs; a second holder is refused at once instead of

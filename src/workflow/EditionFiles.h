@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The names of the files an edition consists of, as the DWD names them in the edition's download
 // folder: "StatRR_KOSTRA-DWD-2010R_D0060.csv.zip" (the dataset of a duration, "_tab" and the like

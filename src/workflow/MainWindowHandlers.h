@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window's handlers, without the window: each runs one operation of the controller as
 // the window's event handler does, so that the GUI binds every control to one call here.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // How the controller shows its long runs in the window: the progress bar and the status text,
 // the window disabled from the first report of a run to its last, the window's pending messages

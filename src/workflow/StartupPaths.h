@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where the program keeps its data and reads its settings: the data folder, the ini file in it
 // and the template ini the program is shipped with. The program and nimbora-cli share them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window's stored settings ("curversion", "curversionname", "updater") in the per-user
 // value store. A GUI view answers its ReadStored*/WriteStored* calls with one of these, on the

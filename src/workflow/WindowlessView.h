@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A view for a front-end without a window (nimbora-cli, a benchmark, a helper program): messages
 // go to stderr, the lists, the log and the window's other elements are not shown, questions and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The logic behind the main window, without the window: start-up and shutdown, the choice of the
 // dataset edition, the location list, the check for newer dataset files, the log, which actions

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The window as the workflow controller sees it. The main window implements this interface by
 // binding each call to a control; nimbora-cli and the tests implement it too.

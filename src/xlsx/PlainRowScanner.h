@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reads a worksheet row written in the plain form spreadsheet programs use, without a parser's
 // tree: ASCII names, quoted attribute values and element texts without '<' or '&', cells whose

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Collects the cells of one worksheet row that lie in the columns a reader asks for.
 #include <array>

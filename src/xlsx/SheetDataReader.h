@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reads the rows of a workbook's worksheet: the <sheetData> part, row by row, with the cells of
 // the columns a reader asks for.

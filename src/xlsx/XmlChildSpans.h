@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Splits the content of one XML element into its child elements without building a tree of
 // the whole: each child can then be parsed on its own, in memory that is used again for the next.

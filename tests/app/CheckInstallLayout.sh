@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the build into a scratch folder and checks what a user gets: both programs, the
 # template ini, the desktop entry and the icon, at the places the desktop looks for them.
 #   CheckInstallLayout.sh BUILD_DIR

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program as a user drives it: started on a real X server (Xvfb) with a data folder that holds
 // the 2010R edition downloaded from nginx and one location (a tile), it exports a PDF and an XML file by
 // keystrokes alone (Ctrl+P or Ctrl+S, the file name typed into the save dialog, Enter) and ends

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Starts the program on a virtual X screen with a data folder of its own and the updater switched
 # off (nothing but the screen is asked), takes a picture of its window and ends it with Esc alone:
 # Esc closes the location dialog that a first start opens (no location is stored yet), Esc then

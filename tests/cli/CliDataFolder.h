@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A data folder of nimbora-cli's own for one test: an ini with stored locations (Windows-1252, as
 // the program writes it), the editions imported into it, and the tool run on it.

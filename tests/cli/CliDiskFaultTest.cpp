@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // nimbora-cli on a data folder that is a small tmpfs filling up, or read-only: every failure ends
 // with a message naming the file, a non-zero exit, and every earlier file as it was. The tmpfs is
 // mounted in a mount namespace of the test's own (unshare), so no test needs the machine's root.

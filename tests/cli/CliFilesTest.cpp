@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The files and names the user gives nimbora-cli: the ini, the data folder, export targets and
 // import folders, empty values, and the exit codes of what went wrong.
 #include <filesystem>

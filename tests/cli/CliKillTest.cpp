@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // nimbora-cli killed (SIGKILL) at random moments of update, import and export --all-locations:
 // afterwards the ini and every file the tool writes are each the old or a complete new file, and
 // the next run leaves nothing of the killed ones behind.

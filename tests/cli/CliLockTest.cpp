@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One writer at a time in a data folder: while a program instance holds it, the writing commands
 // of nimbora-cli change nothing and say why; the reading commands work. A program that ended, or
 // was killed, leaves the folder free.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Ctrl+C (SIGINT) and SIGTERM stop nimbora-cli's download run: "Abgebrochen." on stderr, exit
 // code 130, nothing half-written, and the file it would have replaced stays.
 #include <gtest/gtest.h>

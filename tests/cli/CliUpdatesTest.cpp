@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // updates and update of nimbora-cli against nginx serving an edition folder.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // import, tile and export of nimbora-cli, run as the user runs them.
 #include <algorithm>
 #include <filesystem>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // return-period, design-storm and the uncertainty table of export, run as the user runs them.
 #include <algorithm>
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A small edition in a temporary folder: dataset archives with chosen lines, optionally the
 // parameter archive, and a store registered on them with one location.

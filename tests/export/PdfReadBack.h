@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reads a written PDF back through poppler's command-line tools.
 #include <string>

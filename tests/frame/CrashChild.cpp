@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A program that crashes on purpose after installing the crash handler, so that the test can
 // read the report it leaves: crash_child FOLDER segv|abort|exception.
 #include <cstdlib>

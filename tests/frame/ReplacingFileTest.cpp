@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Part files that killed writers left beside a target disappear with the next write of that
 // target; nothing else in the folder does, and a part file still being written stays. A copy is
 // whole or absent; a pipe, device or folder at the name is never replaced.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The readers of outside data, each behind one function that takes the raw bytes of an input.
 // The fuzz targets, the replay of their corpora and the truncated-input tests all go through

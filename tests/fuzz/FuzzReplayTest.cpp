@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every stored input of the fuzz targets, the corpus and the crashes found so far, run again
 // through its reader in the ordinary build: a crash once found stays found.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A libFuzzer target for one reader; NIMBORA_FUZZ_TARGET names its entry point.
 #include <cstddef>
 #include <cstdint>

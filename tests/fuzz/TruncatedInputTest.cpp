@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every reader of outside data, fed the prefixes of a real input (a file cut short by a full disk,
 // a killed download or a dropped connection), gives a result or a clear error: never a crash, a
 // hang or a sanitizer report. Small inputs are cut at every length, large ones at a few hundred

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Tile rows, edition layouts and small workbooks for the tests of the tile grid.
 #include <string>

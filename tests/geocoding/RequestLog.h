@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The request lines of the test nginx, complete up to the moment of the call.
 #include <algorithm>

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Plants includes into a copy of the tree and shows that the layer check names every one that
 # breaks the layering and lets a downward one pass; then that the compiler, given the include
 # folders a library has, cannot even find a header above it.

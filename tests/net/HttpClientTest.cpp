@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The libcurl wrapper against a real nginx: error texts, lengths, authentication, TLS.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Configuration stores and small dataset archives for the rain tests.
 #include <filesystem>

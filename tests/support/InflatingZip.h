@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Archives whose entry inflates to far more than the archive holds, as a hostile or damaged file
 // can, for the tests of the size limits of the readers.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A real nginx (Debian's /usr/sbin/nginx) on 127.0.0.1 for the network tests, configured at
 // test time in a temporary folder and stopped with the object. Plain HTTP on Port(), and TLS

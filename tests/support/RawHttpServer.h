@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A loopback server that answers every connection with fixed bytes and then closes it: for
 // answers no well-behaved server gives (a body cut short of its announced length, a login page

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A loopback port that accepts connections and never says a word: the kernel completes each
 // connection in the listen queue, but nobody ever reads or answers. The shape of a server that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Helpers shared by the test executables: temporary folders, a user interface that records
 // what it was told and answers from a script, and file helpers.

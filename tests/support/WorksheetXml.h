@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Worksheet texts for the tests of the worksheet reader and the tile grid.
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // An exported XML file as text without its time of writing, so that two exports of the same
 // location compare equal.

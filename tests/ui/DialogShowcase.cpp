@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The dialogs, to look at on a real screen (through tools/gui-driver.sh):
 //   dialog_showcase --location-add | --location-options | --place-search | --version-config |
 //                   --about [TITLE]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Helpers of the dialog tests: acting inside a modal dialog once it is open, and finding its
 // controls by the names they have in the designs.

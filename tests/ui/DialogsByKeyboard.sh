@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Adds a location by the keyboard alone on a virtual X screen: a name typed, the place search
 # opened from it (Tab, Space), searched by Enter against the test server, the first place taken
 # (Alt+Ü) and the location confirmed (Alt+Ü). The dialog must hand back the found place.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // main of the GUI test executables: a QApplication around GoogleTest. Without a platform chosen
 // the windows are drawn off-screen, so the tests need no display (CTest sets it too).
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Helpers of the GUI tests: a value store of the test's own, and a catcher for the modal boxes
 // and dialogs a window opens, which records them and closes them.

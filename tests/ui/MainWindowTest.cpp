@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window on the real workflow: a first start on the template against nginx serving the
 // 2010R edition, the download, both exports through the save dialog, the commands' shortcuts, a
 // run stopped by Esc and the window closed during a run, and the window's geometry between starts.

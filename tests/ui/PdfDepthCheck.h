@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Checks a written PDF table against the real 2010R files of the test data.
 #include <string>

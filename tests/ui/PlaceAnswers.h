@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A test nginx that answers place searches, and the place search dialog's geocoder pointed at
 // it while the object lives. Answers: "Berlin" (two places), "Viele Orte" (25 places "Ort 1"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A window with a status bar in the middle of a run, to look at on a real screen (through
 // tools/gui-driver.sh): status_bar_showcase [--widths 50,250,50] [--percent 40] [--elapsed SECONDS]
 // [--cancel] [--save-dialog | --question]. The clock stands still, so the remaining time is that of

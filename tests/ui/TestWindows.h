@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Small windows on the base window for the GUI tests.
 #include <QCheckBox>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The updater against nginx serving a copy of the real 2010R edition folder and odd listings.
 #include <gtest/gtest.h>
 

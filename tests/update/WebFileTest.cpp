@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // File access against a real nginx: results, failure records and what stays on disk.
 #include <gtest/gtest.h>
 

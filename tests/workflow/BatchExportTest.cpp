@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The export of a batch of locations: every file as the export of its location alone writes it,
 // what each export had to go without told once per location, and a stop between two files.
 #include <algorithm>

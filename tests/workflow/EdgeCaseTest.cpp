@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The controller's edge cases: start-up that must end the program, the stored edition, servers
 // that cannot be reached or never answer, a download run with a failure, the tile workbook read
 // anew after a download, locations given as tiles, and the location list.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The whole life of the program without its window: a first start on the template, the update
 // check and the download of the 2010R edition from nginx, an XML and a PDF export of a
 // latitude/longitude location, shutdown, and a second start that finds everything as it was left.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // nimbora-instance DATA_DIR: the program's start-up and shutdown without its window, for tests
 // that need a running program beside them. It starts on DATA_DIR as the window does (taking the
 // data folder's lock), prints "ready", and shuts down when its input closes. Messages go to

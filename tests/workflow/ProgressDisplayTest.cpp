@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pace and the bracketing of progress reports, on a clock the test moves.
 #include <gtest/gtest.h>
 

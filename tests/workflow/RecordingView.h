@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A workflow view for tests: it records what the controller shows and answers its questions and
 // dialogs from scripts (No, Cancel and the defaults once a script is used up). Hooks let a test

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The files the controller keeps beside the data: which files of a folder an import takes as an
 // edition's, the ini's save failures as the user is told of them, and what killed runs left.
 #include <filesystem>

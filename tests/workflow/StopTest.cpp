@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A stop request ends a long run as stopped, not failed: the file in flight is not left half
 // written, the file it would have replaced stays, and the window comes back.
 #include <chrono>

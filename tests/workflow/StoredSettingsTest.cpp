@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's stored settings in the value store: in the window's key, with the registry's
 // types, the store's current key left as it was, and defaults where nothing can be read.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A first run of the program as a user meets it: a program folder that holds only the template
 // ini, an empty data folder, and a real nginx serving the 18 real archives and the tile workbook
