@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/GenWorkbook.h"
 
+#include <charconv>
 #include <cstdio>
 
 #include "tools/KostraGen.h"
@@ -92,8 +93,12 @@ void AppendTileRow(std::string& xml, std::int32_t iGridSize, std::int32_t iCol, 
     char column = 'E';
     for (const TCADVec2& corner : corners) {
         for (const double value : {corner.X, corner.Y}) {
-            n = std::snprintf(buf, sizeof buf, R"(<c r="%c%ld"><v>%.6f</v></c>)", column++, sheetRow, value);
+            n = std::snprintf(buf, sizeof buf, R"(<c r="%c%ld"><v>)", column++, sheetRow);
             xml.append(buf, static_cast<std::size_t>(n));
+            // As "%.6f" under the C locale, whatever the locale of the generating process.
+            const auto written = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 6);
+            xml.append(buf, written.ptr);
+            xml += "</v></c>";
         }
     }
     xml += "</row>";

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -105,11 +106,14 @@ std::vector<TKostraGenOffValue> ChooseOffValues(const std::vector<TGenTile>& til
     return offs;
 }
 
-void AppendNumber(std::string& out, const char* format, double value)
+// ";" and the value with `decimals` places, as "%.*f" would write it under the C locale whatever
+// the locale of the process that generates.
+void AppendNumber(std::string& out, double value, int decimals)
 {
-    char buf[32];
-    const int n = std::snprintf(buf, sizeof buf, format, value);
-    out.append(buf, static_cast<std::size_t>(n));
+    char buf[400];
+    const auto written = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
+    out += ';';
+    out.append(buf, written.ptr);
 }
 
 std::string TileText(std::int32_t iTile)
@@ -142,11 +146,11 @@ void AppendValidLine(std::string& out, const TGenTile& tile, std::int32_t iDurat
     }
     out += TileText(tile.iTile);
     for (const double d : depths)
-        AppendNumber(out, ";%.1f", d);
+        AppendNumber(out, d, 1);
     for (const double d : depths)
-        AppendNumber(out, ";%.1f", d * 166.66666666666666 / iDuration);
+        AppendNumber(out, d * 166.66666666666666 / iDuration, 1);
     for (std::size_t k = 0; k < kPeriodCount; ++k)
-        AppendNumber(out, ";%.0f", 12.0 + 2.0 * static_cast<double>(k) + tile.iTile % 7);
+        AppendNumber(out, 12.0 + 2.0 * static_cast<double>(k) + tile.iTile % 7, 0);
     out += kCrLf;
 }
 
@@ -191,7 +195,7 @@ std::string ParameterText(std::int32_t n, const std::vector<TGenTile>& tiles)
                 const TParamTuple& p = next++->p;
                 for (const double v : {p.dXi, p.dAlpha, p.dKappa, p.dTheta, p.dEta}) {
                     std::string field;
-                    AppendNumber(field, ";%.4f", v);
+                    AppendNumber(field, v, 4);
                     std::replace(field.begin(), field.end(), '.', ',');
                     text += field;
                 }

@@ -95,7 +95,7 @@ int main(int argc, char** argv)
     QApplication::setDesktopFileName(QStringLiteral("nimbora"));
     QApplication::setWindowIcon(ProgramIcon());
     InstallQtGermanTexts();
-    InitProcessFormat();
+    InitUserFormat();
 
     TWorkflowOptions workflow;
     if (options->dataDir)

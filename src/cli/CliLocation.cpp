@@ -23,7 +23,7 @@ void ParseTile(const std::string& s, TKLocationData& kld)
     const auto col = parts.size() == 2 ? TryStrToInt(parts[0]) : std::nullopt;
     const auto row = parts.size() == 2 ? TryStrToInt(parts[1]) : std::nullopt;
     if (!col || !row || *col < 0 || *col > 999 || *row < 0 || *row > kMaxRow)
-        throw EUsageError("--tile needs COL,ROW with COL from 0 to 999 and ROW from 0 to " + std::to_string(kMaxRow) +
+        throw EUsageError("--tile needs COL,ROW with COL from 0 to 999 and ROW from 0 to " + IntToStr(kMaxRow) +
                           ", not \"" + ShortForMessage(s) + "\"");
     kld.SetTiles(*col, *row);
 }

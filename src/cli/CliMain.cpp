@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // nimbora-cli: the program's libraries behind a command line, for scripts and for users who
 // work without the GUI.
+#include <clocale>
 #include <exception>
 #include <iostream>
 #include <string>
@@ -66,7 +67,10 @@ int Run(std::vector<std::string> args)
 
 int main(int argc, char** argv)
 {
-    InitProcessFormat();
+    // As the window's toolkit does: the C library in the user's locale. Nothing reads or writes a
+    // number through it, so the files are the same in every locale.
+    std::setlocale(LC_ALL, "");
+    InitUserFormat();
     InstallStopSignals();
     TScopedUserInterface ui(CliUI());
     try {

@@ -14,7 +14,7 @@ std::string TSiteDepths::SiteText() const
     switch (kld.klp) {
     case klpTile:
         if (kld.sLocation.empty())
-            return "Rasterfeld Spalte " + std::to_string(kld.iColTile) + ", Zeile " + std::to_string(kld.iRowTile);
+            return "Rasterfeld Spalte " + IntToStr(kld.iColTile) + ", Zeile " + IntToStr(kld.iRowTile);
         return kld.sLocation;
     case klpLongLat: coordinates = FormatPointDecimal(kld.dLat) + " N, " + FormatPointDecimal(kld.dLong) + " O"; break;
     case klpCoord:

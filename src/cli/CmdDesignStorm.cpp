@@ -58,7 +58,7 @@ TDesignStormOptions ParseOptions(TCliArgs& args)
     if (!sStep.empty())
         o.iStep = ParseMinutes(sStep, "--step");
     if (o.iStep <= 0 || o.iDuration % o.iStep != 0)
-        throw EUsageError("--step needs minutes that divide the duration of " + std::to_string(o.iDuration) + " min");
+        throw EUsageError("--step needs minutes that divide the duration of " + IntToStr(o.iDuration) + " min");
     // The tables end at 1 and 100 years; a design rain is not extrapolated beyond them.
     o.dAnnual = ParseCliNumber(sAnnual, "--return-period");
     if (!(o.dAnnual >= 1 && o.dAnnual <= 100))

@@ -85,7 +85,7 @@ std::vector<std::string> UniqueFileNames(const std::vector<TKLocationData>& loca
         const std::string base = SafeFileName(kld.sLocation);
         std::string name = base;
         for (int n = 2; used.count(AnsiLowerCase(name)) != 0; ++n)
-            name = base + " (" + std::to_string(n) + ")";
+            name = base + " (" + IntToStr(n) + ")";
         used.insert(AnsiLowerCase(name));
         names.push_back(name);
     }

@@ -26,11 +26,11 @@ const char* KindName(TKLocationPos klp)
 std::string Position(const TKLocationData& loc)
 {
     switch (loc.klp) {
-    case klpTile: return "Spalte " + std::to_string(loc.iColTile) + ", Zeile " + std::to_string(loc.iRowTile);
-    case klpCoord: return "X " + FloatToStr(loc.dXCoord) + ", Y " + FloatToStr(loc.dYCoord);
+    case klpTile: return "Spalte " + IntToStr(loc.iColTile) + ", Zeile " + IntToStr(loc.iRowTile);
+    case klpCoord: return "X " + FloatToStr(loc.dXCoord, UserFormat()) + ", Y " + FloatToStr(loc.dYCoord, UserFormat());
     case klpLongLat: break;
     }
-    return FloatToStr(loc.dLat) + " N, " + FloatToStr(loc.dLong) + " O";
+    return FloatToStr(loc.dLat, UserFormat()) + " N, " + FloatToStr(loc.dLong, UserFormat()) + " O";
 }
 
 int RunLocations(const TCliGlobals& globals, TCliArgs& args)

@@ -35,7 +35,7 @@ void SelectRequestedVersion(TCliSession& session, TCliArgs& args)
 
 std::string ListedTime(TDateTime dt)
 {
-    return dt == 0 ? std::string() : FormatDateTime("yyyy-mm-dd hh:nn", dt);
+    return dt == 0 ? std::string() : FormatDateTime("yyyy-mm-dd hh:nn", dt, StoredFormat());
 }
 
 int RunUpdates(const TCliGlobals& globals, TCliArgs& args)

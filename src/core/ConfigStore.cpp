@@ -7,12 +7,15 @@
 #include "frame/FileVersion.h"
 #include "frame/IniFile.h"
 #include "frame/NumberText.h"
+#include "frame/StoredText.h"
 #include "frame/StringUtils.h"
 #include "frame/TextEncoding.h"
 #include "geo/Tolerance.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
+#include <limits>
 #include <set>
 #include <string_view>
 
@@ -21,6 +24,10 @@ namespace nimbora {
 namespace {
 
 constexpr const char* kGeneral = "General";
+constexpr const char* kKeyLongitude = "longitude";
+constexpr const char* kKeyLatitude = "latitude";
+constexpr const char* kKeyXCoord = "xcoord";
+constexpr const char* kKeyYCoord = "ycoord";
 constexpr const char* kFilePrefixDataset = "StatRR_KOSTRA";
 constexpr const char* kFilePrefixParameter = "Parameter";
 // The key of the first file of no known kind read from a file section.
@@ -28,7 +35,7 @@ constexpr std::int32_t kFirstFillerKey = -100;
 
 std::string LocationSection(std::size_t i)
 {
-    return "Location" + std::to_string(i);
+    return "Location" + IntToStr(i);
 }
 
 // The indices below `count` whose section "Location%d" the file holds, in ascending order. They
@@ -71,18 +78,28 @@ TKClassFactor ClassFactorOf(int ordinal)
     }
 }
 
-// The process format first, then the other separator: a file written under another locale
-// (desktop, shell, scheduled job) must not turn the user's coordinates into 0 on the next save.
-double ReadDouble(const TVemoMemIniFile& ini, const std::string& section, const std::string& key)
+// A number a location keeps: the stored form, or a point decimal that an earlier build wrote
+// under another locale. What neither reads (earlier builds garbled numbers under a decimal
+// comma, "5,,2517") becomes NaN, never 0, and its text is kept to be written back unchanged.
+double ReadDouble(const TVemoMemIniFile& ini, const std::string& section, const std::string& key, TKLocationData& kld)
 {
-    double value = 0;
-    TryParseDecimal(ini.ReadString(section, key, ""), value);
-    return value;
+    const std::string text = ini.ReadString(section, key, "");
+    if (text.empty())
+        return 0;
+    if (const std::optional<double> d = ParseStoredFloat(text))
+        return *d;
+    kld.dcUnreadTexts[key] = text;
+    return std::numeric_limits<double>::quiet_NaN();
 }
 
-void WriteDouble(TVemoMemIniFile& ini, const std::string& section, const std::string& key, double value)
+void WriteDouble(TVemoMemIniFile& ini, const std::string& section, const std::string& key, double value,
+                 const TKLocationData& kld)
 {
-    ini.WriteString(section, key, FloatToStr(value));
+    const auto unread = kld.dcUnreadTexts.find(key);
+    if (std::isnan(value) && unread != kld.dcUnreadTexts.end())
+        ini.WriteString(section, key, unread->second);
+    else
+        ini.WriteFloat(section, key, value);
 }
 
 TKLocationData ReadLocation(const TVemoMemIniFile& ini, const std::string& section)
@@ -91,10 +108,10 @@ TKLocationData ReadLocation(const TVemoMemIniFile& ini, const std::string& secti
     kld.klp = LocationPosOf(ini.ReadInteger(section, "locationuserpick", klpLongLat));
     kld.iColTile = ini.ReadInteger(section, "column", 0);
     kld.iRowTile = ini.ReadInteger(section, "row", 0);
-    kld.dLong = ReadDouble(ini, section, "longitude");
-    kld.dLat = ReadDouble(ini, section, "latitude");
-    kld.dXCoord = ReadDouble(ini, section, "xcoord");
-    kld.dYCoord = ReadDouble(ini, section, "ycoord");
+    kld.dLong = ReadDouble(ini, section, kKeyLongitude, kld);
+    kld.dLat = ReadDouble(ini, section, kKeyLatitude, kld);
+    kld.dXCoord = ReadDouble(ini, section, kKeyXCoord, kld);
+    kld.dYCoord = ReadDouble(ini, section, kKeyYCoord, kld);
     kld.sLocation = ini.ReadString(section, "location", "");
     kld.sRemark = ReadRemark(ini, section);
     kld.ClassFactorType = ClassFactorOf(ini.ReadInteger(section, "classfactorpick", cfDWD));
@@ -106,10 +123,10 @@ void WriteLocation(TVemoMemIniFile& ini, const std::string& section, const TKLoc
     ini.WriteInteger(section, "locationuserpick", kld.klp);
     ini.WriteInteger(section, "column", kld.iColTile);
     ini.WriteInteger(section, "row", kld.iRowTile);
-    WriteDouble(ini, section, "longitude", kld.dLong);
-    WriteDouble(ini, section, "latitude", kld.dLat);
-    WriteDouble(ini, section, "xcoord", kld.dXCoord);
-    WriteDouble(ini, section, "ycoord", kld.dYCoord);
+    WriteDouble(ini, section, kKeyLongitude, kld.dLong, kld);
+    WriteDouble(ini, section, kKeyLatitude, kld.dLat, kld);
+    WriteDouble(ini, section, kKeyXCoord, kld.dXCoord, kld);
+    WriteDouble(ini, section, kKeyYCoord, kld.dYCoord, kld);
     ini.WriteString(section, "location", kld.sLocation);
     WriteRemark(ini, section, kld.sRemark);
     ini.WriteInteger(section, "classfactorpick", kld.ClassFactorType);
@@ -152,6 +169,8 @@ void TKLocationData::SetLongLat(double dLongitude, double dLatitude)
     dLong = dLongitude;
     dLat = dLatitude;
     klp = klpLongLat;
+    dcUnreadTexts.erase(kKeyLongitude);
+    dcUnreadTexts.erase(kKeyLatitude);
 }
 
 void TKLocationData::SetCoords(double dX, double dY)
@@ -159,6 +178,21 @@ void TKLocationData::SetCoords(double dX, double dY)
     dXCoord = dX;
     dYCoord = dY;
     klp = klpCoord;
+    dcUnreadTexts.erase(kKeyXCoord);
+    dcUnreadTexts.erase(kKeyYCoord);
+}
+
+std::vector<std::string> TKLocationData::UnreadValues() const
+{
+    std::vector<std::string> out;
+    const std::pair<const char*, double> values[] = {
+        {kKeyLongitude, dLong}, {kKeyLatitude, dLat}, {kKeyXCoord, dXCoord}, {kKeyYCoord, dYCoord}};
+    for (const auto& [key, value] : values) {
+        const auto unread = dcUnreadTexts.find(key);
+        if (std::isnan(value) && unread != dcUnreadTexts.end())
+            out.push_back(std::string(key) + "=" + ShortForMessage(unread->second));
+    }
+    return out;
 }
 
 // ---- the parameter archive --------------------------------------------------------------------
@@ -314,8 +348,14 @@ void TKConfigData::AddFromIni(const TVemoMemIniFile& inifile)
     UpdateDatasetTexts();
 
     const int count = inifile.ReadInteger(kGeneral, "loccount", 0);
-    for (const int i : LocationIndices(inifile, count))
+    for (const int i : LocationIndices(inifile, count)) {
         aLocations.push_back(ReadLocation(inifile, LocationSection(static_cast<std::size_t>(i))));
+        for (const std::string& value : aLocations.back().UnreadValues())
+            aLoadProblems.push_back("Der gespeicherte Wert " + value + " des Orts \"" +
+                                    ShortForMessage(aLocations.back().sLocation) +
+                                    "\" ist keine Zahl. Er bleibt unverändert in der Datei, bis der Ort neu "
+                                    "eingegeben wird (Ort bearbeiten).");
+    }
 
     iSelectedLocation = inifile.ReadInteger(kGeneral, "curlocpick", -1);
     if (iSelectedLocation < 0 || static_cast<std::size_t>(iSelectedLocation) >= aLocations.size())
@@ -339,7 +379,7 @@ void TKConfigData::ReadFileSection(const TVemoMemIniFile& inifile)
             continue;
         // A time written under other date settings does not convert; leaving the file out makes
         // the updater offer it again instead of stopping the start-up.
-        const auto modified = TryStrToDateTime(parts[1]);
+        const auto modified = ParseStoredDateTime(parts[1]);
         if (modified)
             AddNewFile(TKFile{parts[0], *modified});
     }
@@ -387,7 +427,7 @@ void TKConfigData::AddToIni(TVemoMemIniFile& inifile) const
     if (sUrl.empty())
         return;
     for (const auto& [key, kf] : dcFiles)
-        inifile.WriteString(sUrl, kf.sFileName, DateTimeToStr(kf.dtLastModified));
+        inifile.WriteString(sUrl, kf.sFileName, StoredDateTimeText(kf.dtLastModified));
 }
 
 } // namespace nimbora

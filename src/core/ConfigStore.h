@@ -30,11 +30,16 @@ struct TKLocationData {
     std::string sLocation;
     std::string sRemark;
     TKClassFactor ClassFactorType = cfDWD;
+    // The stored texts of numbers that could not be read, by ini key; such a number is NaN and
+    // its text is saved back unchanged until the number is set anew.
+    std::map<std::string, std::string> dcUnreadTexts;
 
     void Init();
     void SetTiles(std::int32_t iCol, std::int32_t iRow);
     void SetLongLat(double dLongitude, double dLatitude);
     void SetCoords(double dX, double dY);
+    // "latitude=5,,2517" for each number that could not be read; empty when all were.
+    std::vector<std::string> UnreadValues() const;
 };
 
 struct TKFile {
@@ -93,6 +98,8 @@ public:
     std::string sDataSource;
     std::string sDatenbasis;
     std::string sTimeSpan;
+    // What loading found and could not take: one sentence each, for the user.
+    std::vector<std::string> aLoadProblems;
 
 private:
     void UpdateDatasetTexts();

@@ -201,7 +201,7 @@ void ReadSheetData(TKOSTRA_SheetData& sd, const TVemoMemIniFile& ini, const std:
 std::string TKOSTRA_LinkData::PadTile(std::int32_t iTile) const
 {
     // -1, like any width no file could hold, pads nothing.
-    return IsNumberWidth(iFillTile) ? FormatIntDigits(iTile, iFillTile) : std::to_string(iTile);
+    return IsNumberWidth(iFillTile) ? FormatIntDigits(iTile, iFillTile) : IntToStr(iTile);
 }
 
 void TKOSTRA_LinkData::WriteToFile(const std::string& sIni) const
@@ -426,7 +426,7 @@ std::string DurationFormat(const std::string& name)
 std::string FormatDuration(const std::string& name, std::int32_t minutes)
 {
     const auto digits = TryStrToInt(FindVersion(name).sFileNums);
-    return digits && IsNumberWidth(*digits) ? FormatIntDigits(minutes, *digits) : std::to_string(minutes);
+    return digits && IsNumberWidth(*digits) ? FormatIntDigits(minutes, *digits) : IntToStr(minutes);
 }
 
 bool UsesDurationIndex(const std::string& name, int index)

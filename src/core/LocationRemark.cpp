@@ -2,6 +2,7 @@
 #include "core/LocationRemark.h"
 
 #include "frame/IniFile.h"
+#include "frame/NumberText.h"
 #include "frame/StringUtils.h"
 
 namespace nimbora {
@@ -12,7 +13,7 @@ constexpr const char* kRemarkKey = "remark";
 
 std::string LineKey(std::size_t line)
 {
-    return line == 0 ? std::string(kRemarkKey) : kRemarkKey + std::to_string(line);
+    return line == 0 ? std::string(kRemarkKey) : kRemarkKey + IntToStr(line);
 }
 
 } // namespace

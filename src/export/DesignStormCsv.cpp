@@ -23,7 +23,7 @@ std::string Hundredths(long long n)
 {
     const std::string sign = n < 0 ? "-" : "";
     const long long a = std::llabs(n);
-    return sign + std::to_string(a / 100) + "." + FormatIntDigits(a % 100, 2);
+    return sign + IntToStr(a / 100) + "." + FormatIntDigits(a % 100, 2);
 }
 
 const char* TypeText(TEulerType type)
@@ -42,10 +42,10 @@ std::string DesignStormCsv(const TDesignStormInfo& info, const std::vector<doubl
     line("# Ort: " + info.sSite);
     line("# " + info.sTileCaption);
     line("# Datenquelle: " + info.sDataSource);
-    line("# Dauer D: " + std::to_string(info.iDuration) + " min");
+    line("# Dauer D: " + IntToStr(info.iDuration) + " min");
     line("# Wiederkehrzeit T: " + FormatPointDecimal(info.dAnnual) + " a");
     line("# Niederschlagshöhe hN(D, T): " + Hundredths(std::llround(total * 100)) + " mm");
-    line("# Intervall: " + std::to_string(info.iStep) + " min");
+    line("# Intervall: " + IntToStr(info.iStep) + " min");
     line(std::string("# Verfahren: Summenlinie aus der Tabelle (zwischen Dauerstufen linear in ln D, zwischen "
                      "Wiederkehrzeiten linear in ln T), Stufen absteigend geordnet") +
          (info.type == TEulerType::TypeII ? ", das erste Drittel umgekehrt (Spitze bei einem Drittel der Dauer)"
@@ -60,7 +60,7 @@ std::string DesignStormCsv(const TDesignStormInfo& info, const std::vector<doubl
         const long long printed = printedTotal - printedBefore;
         printedBefore = printedTotal;
         const double intensity = static_cast<double>(printed) / 100.0 / info.iStep * kLitresPerSecondHectarePerMmMinute;
-        line(std::to_string(static_cast<std::int64_t>(j + 1) * info.iStep) + ";" + Hundredths(printed) + ";" +
+        line(IntToStr(static_cast<std::int64_t>(j + 1) * info.iStep) + ";" + Hundredths(printed) + ";" +
              PointFixed(intensity, 1));
     }
     return text;

@@ -33,14 +33,16 @@ struct TCoordinateTexts {
     std::string sSecondLabel, sSecondValue, sFirstLabel, sFirstValue;
 };
 
+// In the table's number format, so that the page has one decimal separator.
 TCoordinateTexts CoordinateTexts(const TKLocationData& kld)
 {
+    const TFormatSettings& fs = UserFormat();
     switch (kld.klp) {
-    case klpTile: return {"Zeile: ", FormatPointDecimal(kld.iRowTile), "Spalte: ", FormatPointDecimal(kld.iColTile)};
-    case klpLongLat: return {"", FormatPointDecimal(kld.dLat) + " N", "", FormatPointDecimal(kld.dLong) + " O"};
+    case klpTile: return {"Zeile: ", IntToStr(kld.iRowTile), "Spalte: ", IntToStr(kld.iColTile)};
+    case klpLongLat: return {"", FloatToStr(kld.dLat, fs) + " N", "", FloatToStr(kld.dLong, fs) + " O"};
     case klpCoord: break;
     }
-    return {"Y: ", FormatPointDecimal(kld.dYCoord), "X: ", FormatPointDecimal(kld.dXCoord)};
+    return {"Y: ", FloatToStr(kld.dYCoord, fs), "X: ", FloatToStr(kld.dXCoord, fs)};
 }
 
 TReportTextView& AddText(TReportBand& band, double top, double left, double width, double height,
@@ -110,7 +112,7 @@ void TKOSTRA_ExportPDF::BuildReport(TReport& report, const TReportDataSource& ds
     TReportBand& title = report.AddBand(TBandKind::ReportTitle, 150);
     AddTitleBar(title, FConfig.sProgramName + "    (v" + FConfig.sProgramVersion + ")", THAlign::Left,
                 fsLeft | fsTop | fsBottom, 40, 650);
-    AddTitleBar(title, DateTimeToStr(Now()), THAlign::Right, fsRight | fsTop | fsBottom, 525, 165);
+    AddTitleBar(title, DateTimeToStr(Now(), UserFormat()), THAlign::Right, fsRight | fsTop | fsBottom, 525, 165);
 
     const TCoordinateTexts coords = CoordinateTexts(kld);
     const TCoordinateViews cv =
@@ -177,16 +179,16 @@ std::string TKOSTRA_ExportPDF::FieldValue(const std::string& sField) const
         return {};
     std::string sAnnual = sField;
     sAnnual.erase(pos, std::string_view(kAmountField).size());
-    const double dAnnual = sAnnual.empty() ? 0 : StrToFloat(sAnnual);
+    const double dAnnual = sAnnual.empty() ? 0 : StrToFloat(sAnnual, UserFormat());
 
     const auto found = std::find_if(FaValues.begin(), FaValues.end(), [&](const TKOSTRA_Values& v) {
         return v.dDuration == iDuration && IsSameValue(v.dAnnual, dAnnual);
     });
     if (found == FaValues.end())
-        return kMissingDepthText;
+        return MissingDepthText();
     if (bHasParamFile)
         CompareWithCatalogue(iDuration, dAnnual, found->d_hN);
-    return FormatFixed(PrintedDepth(found->d_hN, kld.ClassFactorType), 1);
+    return FormatFixed(PrintedDepth(found->d_hN, kld.ClassFactorType), 1, UserFormat());
 }
 
 } // namespace nimbora

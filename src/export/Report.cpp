@@ -56,7 +56,7 @@ public:
             NewPage();
         if (FCursor + band.Height() > FBodyBottom) {
             if (FCursor == FBodyTop)
-                throw Exception("Ein Band der Höhe " + FloatToStr(band.Height()) +
+                throw Exception("Ein Band der Höhe " + FloatToStr(band.Height(), UserFormat()) +
                                 " passt nicht auf eine Seite des Berichts.");
             NewPage();
         }

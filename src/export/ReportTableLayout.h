@@ -21,19 +21,22 @@ inline double TableColumnLeft(std::size_t k)
     return kTableLeft + kColumnWidth * static_cast<double>(k + 1);
 }
 
-// A cell without a depth.
-inline constexpr const char* kMissingDepthText = "-99,9";
+// A cell without a depth: the missing marker in the table's own number format ("-99,9").
+inline std::string MissingDepthText()
+{
+    return FormatFixed(-99.9, 1, UserFormat());
+}
 
-// A column head and the suffix of its data field: "0.0" in the process number format.
+// A column head and the suffix of its data field: "0.0" in the user's number format.
 inline std::string ReturnPeriodHeadText(double dAnnual)
 {
-    return FormatFixed(dAnnual, 1);
+    return FormatFixed(dAnnual, 1, UserFormat());
 }
 
 // "5 min" to "90 min", then whole hours: "2 h" to "168 h".
 inline std::string DurationRowText(std::int32_t iDuration)
 {
-    return iDuration > 90 ? std::to_string(iDuration / 60) + " h" : std::to_string(iDuration) + " min";
+    return iDuration > 90 ? IntToStr(iDuration / 60) + " h" : IntToStr(iDuration) + " min";
 }
 
 } // namespace nimbora

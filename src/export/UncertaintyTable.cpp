@@ -111,19 +111,19 @@ std::string TUncertaintyTable::FieldValue(const std::string& sField) const
     const bool bLower = StartsWith(sField, kLowerField);
     if (!bLower && !StartsWith(sField, kUpperField))
         return {};
-    const std::optional<double> dAnnual =
-        TryStrToFloat(std::string_view(sField).substr(std::string_view(bLower ? kLowerField : kUpperField).size()));
+    const std::optional<double> dAnnual = TryStrToFloat(
+        std::string_view(sField).substr(std::string_view(bLower ? kLowerField : kUpperField).size()), UserFormat());
     if (!dAnnual)
         return {};
     const auto found = std::find_if(FValues.begin(), FValues.end(), [&](const TKOSTRA_Values& v) {
         return v.dDuration == iDuration && IsSameValue(v.dAnnual, *dAnnual);
     });
     if (found == FValues.end() || !found->dUncertainty)
-        return kMissingDepthText;
+        return MissingDepthText();
     const double factor = *found->dUncertainty / 100.0;
     // A depth cannot fall below zero, whatever percentage a file states.
     const double bound = bLower ? std::max(0.0, found->d_hN * (1.0 - factor)) : found->d_hN * (1.0 + factor);
-    return FormatFixed(bound, 1);
+    return FormatFixed(bound, 1, UserFormat());
 }
 
 } // namespace nimbora

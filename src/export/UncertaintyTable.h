@@ -29,7 +29,7 @@ public:
     void AddTo(TReport& report, const std::string& sStation, const std::string& sTileCaption);
 
 private:
-    // "Duration", "Lower<T>" or "Upper<T>" of the current row; "-99,9" where the depth or its
+    // "Duration", "Lower<T>" or "Upper<T>" of the current row; the missing marker where the depth or its
     // uncertainty is missing.
     std::string FieldValue(const std::string& sField) const;
 

@@ -2,11 +2,7 @@
 #include "export/XmlExport.h"
 
 #include <algorithm>
-#include <chrono>
-#include <cstdio>
-#include <ctime>
 #include <iterator>
-#include <sstream>
 
 #include <pugixml.hpp>
 
@@ -14,6 +10,7 @@
 #include "core/ClassBounds.h"
 #include "core/EditionCatalogue.h"
 #include "core/RainYield.h"
+#include "frame/DateTimeUtils.h"
 #include "frame/Errors.h"
 #include "frame/NumberText.h"
 #include "frame/ReplacingFile.h"
@@ -31,17 +28,7 @@ constexpr const char* kSource = "Quelle: Deutscher Wetterdienst";
 // 2024-05-17T09:30:05.123Z
 std::string CreationTimeUtc()
 {
-    using namespace std::chrono;
-    const auto now = system_clock::now();
-    const std::time_t secs = system_clock::to_time_t(now);
-    const auto millis = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
-    std::tm utc{};
-    gmtime_r(&secs, &utc);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &utc);
-    char fraction[8];
-    std::snprintf(fraction, sizeof fraction, ".%03dZ", static_cast<int>(millis));
-    return std::string(text) + fraction;
+    return FormatDateTime(R"(yyyy-mm-dd"T"hh":"nn":"ss.zzz"Z")", NowUtc(), StoredFormat());
 }
 
 // Names and remarks come from the user and may hold characters XML does not allow.
@@ -52,7 +39,7 @@ void AddText(pugi::xml_node parent, const char* name, const std::string& text)
 
 void SetDurationAttributes(pugi::xml_node d, std::int32_t iDuration)
 {
-    d.append_attribute("dauer").set_value(std::to_string(iDuration).c_str());
+    d.append_attribute("dauer").set_value(IntToStr(iDuration).c_str());
     d.append_attribute("einheit").set_value("min");
 }
 
@@ -68,11 +55,14 @@ std::vector<TKOSTRA_Values> SelectValues(const std::vector<TKOSTRA_Values>& valu
 
 void SaveLatin1(const pugi::xml_document& doc, const std::string& sFileName)
 {
-    std::ostringstream utf8;
+    struct TStringWriter final : pugi::xml_writer {
+        std::string text;
+        void write(const void* data, std::size_t size) override { text.append(static_cast<const char*>(data), size); }
+    } utf8;
     doc.save(utf8, "  ", pugi::format_indent, pugi::encoding_utf8);
     // Replaces the file only when complete: a full disk never leaves a truncated document in
     // place of an earlier one.
-    ReplaceFileContent(sFileName, XmlUtf8ToLatin1(utf8.str()));
+    ReplaceFileContent(sFileName, XmlUtf8ToLatin1(utf8.text));
 }
 
 } // namespace
@@ -115,8 +105,8 @@ void TKOSTRA_ExportXML::WriteDocument(const std::string& sFileName, const TKLoca
     AddText(kostra, "KOSTRA-Datenbasis", FConfig.sDatenbasis);
     AddText(kostra, "Bemerkung", kld.sRemark.empty() ? std::string(kSource) : kld.sRemark + " (" + kSource + ")");
     AddText(kostra, "Zeitspanne", FConfig.sTimeSpan);
-    AddText(kostra, "Rasterfeldspalte", std::to_string(FiTile % 1000));
-    AddText(kostra, "Rasterfeldzeile", std::to_string(FiTile / 1000));
+    AddText(kostra, "Rasterfeldspalte", IntToStr(FiTile % 1000));
+    AddText(kostra, "Rasterfeldzeile", IntToStr(FiTile / 1000));
     AddText(kostra, "Klassenfaktor", ClassFactorText(kld.ClassFactorType));
     AddText(kostra, "Ortsname", kld.sLocation);
 

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "frame/NumberText.h"
 #include "frame/TextEncoding.h"
 
 namespace nimbora {
@@ -72,7 +73,7 @@ std::string XmlUtf8ToLatin1(std::string_view utf8)
         if (cp <= 0xFF)
             out += static_cast<char>(cp);
         else
-            out += "&#" + std::to_string(static_cast<std::uint32_t>(cp)) + ';';
+            out += "&#" + IntToStr(static_cast<std::uint32_t>(cp)) + ';';
     });
     return out;
 }

@@ -9,6 +9,7 @@
 
 #include "Errors.h"
 #include "FileNames.h"
+#include "NumberText.h"
 #include "TextEncoding.h"
 #include "UserInterface.h"
 
@@ -188,7 +189,7 @@ std::string Set_PatternPath(const std::string& dir, bool create)
             fs::create_directories(ToPath(folder), ec);
             if (ec)
                 throw Exception("Fehler beim Anlegen des Verzeichnisses <" + folder +
-                                "> !\r\nFehlercode: " + std::to_string(ec.value()) + "\r\n" + ec.message());
+                                "> !\r\nFehlercode: " + IntToStr(ec.value()) + "\r\n" + ec.message());
         }
         return result;
     } catch (const std::exception& e) {

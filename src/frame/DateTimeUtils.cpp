@@ -397,7 +397,7 @@ std::string FormatDateTime(std::string_view pattern, TDateTime dt, const TFormat
         switch (lc) {
         case 'd':
             used = std::min<std::size_t>(run, 2);
-            out += used == 2 ? Pad2(p.Day) : std::to_string(p.Day);
+            out += used == 2 ? Pad2(p.Day) : IntToStr(p.Day);
             break;
         case 'm':
             used = std::min<std::size_t>(run, 4);
@@ -406,7 +406,7 @@ std::string FormatDateTime(std::string_view pattern, TDateTime dt, const TFormat
             else if (used == 3)
                 out += fs.ShortMonthNames[static_cast<std::size_t>(p.Month - 1)];
             else
-                out += used == 2 ? Pad2(p.Month) : std::to_string(p.Month);
+                out += used == 2 ? Pad2(p.Month) : IntToStr(p.Month);
             break;
         case 'y':
             used = std::min<std::size_t>(run, 4);
@@ -420,20 +420,20 @@ std::string FormatDateTime(std::string_view pattern, TDateTime dt, const TFormat
                 if (hour == 0)
                     hour = 12;
             }
-            out += used == 2 ? Pad2(hour) : std::to_string(hour);
+            out += used == 2 ? Pad2(hour) : IntToStr(hour);
             break;
         }
         case 'n':
             used = std::min<std::size_t>(run, 2);
-            out += used == 2 ? Pad2(p.Minute) : std::to_string(p.Minute);
+            out += used == 2 ? Pad2(p.Minute) : IntToStr(p.Minute);
             break;
         case 's':
             used = std::min<std::size_t>(run, 2);
-            out += used == 2 ? Pad2(p.Second) : std::to_string(p.Second);
+            out += used == 2 ? Pad2(p.Second) : IntToStr(p.Second);
             break;
         case 'z':
             used = std::min<std::size_t>(run, 3);
-            out += used == 3 ? FormatIntDigits(p.Millisecond, 3) : std::to_string(p.Millisecond);
+            out += used == 3 ? FormatIntDigits(p.Millisecond, 3) : IntToStr(p.Millisecond);
             break;
         case '/': out += fs.DateSeparator; break;
         case ':': out += fs.TimeSeparator; break;

@@ -28,14 +28,14 @@ TDateTime UnixToDateTime(std::int64_t secondsSinceEpoch);
 std::int64_t DateTimeToUnix(TDateTime dt);
 
 // Short date, a blank and the long time; the time is left out when it is exactly midnight.
-std::string DateTimeToStr(TDateTime dt, const TFormatSettings& fs = ProcessFormat());
+std::string DateTimeToStr(TDateTime dt, const TFormatSettings& fs);
 // Text in a date or time pattern (tokens of TFormatSettings).
-std::string FormatDateTime(std::string_view pattern, TDateTime dt, const TFormatSettings& fs = ProcessFormat());
+std::string FormatDateTime(std::string_view pattern, TDateTime dt, const TFormatSettings& fs);
 // A date in the order of the short date format (numbers or, where the format has "mmm", month
 // names compared without regard to case), separated by the date separator, optionally followed
 // by blanks and a time (hours, minutes, optional seconds, optional AM/PM designator).
-std::optional<TDateTime> TryStrToDateTime(std::string_view s, const TFormatSettings& fs = ProcessFormat());
+std::optional<TDateTime> TryStrToDateTime(std::string_view s, const TFormatSettings& fs);
 // As TryStrToDateTime; raises EConvertError on failure.
-TDateTime StrToDateTime(std::string_view s, const TFormatSettings& fs = ProcessFormat());
+TDateTime StrToDateTime(std::string_view s, const TFormatSettings& fs);
 
 } // namespace nimbora

@@ -18,7 +18,7 @@ namespace nimbora {
 
 namespace {
 
-TFormatSettings& ProcessFormatStorage()
+TFormatSettings& UserFormatStorage()
 {
     static TFormatSettings fs = TFormatSettings::German();
     return fs;
@@ -264,6 +264,14 @@ TFormatSettings TFormatSettings::EnglishUS()
     return fs;
 }
 
+TFormatSettings TFormatSettings::PointDecimal()
+{
+    TFormatSettings fs;
+    fs.DecimalSeparator = ".";
+    fs.ThousandSeparator = ",";
+    return fs;
+}
+
 TFormatSettings TFormatSettings::FromEnvironment()
 {
     TFormatSettings fs = German();
@@ -272,30 +280,36 @@ TFormatSettings TFormatSettings::FromEnvironment()
     return fs;
 }
 
-const TFormatSettings& ProcessFormat()
+const TFormatSettings& UserFormat()
 {
-    return ProcessFormatStorage();
+    return UserFormatStorage();
 }
 
-void SetProcessFormat(const TFormatSettings& fs)
+void SetUserFormat(const TFormatSettings& fs)
 {
-    ProcessFormatStorage() = fs;
+    UserFormatStorage() = fs;
 }
 
-void InitProcessFormat()
+void InitUserFormat()
 {
-    SetProcessFormat(TFormatSettings::FromEnvironment());
+    SetUserFormat(TFormatSettings::FromEnvironment());
 }
 
-TScopedProcessFormat::TScopedProcessFormat(const TFormatSettings& fs)
-    : FSaved(ProcessFormat())
+const TFormatSettings& StoredFormat()
 {
-    SetProcessFormat(fs);
+    static const TFormatSettings fs = TFormatSettings::German();
+    return fs;
 }
 
-TScopedProcessFormat::~TScopedProcessFormat()
+TScopedUserFormat::TScopedUserFormat(const TFormatSettings& fs)
+    : FSaved(UserFormat())
 {
-    SetProcessFormat(FSaved);
+    SetUserFormat(fs);
+}
+
+TScopedUserFormat::~TScopedUserFormat()
+{
+    SetUserFormat(FSaved);
 }
 
 } // namespace nimbora

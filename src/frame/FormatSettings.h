@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// Number and date-time formats of the process, taken from the user's locale once at start.
-// The program is made for German users: under the C/POSIX locale the German setting applies.
+// Number and date-time formats. What the user sees takes the user's format (from the locale
+// once at start; German under the C/POSIX locale, the program being made for German users).
+// Files never do: each file format has a fixed form of its own, so that a file reads the same
+// whatever the locale of the session that wrote it.
 #include <array>
 #include <string>
 
@@ -30,6 +32,9 @@ struct TFormatSettings {
     static TFormatSettings German();
     // The regional settings of "en-US".
     static TFormatSettings EnglishUS();
+    // Numbers with a decimal point (and "," as the thousands separator the tolerant parser may
+    // meet): the form of XML, data files, server answers and the command line's outputs.
+    static TFormatSettings PointDecimal();
     // The settings of the user's locale (LC_NUMERIC, LC_TIME as the environment sets them);
     // German under the C/POSIX locale.
     static TFormatSettings FromEnvironment();
@@ -43,19 +48,24 @@ struct TConvertedPattern {
 };
 TConvertedPattern StrftimeToPattern(const std::string& strftimePattern, char separatorToken);
 
-// The process-wide settings; German until InitProcessFormat or SetProcessFormat ran.
-const TFormatSettings& ProcessFormat();
-void SetProcessFormat(const TFormatSettings& fs);
+// The user's settings, for what the user sees (dialogs, log, PDF); German until InitUserFormat
+// or SetUserFormat ran.
+const TFormatSettings& UserFormat();
+void SetUserFormat(const TFormatSettings& fs);
 // Takes the settings from the user's locale; called once at program start.
-void InitProcessFormat();
+void InitUserFormat();
 
-// Replaces the process settings for its lifetime (tests, and the ini file's float keys).
-class TScopedProcessFormat {
+// The one form of numbers and date-times in the ini file and the value store, whatever the
+// session's locale: German (decimal comma, "dd.mm.yyyy hh:nn:ss").
+const TFormatSettings& StoredFormat();
+
+// Replaces the user's settings for its lifetime (tests).
+class TScopedUserFormat {
 public:
-    explicit TScopedProcessFormat(const TFormatSettings& fs);
-    ~TScopedProcessFormat();
-    TScopedProcessFormat(const TScopedProcessFormat&) = delete;
-    TScopedProcessFormat& operator=(const TScopedProcessFormat&) = delete;
+    explicit TScopedUserFormat(const TFormatSettings& fs);
+    ~TScopedUserFormat();
+    TScopedUserFormat(const TScopedUserFormat&) = delete;
+    TScopedUserFormat& operator=(const TScopedUserFormat&) = delete;
 
 private:
     TFormatSettings FSaved;

@@ -13,6 +13,7 @@
 #include "FileNames.h"
 #include "NumberText.h"
 #include "ReplacingFile.h"
+#include "StoredText.h"
 #include "StringUtils.h"
 #include "TextEncoding.h"
 #include "UserInterface.h"
@@ -255,14 +256,6 @@ std::optional<int> ParseIniInteger(std::string_view s)
     return static_cast<int>(negative ? -signedValue : signedValue);
 }
 
-TFormatSettings IniFloatFormat()
-{
-    TFormatSettings fs = ProcessFormat();
-    fs.DecimalSeparator = ",";
-    fs.ThousandSeparator = ".";
-    return fs;
-}
-
 } // namespace
 
 struct TVemoMemIniFile::TImpl {
@@ -420,7 +413,7 @@ int TVemoMemIniFile::ReadInteger(const std::string& section, const std::string& 
 
 void TVemoMemIniFile::WriteInteger(const std::string& section, const std::string& key, int value)
 {
-    WriteString(section, key, std::to_string(value));
+    WriteString(section, key, IntToStr(value));
 }
 
 bool TVemoMemIniFile::ReadBool(const std::string& section, const std::string& key, bool def) const
@@ -439,12 +432,12 @@ double TVemoMemIniFile::ReadFloat(const std::string& section, const std::string&
     const std::string text = ReadString(section, key, "");
     if (text.empty())
         return def;
-    return TryStrToFloat(text, IniFloatFormat()).value_or(def);
+    return ParseStoredFloat(text).value_or(def);
 }
 
 void TVemoMemIniFile::WriteFloat(const std::string& section, const std::string& key, double value)
 {
-    WriteString(section, key, FloatToStr(value, IniFloatFormat()));
+    WriteString(section, key, StoredFloatText(value));
 }
 
 std::string TVemoMemIniFile::ReadStringQuoted(const std::string& section, const std::string& key,

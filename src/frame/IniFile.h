@@ -31,7 +31,8 @@ public:
     // Empty value: the default; otherwise StrToBoolEx of the text.
     bool ReadBool(const std::string& section, const std::string& key, bool def) const;
     void WriteBool(const std::string& section, const std::string& key, bool value); // "1" / "0"
-    // Floats are read and written with a decimal comma (and "." as thousands separator).
+    // Floats in the stored form (StoredText.h): written with a decimal comma, read with a comma
+    // or a point; the default when missing or not a number.
     double ReadFloat(const std::string& section, const std::string& key, double def) const;
     void WriteFloat(const std::string& section, const std::string& key, double value);
     // A text quoted with `quote`: two quotes alone give empty; one level of quoting is removed.

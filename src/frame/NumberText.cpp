@@ -5,8 +5,6 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 #include "Errors.h"
 #include "StringUtils.h"
@@ -30,14 +28,18 @@ TDecimalDigits DecimalDigits(double d)
     r.Negative = std::signbit(d);
     if (d == 0.0)
         return r;
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(d));
-    const std::string text = buf;
+    // "d.dddddddddddddde[+-]xx", the same text in every locale.
+    char buf[32];
+    const auto written = std::to_chars(buf, buf + sizeof buf, std::fabs(d), std::chars_format::scientific, 14);
+    const std::string_view text(buf, static_cast<std::size_t>(written.ptr - buf));
     const auto ePos = text.find('e');
-    for (std::size_t i = 0; i < ePos; ++i)
-        if (text[i] != '.')
-            r.Digits += text[i];
-    r.Exponent = std::atoi(text.c_str() + ePos + 1) + 1;
+    r.Digits = std::string(1, text[0]) + std::string(text.substr(2, ePos - 2));
+    int exponent = 0;
+    const char* from = text.data() + ePos + 1;
+    if (*from == '+')
+        ++from;
+    std::from_chars(from, text.data() + text.size(), exponent);
+    r.Exponent = exponent + 1;
     while (!r.Digits.empty() && r.Digits.back() == '0')
         r.Digits.pop_back();
     return r;
@@ -107,13 +109,21 @@ long SignificantExponent(const std::string& text)
 {
     const auto ePos = text.find('e');
     const std::string mantissa = text.substr(0, ePos);
-    const long explicitExponent = ePos == std::string::npos ? 0 : std::strtol(text.c_str() + ePos + 1, nullptr, 10);
+    long explicitExponent = 0;
+    if (ePos != std::string::npos) {
+        const char* from = text.c_str() + ePos + 1;
+        if (*from == '+')
+            ++from;
+        // An exponent of too many digits saturates, as it did with strtol.
+        if (std::from_chars(from, text.c_str() + text.size(), explicitExponent).ec == std::errc::result_out_of_range)
+            explicitExponent = *from == '-' ? LONG_MIN : LONG_MAX;
+    }
     const auto point = std::min(mantissa.find('.'), mantissa.size());
     const auto first = mantissa.find_first_of("123456789");
     if (first == std::string::npos)
         return 0;
     const long position = first < point ? static_cast<long>(point - first - 1) : -static_cast<long>(first - point);
-    // strtol saturates an exponent of too many digits; the sum must not overflow past it.
+    // A saturated exponent: the sum must not overflow past it.
     if (explicitExponent > 0 && position > LONG_MAX - explicitExponent)
         return LONG_MAX;
     if (explicitExponent < 0 && position < LONG_MIN - explicitExponent)
@@ -173,7 +183,7 @@ std::string FloatToStr(double d, const TFormatSettings& fs)
         out += dd.Digits[0];
         if (n > 1)
             out += fs.DecimalSeparator + dd.Digits.substr(1);
-        out += "E" + std::to_string(dd.Exponent - 1);
+        out += "E" + IntToStr(dd.Exponent - 1);
     } else if (dd.Exponent <= 0) {
         out += "0" + fs.DecimalSeparator + std::string(static_cast<std::size_t>(-dd.Exponent), '0') + dd.Digits;
     } else if (n <= dd.Exponent) {
@@ -217,16 +227,25 @@ std::string FormatFixed(double d, int decimals, const TFormatSettings& fs)
 
 std::string FormatPointDecimal(double d)
 {
-    TFormatSettings fs;
-    fs.DecimalSeparator = ".";
-    return FloatToStr(d, fs);
+    return FloatToStr(d, TFormatSettings::PointDecimal());
+}
+
+double RoundHalfAway(double d, int decimals)
+{
+    // Numbers with no digit to drop within the 15 significant ones stay as they are.
+    if (!std::isfinite(d) || d == 0.0 || DecimalDigits(d).Exponent + decimals >= 15)
+        return d;
+    const std::string text = FormatFixed(d, decimals, TFormatSettings::PointDecimal());
+    double rounded = 0;
+    std::from_chars(text.data(), text.data() + text.size(), rounded);
+    return rounded;
 }
 
 std::string FormatIntDigits(std::int64_t n, int digits)
 {
     // Built by hand rather than with "%.*lld": a fixed buffer would cut wide numbers short.
     const std::uint64_t magnitude = n < 0 ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
-    std::string text = std::to_string(magnitude);
+    std::string text = IntToStr(magnitude);
     if (digits > 0 && text.size() < static_cast<std::size_t>(digits))
         text.insert(0, static_cast<std::size_t>(digits) - text.size(), '0');
     return n < 0 ? "-" + text : text;

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "NumberText.h"
 #include "StringUtils.h"
 #include "TextEncoding.h"
 
@@ -87,7 +88,7 @@ public:
 private:
     [[noreturn]] void Fail(const std::string& what) const
     {
-        throw ERegFileError("Zeile " + std::to_string(FLine + 1) + ": " + what);
+        throw ERegFileError("Zeile " + IntToStr(FLine + 1) + ": " + what);
     }
 
     std::string Line(std::size_t index) const

@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "NumberText.h"
+
 namespace nimbora {
 
 namespace {
@@ -76,7 +78,7 @@ std::string TimeLeftText(double days)
     auto add = [&text](std::int64_t n, char unit) {
         if (!text.empty())
             text += ' ';
-        text += std::to_string(n);
+        text += IntToStr(n);
         text += unit;
     };
     if (h != 0)

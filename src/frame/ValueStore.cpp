@@ -15,8 +15,10 @@
 #include <unistd.h>
 
 #include "Errors.h"
+#include "NumberText.h"
 #include "RegFile.h"
 #include "ReplacingFile.h"
+#include "StoredText.h"
 #include "TextEncoding.h"
 #include "UserInterface.h"
 
@@ -104,11 +106,11 @@ void CreateFolders(const std::filesystem::path& dir)
 // A name beside the file that no other file has, with the local time in it.
 std::string SetAsideName(const std::string& fileName)
 {
-    const std::string base = fileName + ".damaged-" + FormatDateTime("yyyymmdd-hhnnss", Now());
+    const std::string base = fileName + ".damaged-" + FormatDateTime("yyyymmdd-hhnnss", Now(), StoredFormat());
     std::string name = base;
     struct stat st {};
     for (int n = 2; ::lstat(name.c_str(), &st) == 0; ++n)
-        name = base + "-" + std::to_string(n);
+        name = base + "-" + IntToStr(n);
     return name;
 }
 
@@ -280,13 +282,13 @@ void TSelfReg::InitApp(const std::string& name, TSelfRegKeyCurrentType root, con
     SetAktKeyType(root);
     FsAppPath = path;
     if (SetCurrent(path, true) && !ValExist("AppInit"))
-        SetKey("AppInit", DateTimeToStr(Now()));
+        SetKey("AppInit", StoredDateTimeText(Now()));
 }
 
 void TSelfReg::SetApp()
 {
     if (SetCurrent(FsAppPath, true))
-        SetKey("AppChange", DateTimeToStr(Now()));
+        SetKey("AppChange", StoredDateTimeText(Now()));
 }
 
 TRegDataType TSelfReg::GetKeyTyp(const std::string& name) const
@@ -454,7 +456,7 @@ bool TSelfReg::SetKeyB(const std::string& name, const void* buffer, std::int32_t
         return true;
     try {
         if (length < 0)
-            throw Exception("negative Länge " + std::to_string(length));
+            throw Exception("negative Länge " + IntToStr(length));
         if (length > 0 && buffer == nullptr)
             throw Exception("Puffer fehlt");
         const char* bytes = static_cast<const char*>(buffer);

@@ -8,6 +8,8 @@
 #include <system_error>
 #include <utility>
 
+#include "NumberText.h"
+
 namespace nimbora {
 
 namespace {
@@ -63,7 +65,7 @@ std::uint64_t FirstChunk(const zip_stat_t& st, std::uint64_t cap)
 std::string SizeText(std::uint64_t bytes)
 {
     constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
-    return bytes % kMiB == 0 ? std::to_string(bytes / kMiB) + " MB" : std::to_string(bytes) + " Bytes";
+    return bytes % kMiB == 0 ? IntToStr(bytes / kMiB) + " MB" : IntToStr(bytes) + " Bytes";
 }
 
 } // namespace
@@ -121,7 +123,7 @@ std::vector<std::string> TZipArchive::EntryNames() const
     for (zip_int64_t i = 0; i < count; ++i) {
         const char* name = zip_get_name(za, static_cast<zip_uint64_t>(i), 0);
         if (name == nullptr)
-            FImpl->Fail("#" + std::to_string(i), zip_strerror(za));
+            FImpl->Fail("#" + IntToStr(i), zip_strerror(za));
         names.emplace_back(name);
     }
     return names;
@@ -132,7 +134,7 @@ std::string TZipArchive::ReadEntry(std::size_t index) const
     zip_t* za = FImpl->archive.get();
     const std::string label = [&] {
         const char* name = zip_get_name(za, index, 0);
-        return name != nullptr ? std::string(name) : "#" + std::to_string(index);
+        return name != nullptr ? std::string(name) : "#" + IntToStr(index);
     }();
 
     zip_stat_t st;
@@ -171,8 +173,7 @@ std::string TZipArchive::ReadEntry(std::size_t index) const
     if (got > limit)
         FImpl->Fail(label, tooLarge);
     if ((st.valid & ZIP_STAT_SIZE) != 0 && got != st.size)
-        FImpl->Fail(label,
-                    "beschädigt (entpackt " + std::to_string(got) + " statt " + std::to_string(st.size) + " Bytes)");
+        FImpl->Fail(label, "beschädigt (entpackt " + IntToStr(got) + " statt " + IntToStr(st.size) + " Bytes)");
     data.resize(got);
     return data;
 }

@@ -3,6 +3,7 @@
 
 #include "TileIndex.h"
 #include "TileRows.h"
+#include "frame/NumberText.h"
 #include "frame/StringUtils.h"
 #include "frame/UserInterface.h"
 #include "frame/ZipArchive.h"
@@ -17,12 +18,12 @@ void TellSkippedRows(const std::string& sFile, const TSkippedTileRows& skipped)
     std::vector<std::string> causes;
     const auto add = [&](std::size_t count, const char* cause) {
         if (count > 0)
-            causes.push_back(std::string(cause) + ": " + std::to_string(count));
+            causes.push_back(std::string(cause) + ": " + IntToStr(count));
     };
     add(skipped.iNoNumber, "Eckkoordinate ist keine Zahl");
     add(skipped.iNoArea, "Kachel ohne Fläche");
     add(skipped.iOutsideNumbering, "Spalte oder Zeile außerhalb der Kachelnummerierung");
-    UI().Message("Die Koordinatendatei \"" + sFile + "\" enthält " + std::to_string(skipped.Total()) +
+    UI().Message("Die Koordinatendatei \"" + sFile + "\" enthält " + IntToStr(skipped.Total()) +
                      " Zeile(n), die keine Kachel beschreiben; sie wurden übersprungen (" + JoinStrings(causes, ", ") +
                      ").",
                  TMessageKind::Warning);

@@ -100,7 +100,8 @@ bool ReadTileRows(std::string& worksheet, const TKOSTRA_SheetData& layout, const
 {
     TRowCells cells({layout.sCol, layout.sRow, layout.sNW_x, layout.sNW_y, layout.sSW_x, layout.sSW_y, layout.sSE_x,
                      layout.sSE_y, layout.sNE_x, layout.sNE_y});
-    const TFormatSettings& fs = ProcessFormat();
+    // Worksheets keep their numbers with a decimal point whatever the locale they came from.
+    const TFormatSettings fs = TFormatSettings::PointDecimal();
     return ReadSheetRows(worksheet, where, cells, onRow, [&](const TRowCells& row) {
         if (row.RowNumber() == "1" || !row.Complete())
             return;

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "frame/Errors.h"
+#include "frame/NumberText.h"
 #include "frame/UserInterface.h"
 
 namespace nimbora {
@@ -70,7 +71,7 @@ std::string BandLetter(double lat, double lon)
 int ToInt(double value, double lon)
 {
     if (!(value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max()))
-        throw EConvertError("Längengrad außerhalb des Zahlenbereichs: " + std::to_string(lon));
+        throw EConvertError("Längengrad außerhalb des Zahlenbereichs: " + FloatToStr(lon, UserFormat()));
     return static_cast<int>(value);
 }
 
@@ -151,7 +152,7 @@ int UTMCentralMeridian(double lon)
 
 std::string UTMZoneDesignator(double lat, double lon)
 {
-    return std::to_string(UTMZoneNumber(lon)) + BandLetter(lat, lon);
+    return IntToStr(UTMZoneNumber(lon)) + BandLetter(lat, lon);
 }
 
 bool TryLatLongToUTM(double lat, double lon, TUTMDatum datum, std::string& zone, double& easting, double& northing)

@@ -40,7 +40,7 @@ pugi::xml_node ResultNode(const TNominatimAnswer* answer, int i)
 double ParseOrZero(const std::string& text)
 {
     double d = 0;
-    TryParseDecimal(text, d);
+    TryParseDecimal(text, d, TFormatSettings::PointDecimal());
     return d;
 }
 
@@ -175,7 +175,7 @@ void TGeoCoding::SetAnswer(std::string_view xml)
     const pugi::xml_parse_result parsed = answer->doc.load_buffer(xml.data(), xml.size());
     if (!parsed)
         throw Exception(std::string("Die Antwort des Servers ist kein gültiges XML: ") + parsed.description() +
-                        " (Position " + std::to_string(parsed.offset) + ")");
+                        " (Position " + IntToStr(parsed.offset) + ")");
     for (const auto& node : answer->doc.document_element().children())
         answer->results.push_back(node);
     xmlDoc = std::move(answer);
@@ -190,9 +190,10 @@ std::string TGeoCoding::getDisplayName(int i) const
 bool TGeoCoding::osm_lonlat(double& dLon, double& dLat, int currentresult) const
 {
     const pugi::xml_node place = ResultNode(xmlDoc.get(), currentresult);
-    if (!TryParseDecimal(place.attribute("lon").value(), dLon))
+    // Nominatim writes a decimal point whatever the user's locale.
+    if (!TryParseDecimal(place.attribute("lon").value(), dLon, TFormatSettings::PointDecimal()))
         return false;
-    return TryParseDecimal(place.attribute("lat").value(), dLat);
+    return TryParseDecimal(place.attribute("lat").value(), dLat, TFormatSettings::PointDecimal());
 }
 
 bool TGeoCoding::osm(std::string& zone, double& mitterechts, double& mittehoch, int currentresult) const

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "frame/AppPaths.h"
+#include "frame/NumberText.h"
 
 namespace nimbora {
 
@@ -16,7 +17,7 @@ constexpr const char* kConnection = "connection";
 
 std::string ParamKey(std::size_t i)
 {
-    return "param" + std::to_string(i);
+    return "param" + IntToStr(i);
 }
 
 } // namespace
@@ -84,7 +85,7 @@ void TGeoCodingConfig::Save() const
 
 std::string TGeoCodingConfig::CreateQuery(const std::string& adresse) const
 {
-    std::string url = sProtocol + "://" + sServer + ":" + std::to_string(iPort) + sQuery + adresse;
+    std::string url = sProtocol + "://" + sServer + ":" + IntToStr(iPort) + sQuery + adresse;
     for (const auto& p : params)
         url += sDelimiter + p;
     return url;

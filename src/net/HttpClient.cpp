@@ -10,6 +10,8 @@
 #include <memory>
 #include <mutex>
 
+#include "frame/NumberText.h"
+
 namespace nimbora {
 
 namespace {
@@ -41,7 +43,7 @@ void GlobalInit()
 // "60 s" for whole seconds, "250 ms" otherwise.
 std::string DurationText(long ms)
 {
-    return ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms";
+    return ms % 1000 == 0 ? IntToStr(ms / 1000) + " s" : IntToStr(ms) + " ms";
 }
 
 struct TCurlDeleter {
@@ -170,7 +172,7 @@ EHttpError::EHttpError(const std::string& message, long iStatusCode, bool bError
 
 std::string EHttpError::Cause() const
 {
-    return FbErrorStatus ? "HTTP " + std::to_string(FiStatusCode) : std::string(what());
+    return FbErrorStatus ? "HTTP " + IntToStr(FiStatusCode) : std::string(what());
 }
 
 namespace {
@@ -178,8 +180,7 @@ namespace {
 std::string SizeLimitText(std::int64_t bytes)
 {
     constexpr std::int64_t kMiB = std::int64_t{1} << 20;
-    return "Antwort größer als " +
-           (bytes % kMiB == 0 ? std::to_string(bytes / kMiB) + " MB" : std::to_string(bytes) + " Bytes") +
+    return "Antwort größer als " + (bytes % kMiB == 0 ? IntToStr(bytes / kMiB) + " MB" : IntToStr(bytes) + " Bytes") +
            " (Größenlimit)";
 }
 
@@ -325,15 +326,15 @@ void THttpClient::Perform(const std::string& sUrl, bool bHead, bool bAnswer, con
     if (rc == CURLE_FILESIZE_EXCEEDED)
         throw EHttpError(SizeLimitText(transfer.iMaxBody), transfer.iStatus);
     if (rc == CURLE_OPERATION_TIMEDOUT && std::string_view(errorText).find("too slow") != std::string_view::npos)
-        throw EHttpError("Übertragung zu langsam: weniger als " + std::to_string(FOptions.iStallBytesPerSec) +
-                             " Byte/s über " + std::to_string(FOptions.iStallTimeoutSec) + " s",
+        throw EHttpError("Übertragung zu langsam: weniger als " + IntToStr(FOptions.iStallBytesPerSec) +
+                             " Byte/s über " + IntToStr(FOptions.iStallTimeoutSec) + " s",
                          transfer.iStatus);
     if (rc != CURLE_OK) {
         std::string text = errorText[0] != '\0' ? TrimLineEnd(errorText) : curl_easy_strerror(rc);
         throw EHttpError(HideCredentials(text), transfer.iStatus);
     }
     if (!transfer.Successful()) {
-        const std::string line = FsStatusLine.empty() ? "HTTP " + std::to_string(transfer.iStatus) : FsStatusLine;
+        const std::string line = FsStatusLine.empty() ? "HTTP " + IntToStr(transfer.iStatus) : FsStatusLine;
         throw EHttpError(line, transfer.iStatus, true);
     }
     if (bHead) {

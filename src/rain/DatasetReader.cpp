@@ -81,8 +81,8 @@ std::optional<TReadWarning> AppendLineValues(std::string_view fields, std::strin
         fields.empty() ? 0 : static_cast<std::size_t>(std::count(fields.begin(), fields.end(), ';')) + 1;
     if (count < kDepthFields)
         return Warning(TReadProblem::DamagedLine, iDuration,
-                       "die Zeile der " + tile + " hat " + std::to_string(count) + " statt " +
-                           std::to_string(kDepthFields) + " Niederschlagshöhen");
+                       "die Zeile der " + tile + " hat " + IntToStr(count) + " statt " + IntToStr(kDepthFields) +
+                           " Niederschlagshöhen");
     std::array<double, kDepthFields> depths{};
     for (std::size_t k = 0; k < kDepthFields; ++k) {
         const std::size_t sep = fields.find(';');
@@ -92,7 +92,7 @@ std::optional<TReadWarning> AppendLineValues(std::string_view fields, std::strin
             return Warning(TReadProblem::MarkedMissing, iDuration, "die " + tile + " ist als fehlend markiert");
         if (!d || !std::isfinite(*d) || *d < 0)
             return Warning(TReadProblem::DamagedLine, iDuration,
-                           "in der Zeile der " + tile + " ist Feld " + std::to_string(k + 2) + " (" + FieldText(field) +
+                           "in der Zeile der " + tile + " ist Feld " + IntToStr(k + 2) + " (" + FieldText(field) +
                                ") keine Niederschlagshöhe");
         depths[k] = *d;
         fields.remove_prefix(sep == std::string_view::npos ? fields.size() : sep + 1);
@@ -305,7 +305,7 @@ std::string TReadWarning::Text() const
     if (!sFile.empty())
         return sFile + ": " + sReason;
     if (iDuration > 0)
-        return "Dauerstufe " + std::to_string(iDuration) + " min: " + sReason;
+        return "Dauerstufe " + IntToStr(iDuration) + " min: " + sReason;
     return sReason;
 }
 
@@ -315,11 +315,21 @@ std::int32_t GetLocationTile(const TKLocationData& kld, const TKCoordData& coord
     case klpTile:
         if (const std::optional<std::int32_t> tile = TileNumber(kld.iColTile, kld.iRowTile))
             return *tile;
-        throw Exception("Die Kachel in Spalte " + std::to_string(kld.iColTile) + " und Zeile " +
-                        std::to_string(kld.iRowTile) + " gibt es nicht: Spalten reichen von 0 bis " +
-                        std::to_string(kMaxTileColumn) + ", Zeilen von 0 bis " + std::to_string(kMaxTileRow) + ".");
-    case klpLongLat: return coord.GetTileFromPoint(TCADVec2{kld.dLong, kld.dLat}, false, kvTrans);
-    case klpCoord: return coord.GetTileFromPoint(TCADVec2{kld.dXCoord, kld.dYCoord}, true, kvTrans);
+        throw Exception("Die Kachel in Spalte " + IntToStr(kld.iColTile) + " und Zeile " + IntToStr(kld.iRowTile) +
+                        " gibt es nicht: Spalten reichen von 0 bis " + IntToStr(kMaxTileColumn) +
+                        ", Zeilen von 0 bis " + IntToStr(kMaxTileRow) + ".");
+    case klpLongLat:
+    case klpCoord: {
+        const bool bProjected = kld.klp == klpCoord;
+        const TCADVec2 pt = bProjected ? TCADVec2{kld.dXCoord, kld.dYCoord} : TCADVec2{kld.dLong, kld.dLat};
+        // A number the ini held in a form no reader takes; searching with it would find no tile
+        // and blame the raster.
+        if (!std::isfinite(pt.X) || !std::isfinite(pt.Y))
+            throw Exception("Die Koordinaten des Orts \"" + ShortForMessage(kld.sLocation) + "\" sind keine Zahlen (" +
+                            JoinStrings(kld.UnreadValues(), ", ") +
+                            "); bitte den Ort bearbeiten und die Koordinaten neu eingeben.");
+        return coord.GetTileFromPoint(pt, bProjected, kvTrans);
+    }
     }
     return -1;
 }

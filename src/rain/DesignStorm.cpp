@@ -14,8 +14,8 @@ std::vector<double> EulerBlockRain(const TDepthTable& table, std::int32_t iDurat
                                    TEulerType type)
 {
     if (iStep <= 0 || iDuration <= 0 || iDuration % iStep != 0)
-        throw Exception("Das Intervall von " + std::to_string(iStep) + " min teilt die Dauer von " +
-                        std::to_string(iDuration) + " min nicht.");
+        throw Exception("Das Intervall von " + IntToStr(iStep) + " min teilt die Dauer von " + IntToStr(iDuration) +
+                        " min nicht.");
     table.Bracket(iDuration); // refuses a duration beyond the edition before any step is computed
     const double dFirst = kDurations.front();
     const double dFirstDepth = table.DepthAt(dFirst, dAnnual);

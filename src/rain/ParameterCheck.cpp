@@ -2,8 +2,6 @@
 #include "rain/ParameterCheck.h"
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -41,28 +39,6 @@ TParameterState& State()
     return state;
 }
 
-// Rounds the number as its 15-digit decimal text reads, halves away from zero, so that 2.25
-// becomes 2.3 although the double lies a little below it.
-double RoundDecimalHalfAway(double x, int decimals)
-{
-    if (!std::isfinite(x))
-        return x;
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(x));
-    std::string digits(1, buf[0]);
-    digits.append(buf + 2, 14);
-    const int exponent = std::atoi(buf + 17);
-    const int keep = exponent + 1 + decimals;
-    if (keep >= static_cast<int>(digits.size()))
-        return x;
-    if (keep < 0)
-        return 0.0;
-    const long long kept = keep == 0 ? 0 : std::stoll(digits.substr(0, static_cast<std::size_t>(keep)));
-    const long long rounded = kept + (digits[static_cast<std::size_t>(keep)] >= '5' ? 1 : 0);
-    const double magnitude = static_cast<double>(rounded) / std::pow(10.0, decimals);
-    return std::signbit(x) ? -magnitude : magnitude;
-}
-
 // Each line holds: tile number; xi; alpha; kappa; theta; eta (further fields ignored).
 void ParseParameterLine(std::string_view line, std::size_t lineNo, TParamTable& table)
 {
@@ -76,12 +52,12 @@ void ParseParameterLine(std::string_view line, std::size_t lineNo, TParamTable& 
     }
     const std::int32_t iTile = StrToInt(fields[0]);
     if (fields.size() < 6)
-        throw EConvertError("Zeile " + std::to_string(lineNo) + " der Parameterdatei hat weniger als sechs Felder");
+        throw EConvertError("Zeile " + IntToStr(lineNo) + " der Parameterdatei hat weniger als sechs Felder");
     TParamTuple p;
     double* const targets[] = {&p.dXi, &p.dAlpha, &p.dKappa, &p.dTheta, &p.dEta};
     bool ok = true;
     for (std::size_t k = 0; k < 5; ++k)
-        ok = TryParseDecimal(fields[k + 1], *targets[k]) && ok;
+        ok = TryParseDecimal(fields[k + 1], *targets[k], TFormatSettings::PointDecimal()) && ok;
     table[iTile] = ok ? p : kInvalidParamTuple;
 }
 
@@ -157,7 +133,7 @@ double CalcHNFromTuple(const TParamTuple& p, double dDuration, double dAnnual)
     double dTa = dAnnual;
     if (dAnnual < 10 || IsSameValue(dAnnual, 10)) {
         const double e = std::exp(1.0 / dAnnual);
-        dTa = RoundDecimalHalfAway(e / (e - 1.0), 2);
+        dTa = RoundHalfAway(e / (e - 1.0), 2);
     }
     if (IsNearZero(dTa))
         return kMissing;
@@ -168,7 +144,7 @@ double CalcHNFromTuple(const TParamTuple& p, double dDuration, double dAnnual)
     if (IsNearZero(dDuration))
         return kMissing;
     const double dIntensity = dX / std::pow(dDuration / 60.0 + p.dTheta, p.dEta);
-    return RoundDecimalHalfAway(dIntensity * dDuration / 60.0, 1);
+    return RoundHalfAway(dIntensity * dDuration / 60.0, 1);
 }
 
 double CalcHN(std::int32_t iTile, double dDuration, double dAnnual)
@@ -190,8 +166,8 @@ double CompareWithCatalogue(double dDuration, double dAnnual, double dCatalogue)
     TParameterState& state = State();
     const double dComputed = CalcHN(state.iComparisonTile, dDuration, dAnnual);
     if (!IsSameValue(dComputed, dCatalogue))
-        state.comparisonLog.push_back("Katalog: " + FloatToStr(dCatalogue) +
-                                      " | Parameterberechnung: " + FloatToStr(dComputed));
+        state.comparisonLog.push_back("Katalog: " + FloatToStr(dCatalogue, UserFormat()) +
+                                      " | Parameterberechnung: " + FloatToStr(dComputed, UserFormat()));
     return dComputed;
 }
 
@@ -207,12 +183,12 @@ void WriteComparison()
         return;
     const TParamTuple& p = state.current;
     std::vector<std::string> lines{"Die Werte der Niederschlagshöhen unterscheiden sich:",
-                                   "Xi = " + FloatToStr(p.dXi),
-                                   "Alpha = " + FloatToStr(p.dAlpha),
-                                   "Kappa = " + FloatToStr(p.dKappa),
-                                   "Theta = " + FloatToStr(p.dTheta),
-                                   "Eta = " + FloatToStr(p.dEta),
-                                   "Kachel: " + std::to_string(state.iComparisonTile)};
+                                   "Xi = " + FloatToStr(p.dXi, UserFormat()),
+                                   "Alpha = " + FloatToStr(p.dAlpha, UserFormat()),
+                                   "Kappa = " + FloatToStr(p.dKappa, UserFormat()),
+                                   "Theta = " + FloatToStr(p.dTheta, UserFormat()),
+                                   "Eta = " + FloatToStr(p.dEta, UserFormat()),
+                                   "Kachel: " + IntToStr(state.iComparisonTile)};
     lines.insert(lines.end(), state.comparisonLog.begin(), state.comparisonLog.end());
     const std::string path = ComparisonFilePath();
     // Replaced rather than overwritten: a link planted under this name in a shared temporary

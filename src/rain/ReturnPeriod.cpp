@@ -137,8 +137,8 @@ std::string ReturnPeriodMethodText(const TReturnPeriodResult& r, const std::stri
     else
         text += "hN linear in ln T zwischen " + lower + " und " + upper;
     if (!r.durations.IsTableDuration())
-        text += ", zwischen den Dauerstufen " + std::to_string(r.durations.iLower) + " min und " +
-                std::to_string(r.durations.iUpper) + " min linear in ln D";
+        text += ", zwischen den Dauerstufen " + IntToStr(r.durations.iLower) + " min und " +
+                IntToStr(r.durations.iUpper) + " min linear in ln D";
     return text;
 }
 

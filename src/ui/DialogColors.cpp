@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateTimeEdit>
-#include <QDoubleSpinBox>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -19,6 +18,7 @@
 #include <QTextEdit>
 #include <QToolBar>
 
+#include "NumberEdit.h"
 #include "WindowState.h"
 #include "frame/ValueStore.h"
 
@@ -124,7 +124,7 @@ void ApplyToControl(QWidget* w)
 {
     if (IsPartOfComposite(w))
         return;
-    if (qobject_cast<QDoubleSpinBox*>(w) != nullptr) {
+    if (qobject_cast<TNumberEdit*>(w) != nullptr) {
         Replace(w, QPalette::Base, dcRxCalcEditBG, false);
         Replace(w, QPalette::Text, dcTextFarbe, false);
     } else if (qobject_cast<QLineEdit*>(w) != nullptr || qobject_cast<QComboBox*>(w) != nullptr ||

@@ -4,7 +4,6 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDoubleSpinBox>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -19,8 +18,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <array>
 
 #include "DialogActions.h"
+#include "NumberEdit.h"
 #include "PlaceSearchDialog.h"
 #include "core/EditionCatalogue.h"
 #include "geo/TileNumber.h"
@@ -28,30 +29,6 @@
 namespace nimbora {
 
 namespace {
-
-// A decimal input in the user's number format: thousands separators and six decimals, a
-// seventh only when it is not 0 (52,520008; 13,4049541; 32.500.000,500000).
-class TCalcEdit final : public QDoubleSpinBox {
-public:
-    TCalcEdit(double dMin, double dMax, QWidget* parent)
-        : QDoubleSpinBox(parent)
-    {
-        setLocale(QLocale());
-        setDecimals(7);
-        setRange(dMin, dMax);
-        setGroupSeparatorShown(true);
-        setButtonSymbols(QAbstractSpinBox::NoButtons);
-        setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    }
-
-    QString textFromValue(double value) const override
-    {
-        QString text = locale().toString(value, 'f', 7);
-        if (text.endsWith(QLatin1Char('0')))
-            text.chop(1);
-        return text;
-    }
-};
 
 QFrame* Separator(QWidget* parent)
 {
@@ -123,7 +100,7 @@ TKOSTRAEinstellungen::TKOSTRAEinstellungen(QWidget* owner)
     ++row;
 
     auto spin = [&](const char* name, double dMin, double dMax, const char* hint = nullptr) {
-        auto* edit = new TCalcEdit(dMin, dMax, group);
+        auto* edit = new TNumberEdit(dMin, dMax, group);
         edit->setObjectName(QString::fromLatin1(name));
         if (hint != nullptr)
             edit->setToolTip(QString::fromLatin1(hint));
@@ -180,6 +157,15 @@ TKOSTRAEinstellungen::TKOSTRAEinstellungen(QWidget* owner)
     grid->addWidget(remLabel, row, 0, Qt::AlignTop);
     grid->addWidget(mmRem, row, 1, 1, 2);
     layout->addWidget(group);
+    // Why "Übernehmen" stays disabled, once the user has changed something; two lines' room is
+    // kept, so that the dialog does not change its height while the user types.
+    lbProblem = new QLabel(Panel());
+    lbProblem->setObjectName(QStringLiteral("lbProblem"));
+    lbProblem->setWordWrap(true);
+    lbProblem->setStyleSheet(QStringLiteral("color: #b00000"));
+    lbProblem->setMinimumHeight(lbProblem->fontMetrics().lineSpacing() * 2);
+    lbProblem->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    layout->addWidget(lbProblem);
 
     auto* bottom = new QHBoxLayout;
     bottom->addStretch(1);
@@ -206,8 +192,8 @@ TKOSTRAEinstellungen::TKOSTRAEinstellungen(QWidget* owner)
     // Only signals of the user's own edits reach edURLChange: the program fills the fields
     // with their signals blocked.
     connect(edLocation, &QLineEdit::textEdited, this, [this] { edURLChange(true); });
-    for (QDoubleSpinBox* edit : {edXCoord, edYCoord, edLat, edLong})
-        connect(edit, &QDoubleSpinBox::valueChanged, this, [this] { edURLChange(true); });
+    for (TNumberEdit* edit : {edXCoord, edYCoord, edLat, edLong})
+        connect(edit, &QLineEdit::textEdited, this, [this] { edURLChange(true); });
     for (QSpinBox* edit : {edRow, edCol})
         connect(edit, &QSpinBox::valueChanged, this, [this] { edURLChange(true); });
     connect(cbClassFactor, &QComboBox::activated, this, [this] { edURLChange(true); });
@@ -241,10 +227,10 @@ void TKOSTRAEinstellungen::Fill(const TKLocationData& config)
         b8(edLocation), b9(mmRem);
     edCol->setValue(config.iColTile);
     edRow->setValue(config.iRowTile);
-    edLong->setValue(config.dLong);
-    edLat->setValue(config.dLat);
-    edXCoord->setValue(config.dXCoord);
-    edYCoord->setValue(config.dYCoord);
+    edLong->SetValue(config.dLong);
+    edLat->SetValue(config.dLat);
+    edXCoord->SetValue(config.dXCoord);
+    edYCoord->SetValue(config.dYCoord);
     cbClassFactor->setCurrentIndex(static_cast<int>(config.ClassFactorType));
     edLocation->setText(QString::fromStdString(config.sLocation));
     mmRem->setPlainText(QString::fromStdString(config.sRemark));
@@ -253,8 +239,12 @@ void TKOSTRAEinstellungen::Fill(const TKLocationData& config)
 void TKOSTRAEinstellungen::TakeInto(TKLocationData& config) const
 {
     config.SetTiles(edCol->value(), edRow->value());
-    config.SetLongLat(edLong->value(), edLat->value());
-    config.SetCoords(edXCoord->value(), edYCoord->value());
+    // A pair the user left unreadable (only possible outside the active group) keeps what the
+    // record held.
+    if (edLong->Value() && edLat->Value())
+        config.SetLongLat(*edLong->Value(), *edLat->Value());
+    if (edXCoord->Value() && edYCoord->Value())
+        config.SetCoords(*edXCoord->Value(), *edYCoord->Value());
     config.klp = GetActiveGroup();
     config.ClassFactorType = static_cast<TKClassFactor>(std::max(0, cbClassFactor->currentIndex()));
     config.sLocation = edLocation->text().toStdString();
@@ -310,18 +300,50 @@ void TKOSTRAEinstellungen::edURLChange(bool bUserChange)
         return;
     AcOk->setEnabled(IsValidInput());
     AcCancel->setEnabled(true);
+    lbProblem->setText(InputProblem());
 }
+
+namespace {
+
+bool IsAboveZero(const TNumberEdit* edit)
+{
+    return edit->isEnabled() && edit->Value() && *edit->Value() > 0;
+}
+
+} // namespace
 
 bool TKOSTRAEinstellungen::IsValidInput() const
 {
     if (!IsNameFree())
         return false;
-    const bool coords = cbCoordinate->isChecked() && edXCoord->isEnabled() && edXCoord->value() > 0 &&
-                        edYCoord->isEnabled() && edYCoord->value() > 0;
-    const bool longLat = cbLongLat->isChecked() && edLat->isEnabled() && edLat->value() > 0 && edLong->isEnabled() &&
-                         edLong->value() > 0;
+    const bool coords = cbCoordinate->isChecked() && IsAboveZero(edXCoord) && IsAboveZero(edYCoord);
+    const bool longLat = cbLongLat->isChecked() && IsAboveZero(edLat) && IsAboveZero(edLong);
     const bool tile = cbTile->isChecked() && edCol->isEnabled() && edRow->isEnabled();
     return coords || longLat || tile;
+}
+
+QString TKOSTRAEinstellungen::InputProblem() const
+{
+    const QString name = edLocation->text();
+    if (HasLineBreak(name))
+        return QStringLiteral("Der Ortsname muss in einer Zeile stehen.");
+    if (!name.isEmpty() && !IsNameFree())
+        return QStringLiteral("Der Name \u201E") + name + QStringLiteral("\u201C ist schon vergeben.");
+    const std::pair<QCheckBox*, std::array<std::pair<TNumberEdit*, const char*>, 2>> groups[] = {
+        {cbCoordinate, {{{edXCoord, "X Position"}, {edYCoord, "Y Position"}}}},
+        {cbLongLat, {{{edLat, "Breitengrad"}, {edLong, "Längengrad"}}}},
+    };
+    for (const auto& [check, fields] : groups) {
+        if (!check->isChecked())
+            continue;
+        for (const auto& [edit, caption] : fields)
+            if (const QString problem = edit->Problem(QString::fromUtf8(caption)); !problem.isEmpty())
+                return problem;
+        if (!IsAboveZero(fields[0].first) || !IsAboveZero(fields[1].first))
+            return check == cbLongLat ? QStringLiteral("Breiten- und Längengrad müssen größer als 0 sein.")
+                                      : QStringLiteral("X- und Y-Position müssen größer als 0 sein.");
+    }
+    return {};
 }
 
 bool TKOSTRAEinstellungen::IsNameFree() const
@@ -345,8 +367,8 @@ void TKOSTRAEinstellungen::acOSMExecute()
     {
         const QSignalBlocker b1(edLocation), b2(edLat), b3(edLong);
         edLocation->setText(OneLine(QString::fromStdString(location.sPlace)));
-        edLat->setValue(location.dLat);
-        edLong->setValue(location.dLon);
+        edLat->SetValue(location.dLat);
+        edLong->SetValue(location.dLon);
     }
     cbLongLat->setChecked(true);
     cbCoordinateClick(cbLongLat);

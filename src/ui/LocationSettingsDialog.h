@@ -18,7 +18,7 @@
 class QAction;
 class QCheckBox;
 class QComboBox;
-class QDoubleSpinBox;
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -26,6 +26,8 @@ class QSpinBox;
 class QToolButton;
 
 namespace nimbora {
+
+class TNumberEdit;
 
 // The two inputs of one way of giving a location, and that way.
 struct TCheckGroupItems {
@@ -62,6 +64,9 @@ public:
     bool IsValidInput() const;
     // Not empty, on one line, and none of the taken names (letter case and blanks count).
     bool IsNameFree() const;
+    // Why the input cannot be taken, for the user (a number that is none or out of range, a
+    // taken name, a position not above 0); empty when it can or when only the name is missing.
+    QString InputProblem() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -85,14 +90,15 @@ private:
     QCheckBox* cbCoordinate;
     QCheckBox* cbLongLat;
     QCheckBox* cbTile;
-    QDoubleSpinBox* edXCoord;
-    QDoubleSpinBox* edYCoord;
-    QDoubleSpinBox* edLat;
-    QDoubleSpinBox* edLong;
+    TNumberEdit* edXCoord;
+    TNumberEdit* edYCoord;
+    TNumberEdit* edLat;
+    TNumberEdit* edLong;
     QSpinBox* edRow;
     QSpinBox* edCol;
     QComboBox* cbClassFactor;
     QPlainTextEdit* mmRem;
+    QLabel* lbProblem;
     QAction* acOSM;
     QAction* AcOk;
     QAction* AcCancel;

@@ -13,6 +13,8 @@
 #include "DpiScaling.h"
 #include "frame/DateTimeUtils.h"
 #include "frame/Errors.h"
+#include "frame/NumberText.h"
+#include "frame/StoredText.h"
 #include "frame/ValueStore.h"
 
 namespace nimbora {
@@ -86,7 +88,7 @@ std::string FormKeyName(const std::string& className, int scalePercent)
     if (!name.empty())
         name.erase(0, 1);
     if (scalePercent != 100)
-        name += "\\" + std::to_string(scalePercent);
+        name += "\\" + IntToStr(scalePercent);
     return name;
 }
 
@@ -153,7 +155,7 @@ bool SetForm(TSelfReg& reg, QWidget* window)
     WalkPanels(window, [&reg](const QWidget* panel) {
         reg.SetKey(panel->objectName().toStdString() + "Align", static_cast<std::int32_t>(PanelAlign(panel)));
     });
-    reg.SetKey("FrmChange", DateTimeToStr(Now()));
+    reg.SetKey("FrmChange", StoredDateTimeText(Now()));
     return true;
 }
 
@@ -183,7 +185,7 @@ bool RestoreFormState(QWidget* window, TSelfReg* reg, const std::string& keyName
 {
     return InFormKey(window, reg, keyName, [window](TSelfReg& r) {
         if (!r.ValExist("FrmInit"))
-            r.SetKey("FrmInit", DateTimeToStr(Now()));
+            r.SetKey("FrmInit", StoredDateTimeText(Now()));
         return GetForm(r, window);
     });
 }

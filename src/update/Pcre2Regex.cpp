@@ -5,6 +5,7 @@
 #include <pcre2.h>
 
 #include "frame/Errors.h"
+#include "frame/NumberText.h"
 
 namespace nimbora {
 
@@ -14,7 +15,7 @@ std::string ErrorText(int code)
 {
     PCRE2_UCHAR buffer[256];
     if (pcre2_get_error_message(code, buffer, sizeof buffer) < 0)
-        return "PCRE2 error " + std::to_string(code);
+        return "PCRE2 error " + IntToStr(code);
     return reinterpret_cast<const char*>(buffer);
 }
 
@@ -39,7 +40,7 @@ TPcre2Regex::TPcre2Regex(const std::string& sPattern)
     FImpl->code.reset(
         pcre2_compile(reinterpret_cast<PCRE2_SPTR>(sPattern.c_str()), sPattern.size(), 0, &error, &offset, nullptr));
     if (!FImpl->code)
-        throw Exception(ErrorText(error) + " at offset " + std::to_string(offset));
+        throw Exception(ErrorText(error) + " at offset " + IntToStr(offset));
 }
 
 TPcre2Regex::~TPcre2Regex() = default;

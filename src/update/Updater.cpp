@@ -9,6 +9,7 @@
 
 #include "core/EditionCatalogue.h"
 #include "frame/FileNames.h"
+#include "frame/NumberText.h"
 #include "frame/Progress.h"
 #include "frame/StringUtils.h"
 #include "frame/TextEncoding.h"
@@ -65,19 +66,20 @@ void TellSkippedEntries(const std::string& sUrl, const std::vector<std::string>&
 {
     if (skipped.empty())
         return;
-    std::string text = "Übersprungene Einträge der Dateiliste von " + HideCredentials(sUrl) + " (" +
-                       std::to_string(skipped.size()) + "):";
+    std::string text =
+        "Übersprungene Einträge der Dateiliste von " + HideCredentials(sUrl) + " (" + IntToStr(skipped.size()) + "):";
     for (std::size_t i = 0; i < skipped.size() && i < kMaxNamedSkips; ++i)
         text += "\n  " + skipped[i];
     if (skipped.size() > kMaxNamedSkips)
-        text += "\n  und " + std::to_string(skipped.size() - kMaxNamedSkips) + " weitere";
+        text += "\n  und " + IntToStr(skipped.size() - kMaxNamedSkips) + " weitere";
     UI().Message(text, TMessageKind::Warning);
 }
 
-// The user's settings made lenient: 24-hour clock, two-digit years within 50 years.
+// The German settings made lenient: 24-hour clock, two-digit years within 50 years. Not the
+// user's: a listing must give the same dates whatever the locale of the session reading it.
 TFormatSettings LenientFormat()
 {
-    TFormatSettings fs = ProcessFormat();
+    TFormatSettings fs = StoredFormat();
     fs.TwoDigitYearCenturyWindow = 50;
     fs.TimeAMString.clear();
     fs.TimePMString.clear();
@@ -97,21 +99,25 @@ TDateTime ListingDateTime(const std::string& sDate)
     if (const auto dt = TryStrToDateTime(sDate, english))
         return *dt;
 
-    const TFormatSettings user = LenientFormat();
-    if (const auto dt = TryStrToDateTime(sDate, user))
+    const TFormatSettings lenient = LenientFormat();
+    if (const auto dt = TryStrToDateTime(sDate, lenient))
         return *dt;
     TDateTime result = 0;
-    TFormatSettings iso = user;
+    TFormatSettings iso = lenient;
     iso.ShortDateFormat = "yyyy-mm-dd";
     iso.DateSeparator = "-";
     if (const auto dt = TryStrToDateTime(sDate, iso))
         result = *dt;
-    TFormatSettings months = user;
+    TFormatSettings months = lenient;
     months.ShortDateFormat = "dd-mmm-yyyy";
     months.DateSeparator = "-";
     months.ShortMonthNames = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     if (const auto dt = TryStrToDateTime(sDate, months))
-        result = *dt;
+        return *dt;
+    // A server that writes German month names ("12-Dez-2022"), read so whatever the user's locale.
+    months.ShortMonthNames = lenient.ShortMonthNames;
+    if (const auto dt = TryStrToDateTime(sDate, months))
+        return *dt;
     return result;
 }
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <filesystem>
 
+#include "frame/NumberText.h"
 #include "frame/ReplacingFile.h"
 #include "frame/StringUtils.h"
 #include "frame/TextEncoding.h"
@@ -39,7 +40,7 @@ std::uint16_t DownloadErrorCode(const std::string& sMessage, const std::string& 
 {
     static constexpr std::array<std::uint16_t, 9> kCodes{200, 401, 403, 404, 429, 501, 502, 503, 504};
     for (const std::uint16_t code : kCodes)
-        if (Contains(sMessage, std::to_string(code)))
+        if (Contains(sMessage, IntToStr(code)))
             return code;
     if (!sFile.empty() && Contains(sMessage, sFile))
         return 900;

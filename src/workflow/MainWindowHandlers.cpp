@@ -3,6 +3,7 @@
 
 #include <exception>
 
+#include "frame/NumberText.h"
 #include "frame/Progress.h"
 
 namespace nimbora {
@@ -109,7 +110,7 @@ std::string TNimboraHandlers::DownloadMessage(const TDownloadResult& result)
     if (result.failed.empty())
         return "Die Dateien wurden erfolgreich heruntergeladen!";
     const std::size_t total = result.arrived.size() + result.failed.size();
-    std::string text = std::to_string(result.arrived.size()) + " von " + std::to_string(total) +
+    std::string text = IntToStr(result.arrived.size()) + " von " + IntToStr(total) +
                        " Dateien wurden heruntergeladen. Nicht heruntergeladen:";
     for (const TDownloadFailure& failure : result.failed)
         text += "\r\n" + failure.sFileName + ": " + failure.sReason;

@@ -4,6 +4,8 @@
 #include <optional>
 #include <utility>
 
+#include "frame/NumberText.h"
+
 namespace nimbora {
 
 std::string MainWindowKey(const TSelfReg& reg, int iScalePercent)
@@ -13,7 +15,7 @@ std::string MainWindowKey(const TSelfReg& reg, int iScalePercent)
         key += '\\';
     key += "Nimbora\\";
     if (iScalePercent != 100)
-        key += std::to_string(iScalePercent) + "\\";
+        key += IntToStr(iScalePercent) + "\\";
     return key;
 }
 

@@ -2,9 +2,10 @@
 #include "workflow/WorkflowController.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <iterator>
 
 #include "core/EditionCatalogue.h"
 #include "export/PdfExport.h"
@@ -60,14 +61,19 @@ int IndexOf(const std::vector<std::string>& list, const std::string& text)
     return it == list.end() ? -1 : static_cast<int>(it - list.begin());
 }
 
+// A coordinate in the log; one that could not be read from the ini is said so.
+std::string ShownNumber(double d)
+{
+    return std::isnan(d) ? std::string("nicht lesbar") : FloatToStr(d, UserFormat());
+}
+
 std::string ReadWholeFile(const std::string& path)
 {
     std::ifstream in(ToPath(path), std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    if (!in)
+    std::string bytes(std::istreambuf_iterator<char>(in), {});
+    if (!in.is_open() || in.bad())
         throw EFileError("Die Datei \"" + path + "\" kann nicht gelesen werden.");
-    return bytes.str();
+    return bytes;
 }
 
 } // namespace
@@ -124,6 +130,8 @@ void TNimboraController::LoadSettings()
     ClearVersions();
     LoadVersions(FsIniRead);
     FConfig.LoadFromIni(FsIniRead);
+    if (!FConfig.aLoadProblems.empty())
+        FView.Message(JoinStrings(FConfig.aLoadProblems, "\n"), TMessageKind::Warning);
     Fakf.clear();
     FbCoordDataLoaded = false;
     FbConnected = false;
@@ -426,7 +434,7 @@ TDownloadResult TNimboraController::DownloadUpdates()
     try {
         for (std::size_t i = 0; i < files.size(); ++i) {
             const TKFile& kf = files[i];
-            FView.ShowStepCounter(std::to_string(i + 1) + "/" + std::to_string(files.size()));
+            FView.ShowStepCounter(IntToStr(i + 1) + "/" + IntToStr(files.size()));
             FView.ShowStatusText("beziehe " + kf.sFileName + "...", true);
             FView.RepaintWindow();
             if (FUpdater->UpdateFile(FConfig, FsWriteDir, kf.sFileName)) {
@@ -620,7 +628,7 @@ void TNimboraController::CheckForUpdates()
     for (const TKFile& kf : Fakf)
         names.push_back(kf.sFileName);
     ShowUpdateList(std::move(names));
-    FView.Message("Es gibt " + std::to_string(Fakf.size()) + " Aktualisierung(en)!", TMessageKind::Information);
+    FView.Message("Es gibt " + IntToStr(Fakf.size()) + " Aktualisierung(en)!", TMessageKind::Information);
 }
 
 void TNimboraController::SearchUpdates()
@@ -695,15 +703,17 @@ void TNimboraController::UpdateLog()
     if (!FConfig.GetCurrentLocation(kld)) {
         FaLog.push_back(kNoLocation);
     } else if (kld.klp == klpTile) {
-        FaLog.push_back({"Kachel: (" + std::to_string(kld.iRowTile) + " | " + std::to_string(kld.iColTile) + ")",
-                         TLogColor::Black});
+        FaLog.push_back(
+            {"Kachel: (" + IntToStr(kld.iRowTile) + " | " + IntToStr(kld.iColTile) + ")", TLogColor::Black});
     } else if (kld.klp == klpLongLat) {
-        FaLog.push_back({"Breitengrad/Längengrad: (" + FloatToStr(kld.dLat) + " | " + FloatToStr(kld.dLong) + ")",
+        FaLog.push_back({"Breitengrad/Längengrad: (" + ShownNumber(kld.dLat) + " | " + ShownNumber(kld.dLong) + ")",
                          TLogColor::Black});
     } else {
         FaLog.push_back(
-            {"Koordinate: (" + FloatToStr(kld.dXCoord) + " | " + FloatToStr(kld.dYCoord) + ")", TLogColor::Black});
+            {"Koordinate: (" + ShownNumber(kld.dXCoord) + " | " + ShownNumber(kld.dYCoord) + ")", TLogColor::Black});
     }
+    for (const std::string& value : kld.UnreadValues())
+        FaLog.push_back({"Gespeicherter Wert ist keine Zahl: " + value, TLogColor::Red});
     FView.ShowLog(FaLog);
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "frame/Errors.h"
+#include "frame/NumberText.h"
 
 namespace nimbora {
 
@@ -12,7 +13,7 @@ TRowCells::TRowCells(std::vector<std::string_view> columns)
     , FValues(FLetters.size())
 {
     if (FLetters.size() > kMaxFields)
-        throw Exception("Zu viele Spalten für eine Arbeitsblattzeile: " + std::to_string(FLetters.size()));
+        throw Exception("Zu viele Spalten für eine Arbeitsblattzeile: " + IntToStr(FLetters.size()));
     FAllFields = FLetters.size() == kMaxFields ? ~std::uint64_t{0} : (std::uint64_t{1} << FLetters.size()) - 1;
     FFieldOfLetter.fill(-1);
     for (std::size_t k = FLetters.size(); k-- > 0;)

@@ -9,6 +9,7 @@
 #include "RowCells.h"
 #include "XmlChildSpans.h"
 #include "frame/Errors.h"
+#include "frame/NumberText.h"
 
 namespace nimbora {
 
@@ -90,8 +91,8 @@ bool ReadSheetRows(std::string& worksheet, const std::string& where, TRowCells& 
                 continue;
             }
             throw EFileError(where + ": XML-Fehler bei Byte " +
-                             std::to_string(contentBegin + span.begin + static_cast<std::size_t>(result.offset)) +
-                             ": " + result.description());
+                             IntToStr(contentBegin + span.begin + static_cast<std::size_t>(result.offset)) + ": " +
+                             result.description());
         }
         const pugi::xml_node row = doc.document_element();
         cells.Begin(row.attribute("r").value());

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "frame/Errors.h"
+#include "frame/NumberText.h"
 
 namespace nimbora {
 
@@ -46,7 +47,7 @@ TXmlChildSpans::TXmlChildSpans(std::string_view content, std::string where)
 
 void TXmlChildSpans::Fail(const char* what, std::size_t at) const
 {
-    throw EFileError(FWhere + ": XML-Fehler bei Byte " + std::to_string(at) + ": " + what);
+    throw EFileError(FWhere + ": XML-Fehler bei Byte " + IntToStr(at) + ": " + what);
 }
 
 std::size_t TXmlChildSpans::SkipPast(std::size_t at, std::string_view terminator, const char* what) const

@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The program as a user drives it: started on a real X server (Xvfb) with a data folder that holds
-// the 2010R edition downloaded from nginx and one location (a tile), it exports a PDF and an XML file by
+// the 2010R edition downloaded from nginx and one location, it exports a PDF and an XML file by
 // keystrokes alone (Ctrl+P or Ctrl+S, the file name typed into the save dialog, Enter) and ends
-// with Ctrl+Q.
+// with Ctrl+Q; on a German and on an English desktop alike.
+#include <nlohmann/json.hpp>
 #include <pugixml.hpp>
 
 #include "PdfDepthCheck.h"
 #include "WorkflowFixture.h"
+#include "XmlWithoutDate.h"
+#include "frame/NumberText.h"
 #include "frame/StringUtils.h"
 
 namespace nimbora::test {
@@ -16,20 +19,33 @@ namespace fs = std::filesystem;
 
 class KeyboardExport : public WorkflowTest {
 protected:
-    // The data folder as a previous run left it: the edition downloaded, Münsterbusch stored.
+    // The data folder as a previous run left it: the edition downloaded, `kld` stored.
+    void PrepareDataFolder(const TKLocationData& kld)
+    {
+        auto program = StartAndDownload(kld);
+        ASSERT_EQ(program->handlers.FormDestroy(), THandlerResult::Done);
+    }
     void PrepareDataFolder()
     {
         TKLocationData kld;
         kld.Init();
         kld.sLocation = "Kachel 49/11";
         kld.SetTiles(11, 49);
-        auto program = StartAndDownload(kld);
-        ASSERT_EQ(program->handlers.FormDestroy(), THandlerResult::Done);
+        PrepareDataFolder(kld);
+    }
+
+    // nimbora-cli on the data folder, under the C locale.
+    TProcessResult Cli(const std::vector<std::string>& args) const
+    {
+        std::vector<std::string> argv{CliExecutable(), "--data-dir", FData.string()};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return TChildProcess(argv, {"LC_ALL=C", "LANG=C"}).Wait();
     }
 
     // Runs the program under the driver with the given steps; a stand-in for xdg-open records
-    // what the program opens instead of starting a viewer.
-    TProcessResult Drive(const std::vector<std::string>& steps)
+    // what the program opens instead of starting a viewer. The desktop is German unless `locale`
+    // names another.
+    TProcessResult Drive(const std::vector<std::string>& steps, const std::string& locale = "de_DE.UTF-8")
     {
         fs::create_directories(FWork.Path() / "bin");
         const std::string opener = FWork.File("bin/xdg-open");
@@ -39,11 +55,10 @@ protected:
         argv.insert(argv.end(), steps.begin(), steps.end());
         argv.insert(argv.end(), {"--", NIMBORA_PROGRAM, "--data-dir", FData.string()});
         const char* path = std::getenv("PATH");
-        TChildProcess driver(argv,
-                             {"PATH=" + FWork.File("bin") + ":" + (path != nullptr ? path : "/usr/bin:/bin"),
-                              "XDG_CONFIG_HOME=" + FWork.File("config"), "LANG=de_DE.UTF-8", "NIMBORA_GUI_TIMEOUT=60",
-                              // Under the sanitizers: what Qt's xcb plugin libraries keep until exit.
-                              "LSAN_OPTIONS=suppressions=" NIMBORA_TEST_SOURCE_DIR "/../lsan-qt.supp"});
+        std::vector<std::string> env = LocaleEnvironment(locale);
+        env.insert(env.end(), {"PATH=" + FWork.File("bin") + ":" + (path != nullptr ? path : "/usr/bin:/bin"),
+                               "XDG_CONFIG_HOME=" + FWork.File("config"), "NIMBORA_GUI_TIMEOUT=60"});
+        TChildProcess driver(argv, env);
         return driver.Wait();
     }
 };
@@ -83,6 +98,66 @@ TEST_F(KeyboardExport, PdfAndXmlByKeystrokesAlone)
     EXPECT_STREQ(doc.child("dwd:dwd").child("KOSTRA").child_value("Rasterfeldspalte"), "11");
     EXPECT_STREQ(doc.child("dwd:dwd").child("KOSTRA").child_value("Rasterfeldzeile"), "49");
 }
+
+// A site stored by latitude and longitude, exported on a German and on an English desktop: the
+// depths are those nimbora-cli exports under C, the PDF's table takes the desktop's separator, and
+// after the session the data folder reads as before.
+class KeyboardExportLocale : public KeyboardExport, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(KeyboardExportLocale, ExportsAndStoredSettingsAreThoseOfTheCLocale)
+{
+    const std::string locale = GetParam();
+    TKLocationData berlin;
+    berlin.Init();
+    berlin.sLocation = "Berlin";
+    berlin.SetLongLat(13.389, 52.517);
+    PrepareDataFolder(berlin);
+    const std::string pdf = FWork.File("berlin.pdf");
+    const std::string xml = FWork.File("berlin.xml");
+    const TProcessResult run = Drive({"--wait-window", "KOSTRA-DWD Version 2010R",
+                                      "--sleep",       "2", //
+                                      "--key",         "ctrl+s",
+                                      "--wait-window", "Speichern|Save", //
+                                      "--type",        xml,
+                                      "--key",         "Return", //
+                                      "--wait-window", "^Nimbora$",
+                                      "--key",         "Return",                   //
+                                      "--wait-window", "KOSTRA-DWD Version 2010R", //
+                                      "--key",         "ctrl+p",
+                                      "--wait-window", "Speichern|Save", //
+                                      "--type",        pdf,
+                                      "--key",         "Return", //
+                                      "--wait-window", "^Nimbora$",
+                                      "--key",         "Return",                   //
+                                      "--wait-window", "KOSTRA-DWD Version 2010R", //
+                                      "--key",         "ctrl+q",
+                                      "--expect-exit"},
+                                     locale);
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+
+    const std::string cliXml = FWork.File("cli.xml");
+    const TProcessResult cli = Cli({"export", "--format", "xml", "--location", "Berlin", "--out", cliXml});
+    ASSERT_EQ(cli.exitCode, 0) << "every file still registered and read: " << cli.err;
+    EXPECT_EQ(XmlWithoutCreationDate(xml), XmlWithoutCreationDate(cliXml));
+
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_file(xml.c_str()));
+    const pugi::xml_node kostra = doc.child("dwd:dwd").child("KOSTRA");
+    const std::string tile = IntToStr(StrToInt(kostra.child_value("Rasterfeldzeile")) * 1000 +
+                                      StrToInt(kostra.child_value("Rasterfeldspalte")));
+    const TFormatSettings shown = locale == "en_US.UTF-8" ? TFormatSettings::EnglishUS() : TFormatSettings::German();
+    EXPECT_EQ(SixtyMinuteRowMismatch(pdf, tile, shown), "");
+
+    const TProcessResult list = Cli({"locations", "--json"});
+    ASSERT_EQ(list.exitCode, 0) << list.err;
+    const nlohmann::json site = nlohmann::json::parse(list.out)["locations"][0];
+    EXPECT_EQ(site["latitude"].get<double>(), 52.517);
+    EXPECT_EQ(site["longitude"].get<double>(), 13.389);
+    EXPECT_TRUE(Contains(ReadFileBytes(DataFile("nimbora.ini")), "latitude=52,517"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, KeyboardExportLocale, ::testing::Values("de_DE.UTF-8", "en_US.UTF-8"),
+                         [](const auto& info) { return std::string(info.param).substr(0, 5); });
 
 } // namespace
 } // namespace nimbora::test

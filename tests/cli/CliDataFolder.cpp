@@ -49,11 +49,11 @@ TCliDataFolder::TCliDataFolder(const std::vector<std::string>& locations)
     WriteFileBytes(FData + "/nimbora.ini", ini);
 }
 
-TProcessResult TCliDataFolder::Cli(const std::vector<std::string>& args) const
+TProcessResult TCliDataFolder::Cli(const std::vector<std::string>& args, const std::vector<std::string>& env) const
 {
     std::vector<std::string> argv{CliExecutable(), "--data-dir", FData};
     argv.insert(argv.end(), args.begin(), args.end());
-    return RunProcess(argv);
+    return env.empty() ? RunProcess(argv) : TChildProcess(argv, env).Wait();
 }
 
 void TCliDataFolder::Import(const std::string& version, const std::string& dir) const

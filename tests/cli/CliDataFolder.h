@@ -43,8 +43,8 @@ public:
     // The ini in the data folder.
     std::string Ini() const { return FData + "/nimbora.ini"; }
 
-    // Runs nimbora-cli --data-dir <folder> with `args`.
-    TProcessResult Cli(const std::vector<std::string>& args) const;
+    // Runs nimbora-cli --data-dir <folder> with `args`, `env` added to the environment.
+    TProcessResult Cli(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) const;
     // Imports the edition in `dir` (the real 2010R files by default); fails the test when it fails.
     void Import(const std::string& version = "2010R", const std::string& dir = Data2010R()) const;
 

@@ -133,7 +133,7 @@ std::vector<std::vector<double>> StormRows(const std::string& csv)
             continue;
         std::vector<double> row;
         for (const std::string& field : SplitString(line, ";"))
-            row.push_back(std::stod(field));
+            row.push_back(PointNumber(field));
         rows.push_back(row);
     }
     return rows;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <tuple>
@@ -64,7 +65,7 @@ protected:
     static std::string Url(const std::string& version) { return FindVersion(version).sUrl; }
 
     // Numbers in the ini follow the process format; the program is made for the German one.
-    const TScopedProcessFormat german{TFormatSettings::German()};
+    const TScopedUserFormat german{TFormatSettings::German()};
     TTempDir dir;
     const std::string ini = dir.File("Nimbora.ini");
     test::TRecordingUI ui;
@@ -246,18 +247,37 @@ TEST_F(ConfigTest, OrdinalsOutsideTheEnumerationsTakeTheDefaults)
     }
 }
 
-TEST_F(ConfigTest, NumbersThatDoNotConvertReadAsZero)
+TEST_F(ConfigTest, ACoordinateThatIsNoNumberIsToldKeptAndNeverZero)
 {
+    // "5,,2517" is what earlier builds made of 52.517 under a decimal comma.
+    const std::string path = WriteIni(
+        "[General]\nloccount=1\n[Location0]\nlocation=Berlin\nlongitude=13,389\n"
+        "latitude=5,,2517\nycoord=\ncolumn=x\nrow=12\nxcoord=1.5\n");
     TKConfigData config;
-    config.LoadFromIni(
-        WriteIni("[General]\nloccount=1\n[Location0]\nlongitude=abc\nlatitude=\ncolumn=x\n"
-                 "row=12\nxcoord=1.5\n"));
+    config.LoadFromIni(path);
     ASSERT_EQ(config.aLocations.size(), 1u);
     const TKLocationData& kld = config.aLocations[0];
-    EXPECT_EQ(kld.dLong, 0);
-    EXPECT_EQ(kld.dLat, 0);
+    EXPECT_TRUE(std::isnan(kld.dLat)) << "never read as 0";
+    EXPECT_EQ(kld.dLong, 13.389);
+    EXPECT_EQ(kld.dXCoord, 1.5) << "a point decimal of an earlier build reads";
+    EXPECT_EQ(kld.dYCoord, 0) << "an empty value is a missing one";
     EXPECT_EQ(kld.iColTile, 0);
     EXPECT_EQ(kld.iRowTile, 12);
+    ASSERT_EQ(config.aLoadProblems.size(), 1u);
+    EXPECT_NE(config.aLoadProblems[0].find("latitude=5,,2517"), std::string::npos) << config.aLoadProblems[0];
+    EXPECT_NE(config.aLoadProblems[0].find("\"Berlin\""), std::string::npos) << config.aLoadProblems[0];
+
+    // Saved as it came until the user enters the position anew.
+    config.SaveToIni(path);
+    EXPECT_EQ(TVemoMemIniFile(path).ReadString("Location0", "latitude", ""), "5,,2517");
+    TKLocationData edited = kld;
+    edited.SetLongLat(13.389, 52.517);
+    config.SetCurrentLocation(edited);
+    config.SaveToIni(path);
+    EXPECT_EQ(TVemoMemIniFile(path).ReadString("Location0", "latitude", ""), "52,517");
+    TKConfigData reloaded;
+    reloaded.LoadFromIni(path);
+    EXPECT_TRUE(reloaded.aLoadProblems.empty());
 }
 
 // The desktop, a shell and a scheduled job may each run under another locale; a coordinate
@@ -276,7 +296,7 @@ TEST_F(ConfigTest, CoordinatesSurviveAChangeOfTheNumberFormat)
         SCOPED_TRACE(c.what);
         std::filesystem::remove(ini);
         {
-            const TScopedProcessFormat scope(c.writer);
+            const TScopedUserFormat scope(c.writer);
             TKConfigData config;
             TKLocationData a = Named("Berlin");
             a.SetCoords(392000.5, 5820000.25);
@@ -284,7 +304,7 @@ TEST_F(ConfigTest, CoordinatesSurviveAChangeOfTheNumberFormat)
             config.AddLocation(a);
             config.SaveToIni(ini);
         }
-        const TScopedProcessFormat scope(c.reader);
+        const TScopedUserFormat scope(c.reader);
         TKConfigData loaded;
         loaded.LoadFromIni(ini);
         ASSERT_EQ(loaded.aLocations.size(), 1u);
@@ -297,7 +317,7 @@ TEST_F(ConfigTest, CoordinatesSurviveAChangeOfTheNumberFormat)
 
 // ---- save and load -----------------------------------------------------------------------------
 
-TEST_F(ConfigTest, RoundTripUnderGermanAndEnglishFormats)
+TEST_F(ConfigTest, RoundTripWritesOneFormUnderGermanAndEnglishFormats)
 {
     const struct {
         const char* what;
@@ -305,11 +325,11 @@ TEST_F(ConfigTest, RoundTripUnderGermanAndEnglishFormats)
         const char* longitudeText;
     } formats[] = {
         {"German", TFormatSettings::German(), "7,123456789"},
-        {"English", TFormatSettings::EnglishUS(), "7.123456789"},
+        {"English", TFormatSettings::EnglishUS(), "7,123456789"},
     };
     for (const auto& f : formats) {
         SCOPED_TRACE(f.what);
-        const TScopedProcessFormat scope(f.fs);
+        const TScopedUserFormat scope(f.fs);
         std::filesystem::remove(ini);
 
         TKConfigData config;
@@ -334,7 +354,7 @@ TEST_F(ConfigTest, RoundTripUnderGermanAndEnglishFormats)
         const TVemoMemIniFile file(ini);
         EXPECT_EQ(file.ReadString("Location0", "longitude", ""), f.longitudeText);
         EXPECT_EQ(file.ReadString(Url("2020"), "KOSTRA-DWD-2020_Kachel.xlsx", ""),
-                  DateTimeToStr(EncodeDateTime(2023, 1, 2)));
+                  DateTimeToStr(EncodeDateTime(2023, 1, 2), StoredFormat()));
 
         TKConfigData loaded;
         loaded.LoadFromIni(ini);
@@ -541,7 +561,7 @@ TEST_F(ConfigTest, UnknownFilesNeverTakeTheReservedKeys)
 TEST_F(ConfigTest, FileSectionLines)
 {
     const std::string url = Url("2020");
-    const std::string good = DateTimeToStr(dtNoon);
+    const std::string good = DateTimeToStr(dtNoon, StoredFormat());
     WriteIni("[General]\npath=" + url + "\n[" + url + "]\n" + "a.txt=" + good +
              "\n"
              "b.txt=" +
@@ -638,7 +658,7 @@ TEST_F(ConfigTest, HasParamFile)
 TEST_F(ConfigTest, ChangeSectionSwitchesTextsAndFilesButNotLocations)
 {
     const std::string url2010r = Url("2010R");
-    const std::string good = DateTimeToStr(dtNoon);
+    const std::string good = DateTimeToStr(dtNoon, StoredFormat());
     WriteIni(
         "[General]\nloccount=1\ncurlocpick=0\n[Location0]\nlocation=a\n"
         "[" +

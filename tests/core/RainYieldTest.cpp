@@ -25,7 +25,7 @@ TEST(RainYield, TableUnderBothNumberFormats)
         {60, -99.9, "-277.5"},
     };
     for (const TFormatSettings& fs : {TFormatSettings::German(), TFormatSettings::EnglishUS()}) {
-        const TScopedProcessFormat scope(fs);
+        const TScopedUserFormat scope(fs);
         for (const auto& c : cases)
             EXPECT_EQ(FormatRainYield(c.duration, c.hN), c.text) << c.duration << " " << c.hN;
     }

@@ -75,8 +75,8 @@ TEST(DesignStormCsv, PrintedDepthsAddUpToThePrintedTotal)
             const double depth = *TryStrToFloat(row[1], TFormatSettings::EnglishUS());
             printed += std::llround(depth * 100);
             EXPECT_NEAR(depth, steps[static_cast<std::size_t>(std::stoi(row[0]) / 60 - 1)], 0.01);
-            EXPECT_GT(std::stod(row[0]), previous);
-            previous = std::stod(row[0]);
+            EXPECT_GT(test::PointNumber(row[0]), previous);
+            previous = test::PointNumber(row[0]);
         }
         const double total = std::accumulate(steps.begin(), steps.end(), 0.0);
         EXPECT_EQ(printed, std::llround(total * 100)) << steps.size() << " steps";

@@ -156,7 +156,7 @@ TEST_F(ExportPDF, Real2010RTileShowsTheDepthsOfItsLineInEveryDurationFile)
         raw.erase(raw.begin());
         std::vector<std::string> expected;
         for (const std::string& depth : raw)
-            expected.push_back(FormatFixed(std::stod(depth), 1));
+            expected.push_back(FormatFixed(test::PointNumber(depth), 1, UserFormat()));
         EXPECT_EQ(rows[i].Cells, expected) << rows[i].Duration;
     }
     EXPECT_EQ(rows.back().Duration, "72 h");
@@ -195,7 +195,8 @@ TEST_F(ExportPDF, Edition2020PrintsAllDurationsTitleTextsAndMissingValues)
         }
         ASSERT_EQ(rows[i].Cells.size(), 9u) << rows[i].Duration;
         for (std::size_t k = 0; k < 9; ++k) {
-            const std::string expected = d == 60 && k == 3 ? "13,7" : FormatFixed(10.0 * (i + 1) + k + 0.4, 1);
+            const std::string expected =
+                d == 60 && k == 3 ? "13,7" : FormatFixed(10.0 * (i + 1) + k + 0.4, 1, UserFormat());
             EXPECT_EQ(rows[i].Cells[k], expected) << rows[i].Duration << " column " << k;
         }
     }
@@ -239,8 +240,8 @@ TEST_F(ExportPDF, CoordinateLabelsFollowTheLocationKind)
     coords.SetCoords(350123.5, 5600456.25);
     for (const TCase& c :
          {TCase{TileLocation(123, 45), {{"Zeile:", "45"}, {"Spalte:", "123"}}, {}, {"N", "O", "X:", "Y:"}},
-          TCase{longLat, {{"Koordinaten:", "50.46"}}, {"50.46 N", "6.09 O"}, {"Zeile:", "Spalte:", "X:", "Y:"}},
-          TCase{coords, {{"Y:", "5600456.25"}, {"X:", "350123.5"}}, {}, {"Zeile:", "Spalte:", "N", "O"}}}) {
+          TCase{longLat, {{"Koordinaten:", "50,46"}}, {"50,46 N", "6,09 O"}, {"Zeile:", "Spalte:", "X:", "Y:"}},
+          TCase{coords, {{"Y:", "5600456,25"}, {"X:", "350123,5"}}, {}, {"Zeile:", "Spalte:", "N", "O"}}}) {
         UseEdition("2010R");
         const std::string text = Export(c.kld, File("coords.pdf"));
         for (const auto& [label, value] : c.labelled)
@@ -263,6 +264,41 @@ TEST_F(ExportPDF, LocationOutsideTheRasterPrintsTheFullTableMissing)
         EXPECT_EQ(row.Cells, std::vector<std::string>(9, "-99,9")) << row.Duration;
 }
 
+// One decimal separator on the page, the user's: table, missing marker, return periods and
+// coordinates alike.
+TEST_F(ExportPDF, ThePageUsesTheUsersDecimalSeparatorThroughout)
+{
+    TKLocationData inside;
+    inside.SetLongLat(13.3888599, 52.5170365);
+    TKLocationData outside;
+    outside.SetLongLat(-40.25, 10.5);
+    const struct {
+        const char* what;
+        TFormatSettings fs;
+        const char* separator;
+        const char* other;
+    } formats[] = {{"German", TFormatSettings::German(), ",", "."},
+                   {"English", TFormatSettings::EnglishUS(), ".", ","}};
+    for (const auto& f : formats) {
+        SCOPED_TRACE(f.what);
+        const TScopedUserFormat scope(f.fs);
+        UseEdition("2010R");
+        const std::string missing = Export(outside, File("outside.pdf"));
+        const std::vector<TRow> rows = TableRows(missing);
+        ASSERT_EQ(rows.size(), 18u);
+        EXPECT_EQ(rows[0].Cells, std::vector<std::string>(9, std::string("-99") + f.separator + "9"));
+        EXPECT_NE(missing.find(std::string("10") + f.separator + "5 N"), std::string::npos) << missing;
+        EXPECT_NE(missing.find(std::string("-40") + f.separator + "25 O"), std::string::npos) << missing;
+        EXPECT_NE(missing.find(std::string("100") + f.separator + "0"), std::string::npos) << missing;
+
+        const std::string text = Export(inside, File("inside.pdf"));
+        for (const TRow& row : TableRows(text))
+            for (const std::string& cell : row.Cells)
+                EXPECT_EQ(cell.find(f.other), std::string::npos) << row.Duration << ": " << cell;
+        EXPECT_NE(text.find(std::string("52") + f.separator + "5170365 N"), std::string::npos) << text;
+    }
+}
+
 // Positions read back from the PDF: the numbers stand right-aligned in 65 units wide columns
 // starting at 105 units, rows 20 units apart directly below the header, the title bar is orange
 // with blue text and the source note sits at the bottom of the page.
@@ -283,10 +319,10 @@ TEST_F(ExportPDF, TableLayoutOnThePage)
     // Return-period headers and the 5 min row.
     for (std::size_t k = 0; k < 9; ++k) {
         const double columnRight = kMarginPt + (105 + 65 * (k + 1)) * kPt;
-        const auto header = wordsOf(FormatFixed(kReturnPeriods[k], 1));
+        const auto header = wordsOf(FormatFixed(kReturnPeriods[k], 1, UserFormat()));
         ASSERT_FALSE(header.empty()) << k;
         EXPECT_NEAR(header.front().XMax, columnRight - 2 * kPt, 0.6) << k;
-        const auto cell = wordsOf(FormatFixed(10.0 + k + 0.4, 1));
+        const auto cell = wordsOf(FormatFixed(10.0 + k + 0.4, 1, UserFormat()));
         ASSERT_FALSE(cell.empty()) << k;
         EXPECT_NEAR(cell.front().XMax, columnRight - 2 * kPt, 0.6) << k;
         EXPECT_GT(cell.front().YMin, kMarginPt + 150 * kPt) << "the first row follows the header";
@@ -396,13 +432,13 @@ TEST_F(ExportPDF, CoordinatesPrintWholeForEveryLocationKind)
     TKLocationData tiny; // the longest texts a number makes: the font has to give way
     tiny.SetCoords(-1.23456789012345e-5, -9.87654321098765e-5);
     for (const TCase& c : {TCase{"tile", TileLocation(123, 45), {"Zeile:", "Spalte:"}, {"45", "123"}, false},
-                           TCase{"latitude/longitude", berlin, {}, {"52.5170365 N", "13.3888599 O"}, false},
-                           TCase{"fifteen digits", precise, {}, {"52.5170365123456 N", "13.3888599123456 O"}, false},
-                           TCase{"coordinates", utm, {"Y:", "X:"}, {"5820456.12345678", "32391234.5678901"}, false},
+                           TCase{"latitude/longitude", berlin, {}, {"52,5170365 N", "13,3888599 O"}, false},
+                           TCase{"fifteen digits", precise, {}, {"52,5170365123456 N", "13,3888599123456 O"}, false},
+                           TCase{"coordinates", utm, {"Y:", "X:"}, {"5820456,12345678", "32391234,5678901"}, false},
                            TCase{"coordinates too long for the space",
                                  tiny,
                                  {"Y:", "X:"},
-                                 {"-9.87654321098765E-5", "-1.23456789012345E-5"},
+                                 {"-9,87654321098765E-5", "-1,23456789012345E-5"},
                                  true}}) {
         SCOPED_TRACE(c.what);
         UseEdition("2010R");
@@ -541,7 +577,8 @@ TEST_F(ExportPDFUncertainty, RangesStandOnASecondPageAndLeaveTheFirstAsItIs)
         std::vector<std::string> out;
         for (const test::TPdfWord& w : words)
             if (w.Page == 1 && w.YMin > kMarginPt + 24 * kPt)
-                out.push_back(w.Text + "@" + FormatFixed(w.XMin, 2) + "," + FormatFixed(w.YMin, 2));
+                out.push_back(w.Text + "@" + FormatFixed(w.XMin, 2, UserFormat()) + "," +
+                              FormatFixed(w.YMin, 2, UserFormat()));
         return out;
     };
     EXPECT_EQ(firstPage(plainWords), firstPage(rangeWords));
@@ -563,8 +600,9 @@ TEST_F(ExportPDFUncertainty, RangesStandOnASecondPageAndLeaveTheFirstAsItIs)
                 if (w.Page == 2 && w.YMin > rowTop && w.YMax < rowTop + 28 * kPt &&
                     std::abs(w.XMax - (columnRight - 2 * kPt)) < 0.6)
                     cell.push_back(w.Text);
-            EXPECT_EQ(cell, (std::vector<std::string>{FormatFixed(v.d_hN * (1 - *v.dUncertainty / 100), 1),
-                                                      FormatFixed(v.d_hN * (1 + *v.dUncertainty / 100), 1)}))
+            EXPECT_EQ(cell,
+                      (std::vector<std::string>{FormatFixed(v.d_hN * (1 - *v.dUncertainty / 100), 1, UserFormat()),
+                                                FormatFixed(v.d_hN * (1 + *v.dUncertainty / 100), 1, UserFormat())}))
                 << kDurations[i] << " min, " << v.dAnnual << " a";
         }
     }

@@ -25,7 +25,7 @@ double Attribute(const std::string& tag, const std::string& name)
     const auto pos = tag.find(key);
     if (pos == std::string::npos)
         throw std::runtime_error("no " + name + " in " + tag);
-    return std::stod(tag.substr(pos + key.size()));
+    return PointNumber(tag.substr(pos + key.size()));
 }
 
 } // namespace

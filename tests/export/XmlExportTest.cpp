@@ -104,11 +104,11 @@ void ExpectRealDepths(const pugi::xml_document& doc, const std::string& tileText
         std::size_t k = 0;
         for (pugi::xml_node t : d.children("T")) {
             SCOPED_TRACE(std::to_string(minutes) + " min, k " + std::to_string(k));
-            EXPECT_EQ(std::stod(t.attribute("a").value()), kReturnPeriods[k]);
-            EXPECT_EQ(std::stod(t.child_value("hN")), std::stod(depths[k]));
+            EXPECT_EQ(PointNumber(t.attribute("a").value()), kReturnPeriods[k]);
+            EXPECT_EQ(PointNumber(t.child_value("hN")), PointNumber(depths[k]));
             const pugi::xml_node g = GrunddatenT(doc, FormatPointDecimal(kReturnPeriods[k]).c_str())
                                          .find_child_by_attribute("D", "dauer", std::to_string(minutes).c_str());
-            EXPECT_EQ(std::stod(g.child_value("hN")), std::stod(depths[k]));
+            EXPECT_EQ(PointNumber(g.child_value("hN")), PointNumber(depths[k]));
             ++k;
         }
     }
@@ -164,7 +164,7 @@ TEST_F(ExportXmlTest, DocumentHasTheExchangeLayoutInLatin1)
     kld.sLocation = "Köln – Süd €";
     kld.sRemark = "Bach ≥ 2 m \U0001F327";
     const std::string file = FData.Temp().File("k.xml");
-    const std::string before = FormatDateTime("yyyy-mm-ddThh:nn:ss", NowUtc());
+    const std::string before = FormatDateTime("yyyy-mm-ddThh:nn:ss", NowUtc(), StoredFormat());
     const pugi::xml_document doc = ExportAndParse(FData.Config(kld), FData.Dir(), file);
 
     const std::string bytes = ReadFileBytes(file);
@@ -189,7 +189,7 @@ TEST_F(ExportXmlTest, DocumentHasTheExchangeLayoutInLatin1)
     EXPECT_STREQ(root.child("Programm").child_value("Programmversion"), "1.0.0.1");
     const std::string created = root.child("Programm").child_value("Erstellungsdatum");
     EXPECT_TRUE(std::regex_match(created, std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z)"))) << created;
-    const std::string after = FormatDateTime("yyyy-mm-ddThh:nn:ss", NowUtc());
+    const std::string after = FormatDateTime("yyyy-mm-ddThh:nn:ss", NowUtc(), StoredFormat());
     EXPECT_LE(before, created.substr(0, 19));
     EXPECT_GE(after, created.substr(0, 19));
 

@@ -182,26 +182,26 @@ TEST(FormatSettings, ReadsTheLocalesOfTheEnvironment)
     EXPECT_EQ(DateTimeToStr(dt, en), "12/12/2022 10:37:05 PM");
     EXPECT_EQ(TryStrToDateTime(DateTimeToStr(dt, en), en), dt);
 
-    const TScopedProcessFormat keep(ProcessFormat());
-    InitProcessFormat();
-    EXPECT_EQ(ProcessFormat().DecimalSeparator, ".");
+    const TScopedUserFormat keep(UserFormat());
+    InitUserFormat();
+    EXPECT_EQ(UserFormat().DecimalSeparator, ".");
 }
 
 TEST(FormatSettings, ScopedProcessFormatRestores)
 {
-    const TFormatSettings before = ProcessFormat();
+    const TFormatSettings before = UserFormat();
     {
-        const TScopedProcessFormat scope(TFormatSettings::EnglishUS());
-        EXPECT_EQ(ProcessFormat().DecimalSeparator, ".");
+        const TScopedUserFormat scope(TFormatSettings::EnglishUS());
+        EXPECT_EQ(UserFormat().DecimalSeparator, ".");
         {
             TFormatSettings odd;
             odd.DecimalSeparator = "#";
-            const TScopedProcessFormat inner(odd);
-            EXPECT_EQ(ProcessFormat().DecimalSeparator, "#");
+            const TScopedUserFormat inner(odd);
+            EXPECT_EQ(UserFormat().DecimalSeparator, "#");
         }
-        EXPECT_EQ(ProcessFormat().DecimalSeparator, ".");
+        EXPECT_EQ(UserFormat().DecimalSeparator, ".");
     }
-    EXPECT_EQ(ProcessFormat().DecimalSeparator, before.DecimalSeparator);
+    EXPECT_EQ(UserFormat().DecimalSeparator, before.DecimalSeparator);
 }
 
 } // namespace

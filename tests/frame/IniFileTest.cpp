@@ -245,17 +245,18 @@ TEST_F(IniFile, TypedValues)
     struct {
         const char* stored;
         double value;
-    } const floats[] = {{"1,5", 1.5}, {"-0,25", -0.25}, {"1E20", 1e20}, {"1.5", -1.0}, {"1.000,5", -1.0}, {"", -1.0}};
+    } const floats[] = {{"1,5", 1.5},      {"-0,25", -0.25},  {"1E20", 1e20}, {"1.5", 1.5} /* as written under en_US */,
+                        {"1.000,5", -1.0}, {"1,000.5", -1.0}, {"abc", -1.0},  {"", -1.0}};
     for (const auto& c : floats) {
         ini.WriteString("F", "v", c.stored);
         EXPECT_DOUBLE_EQ(ini.ReadFloat("F", "v", -1.0), c.value) << c.stored;
     }
-    // Floats keep their decimal comma whatever the process format is.
-    const TScopedProcessFormat english(TFormatSettings::EnglishUS());
+    // Floats keep their decimal comma whatever the user's format is.
+    const TScopedUserFormat english(TFormatSettings::EnglishUS());
     ini.WriteFloat("F", "w", 1234.5);
     EXPECT_EQ(ini.ReadString("F", "w", ""), "1234,5");
     EXPECT_DOUBLE_EQ(ini.ReadFloat("F", "w", 0.0), 1234.5);
-    EXPECT_EQ(ProcessFormat().DecimalSeparator, ".");
+    EXPECT_EQ(UserFormat().DecimalSeparator, ".");
 }
 
 TEST_F(IniFile, QuotedStrings)

@@ -71,11 +71,10 @@ TEST(TryParseDecimal, OtherDecimalSeparatorHasNoSecondTry)
     EXPECT_EQ(d, 0.0);
 }
 
-TEST(TryParseDecimal, UsesTheProcessFormatByDefault)
+TEST(TryParseDecimal, ACommaAloneIsDecimalInAPointFormat)
 {
-    const TScopedProcessFormat english(kEnglish);
     double d = 0.0;
-    EXPECT_TRUE(TryParseDecimal("1,234", d));
+    EXPECT_TRUE(TryParseDecimal("1,234", d, kEnglish));
     EXPECT_DOUBLE_EQ(d, 1.234); // "," thousands only count before a decimal point
 }
 
@@ -174,9 +173,9 @@ TEST(NumberText, FixedDecimalsAndSeparators)
     // Whatever the process format, XML gets a decimal point.
     TFormatSettings odd;
     odd.DecimalSeparator = "/";
-    const TScopedProcessFormat scope(odd);
+    const TScopedUserFormat scope(odd);
     EXPECT_EQ(FormatPointDecimal(2.5), "2.5");
-    EXPECT_EQ(FloatToStr(2.5), "2/5");
+    EXPECT_EQ(FloatToStr(2.5, UserFormat()), "2/5");
 }
 
 TEST(NumberText, FloatToStrReadsBack)

@@ -356,7 +356,7 @@ const std::regex kDateTimeText(R"(\d\d\.\d\d\.\d{4}( \d\d:\d\d:\d\d)?)");
 
 TEST_F(ValueStore, InitSelfRegNormalisesTheNameAndWritesAppInitOnce)
 {
-    const TScopedProcessFormat german(TFormatSettings::German());
+    const TScopedUserFormat german(TFormatSettings::German());
     struct TCase {
         const char* name;
         const char* subPath;
@@ -392,7 +392,7 @@ TEST_F(ValueStore, InitSelfRegNormalisesTheNameAndWritesAppInitOnce)
 
 TEST_F(ValueStore, DoneSelfRegWritesAppChangeAndSaves)
 {
-    const TScopedProcessFormat german(TFormatSettings::German());
+    const TScopedUserFormat german(TFormatSettings::German());
     {
         TSelfReg reg(path);
         InitSelfReg("Nimbora", "", &reg);
@@ -480,7 +480,8 @@ TEST_F(ValueStore, ADamagedFileIsSetAsideAndDefaultsServe)
     WriteFileBytes(path, "kaputt");
     const TDateTime now = Now();
     for (int second = 0; second < 3; ++second)
-        WriteFileBytes(path + ".damaged-" + FormatDateTime("yyyymmdd-hhnnss", now + second / 86400.0), "belegt");
+        WriteFileBytes(path + ".damaged-" + FormatDateTime("yyyymmdd-hhnnss", now + second / 86400.0, StoredFormat()),
+                       "belegt");
     {
         // Loading alone sets the file aside.
         const TSelfReg reg(path);

@@ -172,7 +172,7 @@ TEST(TileGrid, DecimalCommaAndPointUnderEitherLocale)
         Workbook(dir, {TileRow(2, "0", "0", {"6,25", "2.5", "6.25", "1,5", "7,75", "1.5", "7.75", "2,5"})});
     for (const TFormatSettings& fs : {TFormatSettings::German(), TFormatSettings::EnglishUS()}) {
         SCOPED_TRACE(fs.DecimalSeparator);
-        const TScopedProcessFormat format(fs);
+        const TScopedUserFormat format(fs);
         TKCoordData grid;
         ASSERT_TRUE(grid.LoadTileCoords(path, Layout2020()));
         EXPECT_EQ(grid.GetTileFromPoint({6.25, 1.5}, false, ktNone), 0);

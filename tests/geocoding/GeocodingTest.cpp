@@ -184,7 +184,7 @@ TEST_F(GeocodingTest, LonLatReadUnderGermanAndEnglishFormats)
     const auto geo = Geocoder();
     ASSERT_TRUE(geo->Retrieve("Berlin", WGS84));
     for (const auto& fs : {TFormatSettings::German(), TFormatSettings::EnglishUS()}) {
-        const TScopedProcessFormat scoped(fs);
+        const TScopedUserFormat scoped(fs);
         double dLon = -1;
         double dLat = -1;
         EXPECT_TRUE(geo->osm_lonlat(dLon, dLat, 0)) << fs.DecimalSeparator;

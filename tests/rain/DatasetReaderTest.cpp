@@ -63,7 +63,7 @@ std::vector<double> DepthsOfLine(const std::string& text, const std::string& til
         std::string field;
         std::getline(fields, field, ';');
         while (std::getline(fields, field, ';'))
-            depths.push_back(std::stod(field));
+            depths.push_back(PointNumber(field));
         return depths;
     }
     return {};

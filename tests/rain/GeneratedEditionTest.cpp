@@ -49,7 +49,7 @@ protected:
     }
 
     TIsolatedFolders folders;
-    TScopedProcessFormat german{TFormatSettings::German()};
+    TScopedUserFormat german{TFormatSettings::German()};
     TRecordingUI ui;
     TKostraGenEdition edition;
 };
@@ -124,8 +124,8 @@ TEST_F(GeneratedEdition, EveryDeliberatelyOffDepthIsReported)
         const std::vector<std::string> lines = SplitLines(ReadFileBytes(ComparisonFilePath()));
         ASSERT_EQ(lines.size(), 8u);
         EXPECT_EQ(lines[6], "Kachel: " + std::to_string(o.iTile));
-        EXPECT_EQ(lines[7],
-                  "Katalog: " + FloatToStr(o.dCatalogue) + " | Parameterberechnung: " + FloatToStr(o.dComputed));
+        EXPECT_EQ(lines[7], "Katalog: " + FloatToStr(o.dCatalogue, UserFormat()) +
+                                " | Parameterberechnung: " + FloatToStr(o.dComputed, UserFormat()));
     }
 }
 
@@ -174,7 +174,7 @@ TEST_F(GeneratedEdition, WorkbookListsEveryTileWithSharedCorners)
             continue;
         std::map<char, double> cells;
         for (const pugi::xml_node c : row.children("c"))
-            cells[c.attribute("r").value()[0]] = c.child("v").text().as_double();
+            cells[c.attribute("r").value()[0]] = test::PointNumber(c.child("v").text().get());
         tiles[static_cast<std::int32_t>(cells['B'] + 1000 * cells['C'])] = cells;
     }
     EXPECT_EQ(rows, static_cast<std::size_t>(kGrid * kGrid + 1));

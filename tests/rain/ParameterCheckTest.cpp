@@ -72,7 +72,7 @@ protected:
     }
 
     TIsolatedFolders folders;
-    TScopedProcessFormat german{TFormatSettings::German()};
+    TScopedUserFormat german{TFormatSettings::German()};
     TRecordingUI ui;
 };
 

@@ -2,6 +2,7 @@
 #include "TestSupport.h"
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -115,6 +116,35 @@ std::string ReadFileBytes(const std::string& path)
     std::ostringstream ss;
     ss << in.rdbuf();
     return ss.str();
+}
+
+std::string TestLocales()
+{
+    static const std::string dir = [] {
+        const std::string path = NIMBORA_BINARY_DIR "/locales";
+        const TProcessResult r = RunProcess({"/bin/sh", NIMBORA_SOURCE_DIR "/tools/compile-locales.sh", path});
+        if (r.exitCode != 0)
+            throw std::runtime_error("cannot compile the test locales: " + r.err);
+        return path;
+    }();
+    return dir;
+}
+
+std::vector<std::string> LocaleEnvironment(const std::string& locale)
+{
+    // Under the sanitizers: glibc keeps a locale's name from LOCPATH until the process ends.
+    return {"LC_ALL=" + locale, "LANG=" + locale, "LOCPATH=" + TestLocales(),
+            "LSAN_OPTIONS=suppressions=" NIMBORA_SOURCE_DIR "/tests/lsan.supp"};
+}
+
+double PointNumber(std::string_view text)
+{
+    const std::size_t start = std::min(text.find_first_not_of(" \t\r\n"), text.size());
+    double value = 0;
+    const auto [ptr, ec] = std::from_chars(text.data() + start, text.data() + text.size(), value);
+    if (ec != std::errc{})
+        throw std::invalid_argument("no number: " + std::string(text));
+    return value;
 }
 
 void WriteFileBytes(const std::string& path, const std::string& bytes)

@@ -73,10 +73,20 @@ void WriteFileBytes(const std::string& path, const std::string& bytes);
 // The real DWD 2010R files in tests/data (with a trailing separator when `name` is empty).
 std::string Data2010R(const std::string& name = {});
 bool RunningAsRoot();
+// The folder (for LOCPATH) that holds de_DE.UTF-8 and en_US.UTF-8, compiled into the build tree
+// at the first call.
+std::string TestLocales();
+// The variables that run a program under `locale` ("C", "de_DE.UTF-8", "en_US.UTF-8") as a
+// desktop session would: LC_ALL, LANG and LOCPATH.
+std::vector<std::string> LocaleEnvironment(const std::string& locale);
+
+// A number written with a decimal point at the start of `text` (after blanks), as std::stod reads
+// it under the C locale, whatever the locale of the test run; raises when there is none.
+double PointNumber(std::string_view text);
 
 struct TProcessResult {
-    int exitCode = -1;   // -1 when the process did not exit by itself
-    int termSignal = 0;  // the signal that ended it, 0 when it exited
+    int exitCode = -1;  // -1 when the process did not exit by itself
+    int termSignal = 0; // the signal that ended it, 0 when it exited
     std::string out;
     std::string err;
 };

@@ -4,7 +4,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDoubleSpinBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -17,7 +17,9 @@
 #include "DialogTestSupport.h"
 #include "GuiTestSupport.h"
 #include "PlaceAnswers.h"
+#include "frame/FormatSettings.h"
 #include "ui/LocationSettingsDialog.h"
+#include "ui/NumberEdit.h"
 
 namespace nimbora::test {
 namespace {
@@ -31,14 +33,15 @@ struct TView {
         , cbCoordinate(Control<QCheckBox>(d, "cbCoordinate"))
         , cbLongLat(Control<QCheckBox>(d, "cbLongLat"))
         , cbTile(Control<QCheckBox>(d, "cbTile"))
-        , edXCoord(Control<QDoubleSpinBox>(d, "edXCoord"))
-        , edYCoord(Control<QDoubleSpinBox>(d, "edYCoord"))
-        , edLat(Control<QDoubleSpinBox>(d, "edLat"))
-        , edLong(Control<QDoubleSpinBox>(d, "edLong"))
+        , edXCoord(Control<TNumberEdit>(d, "edXCoord"))
+        , edYCoord(Control<TNumberEdit>(d, "edYCoord"))
+        , edLat(Control<TNumberEdit>(d, "edLat"))
+        , edLong(Control<TNumberEdit>(d, "edLong"))
         , edRow(Control<QSpinBox>(d, "edRow"))
         , edCol(Control<QSpinBox>(d, "edCol"))
         , cbClassFactor(Control<QComboBox>(d, "cbClassFactor"))
         , mmRem(Control<QPlainTextEdit>(d, "mmRem"))
+        , lbProblem(Control<QLabel>(d, "lbProblem"))
         , ok(Control<QPushButton>(d, "btnOk"))
         , cancel(Control<QPushButton>(d, "btnCancel"))
     {
@@ -51,6 +54,8 @@ struct TView {
             edit = input->findChild<QLineEdit*>();
         edit->setFocus();
         edit->selectAll();
+        if (text.isEmpty())
+            QTest::keyClick(edit, Qt::Key_Backspace);
         QTest::keyClicks(edit, text);
     }
     TKOSTRAEinstellungen& dialog;
@@ -59,14 +64,15 @@ struct TView {
     QCheckBox* cbCoordinate;
     QCheckBox* cbLongLat;
     QCheckBox* cbTile;
-    QDoubleSpinBox* edXCoord;
-    QDoubleSpinBox* edYCoord;
-    QDoubleSpinBox* edLat;
-    QDoubleSpinBox* edLong;
+    TNumberEdit* edXCoord;
+    TNumberEdit* edYCoord;
+    TNumberEdit* edLat;
+    TNumberEdit* edLong;
     QSpinBox* edRow;
     QSpinBox* edCol;
     QComboBox* cbClassFactor;
     QPlainTextEdit* mmRem;
+    QLabel* lbProblem;
     QPushButton* ok;
     QPushButton* cancel;
 };
@@ -186,10 +192,68 @@ TEST_F(LocationSettings, LatitudeAndLongitudeMustBeAboveZeroAndOnTheGlobe)
             EXPECT_EQ(v.ok->isEnabled(), c.valid) << c.lat << " / " << c.lon;
         }
         TView::TypeInto(v.edLat, QStringLiteral("95"));
-        EXPECT_LE(v.edLat->value(), 90.0) << "a latitude off the globe is refused";
+        EXPECT_FALSE(v.edLat->Value()) << "a latitude off the globe is refused";
+        EXPECT_FALSE(v.ok->isEnabled());
+        EXPECT_EQ(v.lbProblem->text(), QStringLiteral("Breitengrad: die Zahl muss zwischen -90 und 90 liegen."));
+        TView::TypeInto(v.edLat, QStringLiteral("52,5"));
         TView::TypeInto(v.edLong, QStringLiteral("-181"));
-        EXPECT_GE(v.edLong->value(), -180.0);
+        EXPECT_FALSE(v.edLong->Value());
+        EXPECT_EQ(v.lbProblem->text(), QStringLiteral("Längengrad: die Zahl muss zwischen -180 und 180 liegen."));
+        TView::TypeInto(v.edLong, QStringLiteral("-13"));
+        EXPECT_EQ(v.lbProblem->text(), QStringLiteral("Breiten- und Längengrad müssen größer als 0 sein."));
     });
+}
+
+// What the user types into a number field, under the user's format: the decimal separator of the
+// locale and a decimal point read alike; a text that is no number stays as typed, with the
+// reason beside the disabled "Übernehmen", and is never taken as another number.
+TEST_F(LocationSettings, TypedNumbersAreReadOrRefusedWithAReason)
+{
+    const struct {
+        const char* what;
+        TFormatSettings fs;
+        const char* typed;
+        std::optional<double> value;
+    } cases[] = {
+        {"German", TFormatSettings::German(), "52,517", 52.517},
+        {"German", TFormatSettings::German(), "52.517", 52.517},
+        {"German", TFormatSettings::German(), " 52,5170365 ", 52.5170365},
+        {"German", TFormatSettings::German(), "52.51x", std::nullopt},
+        {"German", TFormatSettings::German(), "52,5,1", std::nullopt},
+        {"German", TFormatSettings::German(), "", std::nullopt},
+        {"English", TFormatSettings::EnglishUS(), "52.517", 52.517},
+        {"English", TFormatSettings::EnglishUS(), "52,517", 52.517},
+        {"English", TFormatSettings::EnglishUS(), "abc", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const TScopedUserFormat scope(c.fs);
+        TKLocationData kld;
+        kld.Init();
+        kld.sLocation = "Ort";
+        const bool confirmed = Add(kld, [&](TView& v) {
+            TView::TypeInto(v.edLong, QStringLiteral("13,389"));
+            TView::TypeInto(v.edLat, QString::fromUtf8(c.typed));
+            EXPECT_EQ(v.edLat->text(), QString::fromUtf8(c.typed)) << "the text stays as typed";
+            EXPECT_EQ(v.ok->isEnabled(), c.value.has_value()) << c.what << " " << c.typed;
+            if (c.value) {
+                EXPECT_EQ(v.lbProblem->text(), QString());
+                QTest::keyClick(v.edLat, Qt::Key_Return);
+                EXPECT_EQ(v.edLat->text(), TNumberEdit::ShownText(*c.value)) << "shown as it was read";
+                v.ok->click();
+            } else if (*c.typed != '\0') {
+                EXPECT_EQ(v.lbProblem->text(), QStringLiteral("Breitengrad: \u201E") +
+                                                   QString::fromUtf8(c.typed).trimmed() +
+                                                   QStringLiteral("\u201C ist keine Zahl."));
+            } else {
+                EXPECT_EQ(v.lbProblem->text(), QStringLiteral("Breitengrad: bitte eine Zahl eingeben."));
+            }
+        });
+        EXPECT_EQ(confirmed, c.value.has_value()) << c.what << " " << c.typed;
+        if (c.value) {
+            EXPECT_DOUBLE_EQ(kld.dLat, *c.value) << c.what << " " << c.typed;
+            EXPECT_DOUBLE_EQ(kld.dLong, 13.389) << c.what;
+        }
+    }
 }
 
 TEST_F(LocationSettings, NumbersShowSixDecimalsInTheUsersFormat)
@@ -329,8 +393,8 @@ TEST_F(LocationSettings, APlaceSearchFillsNameAndPositionAndActivatesLatitudeAnd
         });
         v.btnOSM->click();
         EXPECT_EQ(v.edLocation->text(), QStringLiteral("Berlin, Deutschland"));
-        EXPECT_DOUBLE_EQ(v.edLat->value(), 52.5170365);
-        EXPECT_DOUBLE_EQ(v.edLong->value(), 13.3888599);
+        EXPECT_DOUBLE_EQ(v.edLat->Value().value_or(0), 52.5170365);
+        EXPECT_DOUBLE_EQ(v.edLong->Value().value_or(0), 13.3888599);
         EXPECT_TRUE(v.cbLongLat->isChecked());
         EXPECT_FALSE(v.cbTile->isChecked());
         EXPECT_FALSE(v.edRow->isEnabled());

@@ -9,7 +9,7 @@
 
 namespace nimbora::test {
 
-std::string SixtyMinuteRowMismatch(const std::string& pdf, const std::string& tileText)
+std::string SixtyMinuteRowMismatch(const std::string& pdf, const std::string& tileText, const TFormatSettings& fs)
 {
     const std::string name = "StatRR_KOSTRA-DWD-2010R_D0060.csv";
     std::string line;
@@ -26,7 +26,7 @@ std::string SixtyMinuteRowMismatch(const std::string& pdf, const std::string& ti
             row = l;
     std::size_t at = 0;
     for (const std::string& depth : depths) {
-        const std::string cell = FormatFixed(std::stod(depth), 1);
+        const std::string cell = FormatFixed(PointNumber(depth), 1, fs);
         at = row.find(cell, at);
         if (at == std::string::npos)
             return cell + " is missing in the row \"" + row + "\"";

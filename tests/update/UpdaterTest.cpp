@@ -435,24 +435,28 @@ TEST(UpdaterListingFailures, AListingThatCannotBeReadIsAnErrorNamingTheCause)
     }
 }
 
-TEST(ListingDateTime, FallsBackToTheUsersOwnFormats)
+TEST(ListingDateTime, ReadsTheSameWhateverTheUsersFormat)
 {
-    TFormatSettings german = TFormatSettings::German();
-    german.ShortDateFormat = "dd-mmm-yyyy";
-    german.DateSeparator = "-";
-    const TScopedProcessFormat scope(german);
+    TFormatSettings germanMonths = TFormatSettings::German();
+    germanMonths.ShortDateFormat = "dd-mmm-yyyy";
+    germanMonths.DateSeparator = "-";
     struct TCase {
         const char* text;
         TDateTime expected;
     };
     const TCase cases[] = {
         {"12-Dec-2022 10:37", EncodeDateTime(2022, 12, 12, 10, 37)},
-        {"12-Dez-2022 10:37", EncodeDateTime(2022, 12, 12, 10, 37)}, // the user's month names
+        {"12-dec-2022 10:37", EncodeDateTime(2022, 12, 12, 10, 37)},
+        {"12-Dez-2022 10:37", EncodeDateTime(2022, 12, 12, 10, 37)}, // German month names
         {"12-Mrz-2022 10:37", EncodeDateTime(2022, 3, 12, 10, 37)},
+        {"2022-12-12 10:37", EncodeDateTime(2022, 12, 12, 10, 37)},
         {"12-Foo-2022 10:37", 0},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(ListingDateTime(c.text), c.expected) << c.text;
+    for (const TFormatSettings& user : {TFormatSettings::German(), TFormatSettings::EnglishUS(), germanMonths}) {
+        const TScopedUserFormat scope(user);
+        for (const auto& c : cases)
+            EXPECT_EQ(ListingDateTime(c.text), c.expected) << c.text << " under " << user.ShortDateFormat;
+    }
 }
 
 } // namespace

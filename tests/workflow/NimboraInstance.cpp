@@ -17,7 +17,7 @@ int main(int argc, char** argv)
         std::cerr << "usage: nimbora-instance DATA_DIR\n";
         return 2;
     }
-    InitProcessFormat();
+    InitUserFormat();
     TWindowlessView view;
     TWorkflowOptions options;
     options.sDataDir = argv[1];

@@ -62,7 +62,7 @@ protected:
     // Files in the data folder whose name contains ".part" (an unfinished replacement).
     std::vector<std::string> PartFiles() const;
 
-    const TScopedProcessFormat FGerman{TFormatSettings::German()};
+    const TScopedUserFormat FGerman{TFormatSettings::German()};
     TTempDir FProgramDir;
     TTempDir FServed;
     TTempDir FWork;
