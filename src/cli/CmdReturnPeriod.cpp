@@ -76,6 +76,11 @@ int RunReturnPeriod(const TCliGlobals& globals, TCliArgs& args)
     TCliSession session(globals, TCliAccess::Reading);
     const TSiteDepths site = ReadSiteDepths(o.location, session);
     const TDepthTable table = site.Table();
+    // The tile's depths say whether it has data, whichever method answers: a tile marked missing
+    // may still have a row in the parameter table.
+    if (table.IsEmpty())
+        throw EMissingDepths(site.TileText() +
+                             ": keine Niederschlagshöhen (Fehlwert -99.9 oder keine Datensatzdateien).");
     // The edition's distribution parameters, where it has them, serve every duration.
     std::optional<TParamTuple> params;
     if (session.Config().HasParamFile() && SelectTileParameters(site.iTile))
@@ -86,12 +91,8 @@ int RunReturnPeriod(const TCliGlobals& globals, TCliArgs& args)
         std::optional<TReturnPeriodResult> r;
         if (params)
             r = ReturnPeriodFromParameters(*params, o.dDuration, dDepth);
-        if (!r) {
-            if (table.IsEmpty())
-                throw EMissingDepths(site.TileText() +
-                                     ": keine Niederschlagshöhen (Fehlwert -99.9 oder keine Datensatzdateien).");
+        if (!r)
             r = ReturnPeriodFromTable(table, o.dDuration, dDepth);
-        }
         results.push_back(*r);
     }
 

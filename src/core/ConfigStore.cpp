@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/ConfigStore.h"
 
+#include "core/EditionFiles.h"
 #include "core/LocationRemark.h"
 #include "frame/AppPaths.h"
 #include "frame/FileNames.h"
@@ -28,7 +29,6 @@ constexpr const char* kKeyLongitude = "longitude";
 constexpr const char* kKeyLatitude = "latitude";
 constexpr const char* kKeyXCoord = "xcoord";
 constexpr const char* kKeyYCoord = "ycoord";
-constexpr const char* kFilePrefixDataset = "StatRR_KOSTRA";
 constexpr const char* kFilePrefixParameter = "Parameter";
 // The key of the first file of no known kind read from a file section.
 constexpr std::int32_t kFirstFillerKey = -100;
@@ -281,25 +281,31 @@ bool TKConfigData::RequiresBezugFile() const
 void TKConfigData::AddNewFile(const TKFile& kf)
 {
     const std::string& name = kf.sFileName;
-    if (Contains(name, ".xlsx")) {
-        dcFiles[kKeyBezugFile] = kf;
-    } else if (StartsWith(name, kFilePrefixParameter)) {
-        dcFiles[kKeyParamFile] = kf;
-    } else if (StartsWith(name, kFilePrefixDataset)) {
-        const std::string version = VersionOfUrl(sUrl);
+    const std::string version = VersionOfUrl(sUrl);
+    // Only the edition's own files by their exact names stand for a duration, the workbook or the
+    // parameter archive: a sibling such as "..._D0005.csv.zip.md5" or "....xlsx.bak" would
+    // otherwise take the place of the file it belongs to.
+    if (TEditionFileNames(version, sUrl).Matches(name)) {
+        if (Contains(name, ".xlsx")) {
+            dcFiles[kKeyBezugFile] = kf;
+            return;
+        }
+        if (StartsWith(name, kFilePrefixParameter)) {
+            dcFiles[kKeyParamFile] = kf;
+            return;
+        }
         for (const std::int32_t duration : kDurations) {
             if (Contains(name, FormatDuration(version, duration))) {
                 dcFiles[duration] = kf;
                 return;
             }
         }
-    } else {
-        // The keys of the workbook and the parameter archive are never handed out here.
-        while (FiFiller == kKeyBezugFile || FiFiller == kKeyParamFile)
-            --FiFiller;
-        dcFiles[FiFiller] = kf;
-        --FiFiller;
     }
+    // The keys of the workbook and the parameter archive are never handed out here.
+    while (FiFiller == kKeyBezugFile || FiFiller == kKeyParamFile)
+        --FiFiller;
+    dcFiles[FiFiller] = kf;
+    --FiFiller;
 }
 
 void TKConfigData::RemoveDeletedFiles(const std::string& sDir)

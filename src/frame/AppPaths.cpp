@@ -6,6 +6,7 @@
 #include <pwd.h>
 #include <system_error>
 #include <unistd.h>
+#include <vector>
 
 #include "Errors.h"
 #include "FileNames.h"
@@ -132,21 +133,53 @@ std::string ApplGetSharePath()
     return WithTrailingSep(FromPath((ToPath(ApplGetMainPath()) / ".." / "share" / "nimbora").lexically_normal()));
 }
 
+std::string HomeDir()
+{
+    if (const char* home = std::getenv("HOME"); home != nullptr && home[0] != '\0')
+        return home;
+    std::vector<char> buffer(16384);
+    passwd pw{};
+    passwd* found = nullptr;
+    if (getpwuid_r(getuid(), &pw, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
+        found->pw_dir != nullptr)
+        return found->pw_dir;
+    return {};
+}
+
+namespace {
+
+// "<$variable>/nimbora/", else "<home>/<underHome>/nimbora/" as the XDG base directory rules have
+// it (an unset or relative variable is ignored); empty without a home folder.
+std::string XdgUserDir(const char* variable, const char* underHome)
+{
+    std::string base;
+    if (const char* xdg = std::getenv(variable); xdg != nullptr && xdg[0] == '/')
+        base = xdg;
+    else if (const std::string home = HomeDir(); !home.empty())
+        base = WithTrailingSep(home) + underHome;
+    else
+        return {};
+    while (base.size() > 1 && base.back() == '/')
+        base.pop_back();
+    return WithTrailingSep(base) + "nimbora" + kSep;
+}
+
+} // namespace
+
 std::string GetUserDataDir()
 {
-    // The XDG base directory rules: an unset or relative XDG_DATA_HOME is ignored.
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg != nullptr && xdg[0] == '/')
-        return WithTrailingSep(xdg) + "nimbora" + kSep;
-    const char* home = std::getenv("HOME");
-    std::string sHome = home != nullptr ? home : "";
-    if (sHome.empty()) {
-        if (const passwd* pw = getpwuid(getuid()); pw != nullptr && pw->pw_dir != nullptr)
-            sHome = pw->pw_dir;
-    }
-    if (sHome.empty())
-        return GetTempDir() + "nimbora" + kSep;
-    return WithTrailingSep(sHome) + ".local" + kSep + "share" + kSep + "nimbora" + kSep;
+    const std::string dir = XdgUserDir("XDG_DATA_HOME", ".local/share");
+    return dir.empty() ? GetTempDir() + "nimbora" + kSep : dir;
+}
+
+std::string GetUserConfigDir()
+{
+    return XdgUserDir("XDG_CONFIG_HOME", ".config");
+}
+
+std::string GetUserCacheDir()
+{
+    return XdgUserDir("XDG_CACHE_HOME", ".cache");
 }
 
 std::string GetDataDir()

@@ -30,8 +30,17 @@ std::string GetTempDir();
 // "../share/nimbora/" from the executable folder: where an installed program keeps the files
 // it is shipped with (the template ini).
 std::string ApplGetSharePath();
+// The user's home folder ($HOME, else the password database's); empty when there is none.
+std::string HomeDir();
 // The user's own data folder: $XDG_DATA_HOME/nimbora/, else ~/.local/share/nimbora/.
 std::string GetUserDataDir();
+// The user's own settings folder: $XDG_CONFIG_HOME/nimbora/, else ~/.config/nimbora/; empty
+// without a home folder.
+std::string GetUserConfigDir();
+// The user's own folder for files the program makes for the moment (the comparison file):
+// $XDG_CACHE_HOME/nimbora/, else ~/.cache/nimbora/; empty without a home folder. Unlike the shared
+// temporary folder, only this user writes there.
+std::string GetUserCacheDir();
 // The data folder of the program: the folder set by SetDataDir, else the template folder when
 // it exists (a portable installation), else GetUserDataDir (created). The dataset files, the
 // tile workbook, the parameter archive and the program's ini file live there.

@@ -10,10 +10,10 @@
 #include <filesystem>
 #include <limits>
 #include <memory>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "AppPaths.h"
 #include "Errors.h"
 #include "NumberText.h"
 #include "RegFile.h"
@@ -29,31 +29,10 @@ namespace {
 std::string gsFileNameOverride;
 std::unique_ptr<TSelfReg> gSelfReg;
 
-std::string HomeDir()
-{
-    if (const char* home = std::getenv("HOME"); home != nullptr && home[0] != '\0')
-        return home;
-    std::vector<char> buffer(16384);
-    passwd pw{};
-    passwd* found = nullptr;
-    if (getpwuid_r(getuid(), &pw, buffer.data(), buffer.size(), &found) == 0 && found != nullptr)
-        return found->pw_dir;
-    return {};
-}
-
 std::string DefaultFileName()
 {
-    std::string base;
-    // A relative XDG_CONFIG_HOME is invalid and ignored.
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg != nullptr && xdg[0] == '/')
-        base = xdg;
-    else if (const std::string home = HomeDir(); !home.empty())
-        base = home + "/.config";
-    else
-        return {};
-    while (base.size() > 1 && base.back() == '/')
-        base.pop_back();
-    return base + "/nimbora/nimbora.reg";
+    const std::string dir = GetUserConfigDir();
+    return dir.empty() ? std::string() : dir + "nimbora.reg";
 }
 
 enum class TReadResult { Read, Missing, Failed };

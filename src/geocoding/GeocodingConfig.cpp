@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "geocoding/GeocodingConfig.h"
 
+#include <filesystem>
 #include <limits>
 
 #include "frame/AppPaths.h"
+#include "frame/FileNames.h"
 #include "frame/NumberText.h"
 
 namespace nimbora {
@@ -24,15 +26,23 @@ std::string ParamKey(std::size_t i)
 
 TGeoCodingConfig::TGeoCodingConfig(std::string sFileName, std::string sFolder)
     : sInifile(std::move(sFileName))
-    , sFolder(std::move(sFolder))
+    , sFolder(sFolder.empty() ? DefaultFolder(sInifile) : std::move(sFolder))
 {
     Load();
 }
 
-std::string TGeoCodingConfig::DefaultFolder()
+std::string TGeoCodingConfig::DefaultFolder(const std::string& sFileName)
 {
-    // Taken as it is: lower-casing the path only ever worked on case-insensitive file systems.
-    return GetPathGemeinsDateien("", true);
+    // An installed program's own folders belong to the system: a user configures another server
+    // in the settings folder. Paths are taken as they are: lower-casing them only ever worked on
+    // case-insensitive file systems.
+    const std::string shared = GetPathGemeinsDateien("", true);
+    for (const std::string& folder : {GetUserConfigDir(), ApplGetSharePath(), shared}) {
+        std::error_code ec;
+        if (!folder.empty() && std::filesystem::is_regular_file(ToPath(folder + sFileName + GeoCodingConfigExt), ec))
+            return folder;
+    }
+    return shared;
 }
 
 void TGeoCodingConfig::Load()

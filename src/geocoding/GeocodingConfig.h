@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where the geocoding server is, how a search request is spelled and how the HTTP connection is
-// set up. Read once from the ini file "adressSuche.SOI" in the shared-files folder; without
+// set up. Read once from the ini file "adressSuche.SOI" (where DefaultFolder finds it); without
 // that file the public Nominatim server of OpenStreetMap is used.
 #include <memory>
 #include <string>
@@ -13,12 +13,14 @@ namespace nimbora {
 
 class TGeoCodingConfig {
 public:
-    // Reads `sFileName` + ".SOI" from `sFolder` (the shared-files folder beside the program
-    // unless told otherwise); a missing or unreadable file gives the built-in defaults.
-    explicit TGeoCodingConfig(std::string sFileName, std::string sFolder = DefaultFolder());
+    // Reads `sFileName` + ".SOI" from `sFolder` (empty: DefaultFolder); a missing or unreadable
+    // file gives the built-in defaults.
+    explicit TGeoCodingConfig(std::string sFileName, std::string sFolder = {});
 
-    // The shared-files folder beside the program, as it is on disk.
-    static std::string DefaultFolder();
+    // The first of these folders that holds `sFileName` + ".SOI": the user's settings folder
+    // ($XDG_CONFIG_HOME/nimbora/), "../share/nimbora/" of an installed program, the shared-files
+    // folder beside the program ("Gemeinsame Dateien"); the last when none does.
+    static std::string DefaultFolder(const std::string& sFileName = GeoCodingConfigName);
 
     // The complete request URL for a search text that the caller has already URL-encoded.
     // Nothing is encoded here: server, query and parameters go in exactly as configured.

@@ -68,8 +68,10 @@ TReadWarning Warning(TReadProblem kind, std::int32_t iDuration, std::string sRea
     return TReadWarning{kind, iDuration, {}, std::move(sReason)};
 }
 
-// Appends the nine depths of a line (`fields`: the line after the tile and its separator), or,
-// when the line cannot give them, nothing and the warning that says why.
+// Appends the depths of a line (`fields`: the line after the tile and its separator): the nine of
+// the return periods, or as many as a short line holds, for the first return periods, with the
+// warning that the others are missing. A line that cannot give its depths appends nothing and
+// gives the warning that says why.
 std::optional<TReadWarning> AppendLineValues(std::string_view fields, std::string_view tileText, std::int32_t iDuration,
                                              std::vector<TKOSTRA_Values>& values)
 {
@@ -77,14 +79,10 @@ std::optional<TReadWarning> AppendLineValues(std::string_view fields, std::strin
     // A single separator at the end of a line opens no further field.
     if (!fields.empty() && fields.back() == ';')
         fields.remove_suffix(1);
-    const std::size_t count =
-        fields.empty() ? 0 : static_cast<std::size_t>(std::count(fields.begin(), fields.end(), ';')) + 1;
-    if (count < kDepthFields)
-        return Warning(TReadProblem::DamagedLine, iDuration,
-                       "die Zeile der " + tile + " hat " + IntToStr(count) + " statt " + IntToStr(kDepthFields) +
-                           " Niederschlagshöhen");
+    const std::size_t count = std::min(
+        fields.empty() ? 0 : static_cast<std::size_t>(std::count(fields.begin(), fields.end(), ';')) + 1, kDepthFields);
     std::array<double, kDepthFields> depths{};
-    for (std::size_t k = 0; k < kDepthFields; ++k) {
+    for (std::size_t k = 0; k < count; ++k) {
         const std::size_t sep = fields.find(';');
         const std::string_view field = fields.substr(0, sep);
         const std::optional<double> d = TryParseDepth(field);
@@ -97,8 +95,13 @@ std::optional<TReadWarning> AppendLineValues(std::string_view fields, std::strin
         depths[k] = *d;
         fields.remove_prefix(sep == std::string_view::npos ? fields.size() : sep + 1);
     }
-    for (std::size_t k = 0; k < kDepthFields; ++k)
+    for (std::size_t k = 0; k < count; ++k)
         values.push_back({iDuration, kReturnPeriods[k], depths[k], std::nullopt});
+    if (count < kDepthFields)
+        return Warning(TReadProblem::ShortLine, iDuration,
+                       "die Zeile der " + tile + " hat " + IntToStr(count) + " statt " + IntToStr(kDepthFields) +
+                           " Niederschlagshöhen; es fehlen die Wiederkehrzeiten ab " +
+                           FormatPointDecimal(kReturnPeriods[count]) + " a");
     return std::nullopt;
 }
 
@@ -250,12 +253,12 @@ void ScanDatasetText(std::string_view text, std::int32_t iDuration, std::vector<
                                       "die Kachel " + scan.tileText + " ist als fehlend markiert");
             else
                 scan.result = AppendLineValues(fields, scan.tileText, iDuration, *scan.values);
-            // A marked or damaged line ends the tile's scan: later lines of the tile add nothing.
+            if (bWithUncertainty)
+                AddUncertainties(fields, ucColumns, firstValue, *scan.values);
+            // A marked, damaged or short line ends the tile's scan: later lines of the tile add nothing.
             if (scan.result) {
                 scan.bEnded = true;
                 --open;
-            } else if (bWithUncertainty) {
-                AddUncertainties(fields, ucColumns, firstValue, *scan.values);
             }
         }
         brk = static_cast<const char*>(std::memchr(start, separator, left));

@@ -35,6 +35,7 @@ enum class TReadProblem {
     NoLine,        // the file has no line for the tile
     MarkedMissing, // the tile's line holds the missing-value marker
     DamagedLine,   // the tile's line holds fields that cannot be depths
+    ShortLine,     // the tile's line holds fewer than nine depths: the first return periods only
 };
 
 struct TReadWarning {

@@ -2,6 +2,7 @@
 #include "rain/ParameterCheck.h"
 
 #include <cmath>
+#include <filesystem>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -173,7 +174,10 @@ double CompareWithCatalogue(double dDuration, double dAnnual, double dCatalogue)
 
 std::string ComparisonFilePath()
 {
-    return GetTempDir() + kComparisonFileName;
+    // The user's own folder: a fixed name in the shared temporary folder may belong to another
+    // user, who would keep this one from writing it.
+    const std::string dir = GetUserCacheDir();
+    return (dir.empty() ? GetTempDir() : dir) + kComparisonFileName;
 }
 
 void WriteComparison()
@@ -191,8 +195,9 @@ void WriteComparison()
                                    "Kachel: " + IntToStr(state.iComparisonTile)};
     lines.insert(lines.end(), state.comparisonLog.begin(), state.comparisonLog.end());
     const std::string path = ComparisonFilePath();
-    // Replaced rather than overwritten: a link planted under this name in a shared temporary
-    // folder is not followed.
+    std::error_code ec;
+    std::filesystem::create_directories(ToPath(ExtractFilePath(path)), ec);
+    // Replaced rather than overwritten: a link planted under this name is not followed.
     TReplacingFile file(path);
     file.Write(Utf8ToCp1252(JoinStrings(lines, "\r\n") + "\r\n"));
     file.Commit();

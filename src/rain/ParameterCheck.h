@@ -57,8 +57,9 @@ double CalcHNFromTuple(const TParamTuple& p, double dDuration, double dAnnual);
 void StartComparison(std::int32_t iTile);
 // Computes the depth for the remembered tile, logs it when it differs from `dCatalogue`, returns it.
 double CompareWithCatalogue(double dDuration, double dAnnual, double dCatalogue);
-// When the log holds differences: writes "KOSTRA_hN_cmp.txt" into the temporary folder and opens
-// it through the user interface. Raises EFileError when the file cannot be written.
+// When the log holds differences: writes "KOSTRA_hN_cmp.txt" into the user's cache folder
+// (GetUserCacheDir) and opens it through the user interface. Raises EFileError when the file
+// cannot be written.
 void WriteComparison();
 // Where WriteComparison puts the file.
 std::string ComparisonFilePath();

@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "core/EditionCatalogue.h"
+#include "core/EditionFiles.h"
 #include "export/PdfExport.h"
 #include "export/XmlExport.h"
 #include "frame/DateTimeUtils.h"
@@ -20,7 +21,6 @@
 #include "frame/TextEncoding.h"
 #include "rain/ParameterCheck.h"
 #include "workflow/DataFolderLock.h"
-#include "workflow/EditionFiles.h"
 #include "workflow/StartupPaths.h"
 
 namespace nimbora {

@@ -94,6 +94,32 @@ TEST_F(CliUpdatesTest, UpdatesListsTheEditionThenNothingAfterUpdateThenTheChange
     EXPECT_EQ(std::count(once.out.begin(), once.out.end(), '\n'), 1);
 }
 
+// Files a download folder offers beside the edition's (checksums, a PDF, a backup of the
+// workbook) arrive as plain files and never take the registration of the file they belong to.
+TEST_F(CliUpdatesTest, SiblingFilesArriveButNeverTakeARegistration)
+{
+    const fs::path edition = served.Path() / "edition";
+    const std::string archive = "StatRR_KOSTRA-DWD-2010R_D0005.csv.zip";
+    for (const std::string& sibling :
+         {archive + ".md5", archive + ".sha256", std::string("StatRR_KOSTRA-DWD-2010R_D0005.pdf"),
+          std::string("KOSTRA-DWD-2010R_geog_Bezug.xlsx.bak")})
+        test::WriteFileBytes((edition / sibling).string(), "0123456789abcdef  " + sibling + "\n");
+    const std::string url = server->Url("/data/");
+    const TProcessResult update = Cli(url, {"update"});
+    ASSERT_EQ(update.exitCode, 0) << update.out << update.err;
+    EXPECT_NE(update.out.find("24 von 24"), std::string::npos) << update.out;
+
+    // Every duration and the workbook are the real files: the point's tile is found and read.
+    const TProcessResult exported =
+        Cli(url, {"export", "--format", "xml", "--lat", "52.517", "--lon", "13.389", "--out", work.File("berlin.xml")});
+    EXPECT_EQ(exported.exitCode, 0) << exported.err;
+    EXPECT_EQ(exported.err.find("Warnung"), std::string::npos) << exported.err;
+
+    const TProcessResult again = Cli(url, {"updates", "--json"});
+    ASSERT_EQ(again.exitCode, 0) << again.err;
+    EXPECT_TRUE(ListedNames(again).empty()) << "the siblings are known too: " << again.out;
+}
+
 TEST_F(CliUpdatesTest, UpdateSummarisesWhatFailedAndWhy)
 {
     test::WriteFileBytes((served.Path() / "odd/ok.txt").string(), "fine");

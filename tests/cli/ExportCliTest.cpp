@@ -278,13 +278,63 @@ TEST_F(CliExportTest, ComparisonFileIsNamedOnlyWhenTheDepthsDiffer)
     const auto tileArg = [](std::int32_t t) { return std::to_string(t % 1000) + "," + std::to_string(t / 1000); };
     r = Cli({"export", "--format", "xml", "--version", "2020", "--tile", tileArg(off), "--out", FDir.File("off.xml")});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(Trim(r.out), tmp.File("KOSTRA_hN_cmp.txt"));
+    EXPECT_EQ(Trim(r.out), tmp.File("nimbora/KOSTRA_hN_cmp.txt"));
     EXPECT_TRUE(Contains(ReadFileBytes(Trim(r.out)), "Kachel: " + std::to_string(off)));
 
     r = Cli(
         {"export", "--format", "xml", "--version", "2020", "--tile", tileArg(*agreeing), "--out", FDir.File("ok.xml")});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out, "");
+}
+
+// The comparison file lies in each user's own cache folder: another user's copy in the shared
+// temporary folder neither stops an export nor turns its success into a failure.
+TEST_F(CliExportTest, EachUserGetsAComparisonFileOfHisOwn)
+{
+    if (!RunningAsRoot() || !fs::exists("/usr/bin/setpriv"))
+        GTEST_SKIP() << "a second user needs root and setpriv";
+    TTempDir edition;
+    const TKostraGenEdition gen = GenerateEdition({edition.Path().string(), 12, 7});
+    ASSERT_EQ(Cli({"import", edition.Path().string(), "--version", "2020"}).exitCode, 0);
+    const std::int32_t off = gen.aOffValues.front().iTile;
+    const std::string tile = std::to_string(off % 1000) + "," + std::to_string(off / 1000);
+
+    // The second user (nobody) reads the data folder; the shared folder is sticky as /tmp is.
+    TTempDir shared;
+    const std::string sharedTmp = shared.File("tmp");
+    fs::create_directories(sharedTmp);
+    fs::permissions(sharedTmp, fs::perms::all | fs::perms::sticky_bit);
+    const fs::perms readable = fs::perms::group_read | fs::perms::others_read;
+    const fs::perms enterable = readable | fs::perms::group_exec | fs::perms::others_exec;
+    for (const fs::path& folder : {fs::path(FData).parent_path(), fs::path(FData), shared.Path()})
+        fs::permissions(folder, enterable, fs::perm_options::add);
+    for (const fs::directory_entry& e : fs::directory_iterator(FData))
+        fs::permissions(e.path(), readable, fs::perm_options::add);
+    const struct {
+        const char* who;
+        std::vector<std::string> prefix; // how the program is started for the user
+    } users[] = {{"root", {}}, {"nobody", {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"}}};
+    // A copy of root's, left where the program put it before: in the shared folder.
+    WriteFileBytes(sharedTmp + "/KOSTRA_hN_cmp.txt", "a file of another user");
+    for (const auto& u : users) {
+        SCOPED_TRACE(u.who);
+        const std::string home = shared.File(std::string("home-") + u.who);
+        fs::create_directories(home);
+        const std::string out = home + "/off.xml";
+        if (!u.prefix.empty())
+            ASSERT_EQ(RunProcess({"/bin/chown", "65534:65534", home}).exitCode, 0);
+        std::vector<std::string> argv = u.prefix;
+        argv.insert(argv.end(), {CliExecutable(), "--data-dir", FData, "export", "--format", "xml", "--version", "2020",
+                                 "--tile", tile, "--out", out});
+        const TProcessResult r =
+            TChildProcess(argv, {"HOME=" + home, "TMPDIR=" + sharedTmp, "XDG_CACHE_HOME=", "XDG_CONFIG_HOME="}).Wait();
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(Trim(r.out), home + "/.cache/nimbora/KOSTRA_hN_cmp.txt");
+        EXPECT_TRUE(
+            Contains(ReadFileBytes(home + "/.cache/nimbora/KOSTRA_hN_cmp.txt"), "Kachel: " + std::to_string(off)));
+        EXPECT_TRUE(fs::exists(out));
+    }
+    EXPECT_EQ(ReadFileBytes(sharedTmp + "/KOSTRA_hN_cmp.txt"), "a file of another user");
 }
 
 // What an export goes without is told on stderr, one line per file, and by exit code 5; the file

@@ -13,7 +13,9 @@
 #include "TestSupport.h"
 #include "frame/NumberText.h"
 #include "frame/StringUtils.h"
+#include "frame/ZipArchive.h"
 #include "tools/KostraGen.h"
+#include "tools/ZipWriter.h"
 
 using namespace nimbora;
 using namespace nimbora::test;
@@ -265,6 +267,32 @@ TEST_F(CliRain2020, ReturnPeriodInvertsTheParametersForAnyDuration)
     EXPECT_EQ(none.exitCode, 2);
     EXPECT_EQ(none.out, "");
     EXPECT_TRUE(Contains(none.err, "INDEX_RC 000000): keine Niederschlagshöhen")) << none.err;
+}
+
+// Whether a tile has data is its depths' say, whichever method would answer: a tile marked -99.9
+// in every dataset file gets no return period from its row of the parameter table either.
+TEST_F(CliRain2020, ATileMarkedMissingHasNoReturnPeriodWhateverTheMethod)
+{
+    const std::string tileText = FormatIntDigits(FTile, 6);
+    std::string missing = tileText;
+    for (int k = 0; k < 9; ++k)
+        missing += ";-99.9";
+    for (const fs::directory_entry& e : fs::directory_iterator(FFolder.Data())) {
+        const std::string name = e.path().filename().string();
+        if (!StartsWith(name, "StatRR_"))
+            continue;
+        const std::string entry = name.substr(0, name.size() - 4);
+        std::string text = TZipArchive(e.path().string()).ReadEntry(entry);
+        const std::size_t at = text.find("\n" + tileText + ";");
+        ASSERT_NE(at, std::string::npos) << name;
+        text.replace(at + 1, text.find('\r', at + 1) - at - 1, missing);
+        WriteZipArchive(e.path().string(), {{entry, text}});
+    }
+    const TProcessResult r =
+        FFolder.Cli({"return-period", "--version", "2020", "--tile", TileArg(), "--duration", "60", "--depth", "20"});
+    EXPECT_EQ(r.exitCode, 2) << r.out;
+    EXPECT_EQ(r.out, "") << "never a number";
+    EXPECT_TRUE(Contains(r.err, "(INDEX_RC " + tileText + "): keine Niederschlagshöhen")) << r.err;
 }
 
 TEST_F(CliRain2020, DesignStormOfSevenDaysAndTheUncertaintyTable)

@@ -501,35 +501,58 @@ TEST_F(ConfigTest, SaveIntoAnUnwritablePlaceRaisesNothingAndAnswersFalse)
 
 // ---- known files -------------------------------------------------------------------------------
 
+// Only the edition's files by their exact names take the key of a duration, the workbook or the
+// parameter archive; any other name is a file of no known kind.
 TEST_F(ConfigTest, AddNewFileKeys)
 {
+    constexpr std::int32_t kOther = 0; // the first key of a file of no known kind
     const struct {
         const char* version;
         const char* name;
-        std::int32_t key; // 0: not registered; -1: the first key of a file of no known kind, 0
+        std::int32_t key;
     } cases[] = {
         {"2020", "StatRR_KOSTRA-DWD-2020_D00060_tab.csv.zip", 60},
         {"2020", "StatRR_KOSTRA-DWD-2020_D00005_tab.csv.zip", 5},
         {"2020", "StatRR_KOSTRA-DWD-2020_D10080_tab.csv.zip", 10080},
-        {"2020", "StatRR_KOSTRA-DWD-2020_D0060_tab.csv.zip", 0},
-        {"2020", "StatRR_KOSTRA_no_duration.zip", 0},
-        {"2020", "statRR_KOSTRA-DWD-2020_D00060_tab.csv.zip", -1},
+        {"2020", "StatRR_KOSTRA-DWD-2020_D0060_tab.csv.zip", kOther},
+        {"2020", "StatRR_KOSTRA_no_duration.zip", kOther},
+        {"2020", "statRR_KOSTRA-DWD-2020_D00060_tab.csv.zip", kOther},
         {"2010R", "StatRR_KOSTRA-DWD-2010R_D0060.csv.zip", 60},
         {"2010R", "StatRR_KOSTRA-DWD-2010R_D1440.csv.zip", 1440},
+        {"2010R", "StatRR_KOSTRA-DWD-2020_D00060_tab.csv.zip", kOther},
         {"2020", "KOSTRA_DWD_2020_Kachel.xlsx", kKeyBezugFile},
         {"2020", "Parameter_KOSTRA-DWD-2020.csv.zip", kKeyParamFile},
-        {"2020", "Parameter.xlsx", kKeyBezugFile},
-        {"2020", "x.XLSX", -1},
-        {"2020", "parameter.csv", -1},
+        {"2020", "Parameter.xlsx", kOther},
+        {"2020", "x.XLSX", kOther},
+        {"2020", "parameter.csv", kOther},
+        // What a download folder may offer beside the files: never in their place.
+        {"2010R", "StatRR_KOSTRA-DWD-2010R_D0005.csv.zip.md5", kOther},
+        {"2010R", "StatRR_KOSTRA-DWD-2010R_D0005.csv.zip.sha256", kOther},
+        {"2010R", "StatRR_KOSTRA-DWD-2010R_D0005.pdf", kOther},
+        {"2010R", "KOSTRA-DWD-2010R_geog_Bezug.xlsx.bak", kOther},
+        {"2020", "Parameter_KOSTRA-DWD-2020.csv.zip.part1a2b3c", kOther},
     };
     for (const auto& c : cases) {
         TKConfigData config;
         config.sUrl = Url(c.version);
         config.AddNewFile({c.name, dtNoon});
-        const auto expected = c.key == 0 ? std::map<std::int32_t, std::string>{}
-                                         : std::map<std::int32_t, std::string>{{c.key == -1 ? 0 : c.key, c.name}};
-        EXPECT_EQ(FileKeys(config), expected) << c.version << " " << c.name;
+        EXPECT_EQ(FileKeys(config), (std::map<std::int32_t, std::string>{{c.key, c.name}}))
+            << c.version << " " << c.name;
     }
+}
+
+// A registration an earlier build made under the loose rule comes back as a file of no known kind.
+TEST_F(ConfigTest, ASiblingRegisteredForADurationComesBackAsAnOtherFile)
+{
+    const std::string url = Url("2010R");
+    const std::string when = DateTimeToStr(dtNoon, StoredFormat());
+    TKConfigData config;
+    config.LoadFromIni(WriteIni("[General]\npath=" + url + "\n[" + url +
+                                "]\nStatRR_KOSTRA-DWD-2010R_D0005.csv.zip.md5=" + when +
+                                "\nStatRR_KOSTRA-DWD-2010R_D0010.csv.zip=" + when + "\n"));
+    EXPECT_EQ(FileKeys(config),
+              (std::map<std::int32_t, std::string>{{-100, "StatRR_KOSTRA-DWD-2010R_D0005.csv.zip.md5"},
+                                                   {10, "StatRR_KOSTRA-DWD-2010R_D0010.csv.zip"}}));
 }
 
 TEST_F(ConfigTest, SecondWorkbookReplacesTheFirst)
@@ -537,20 +560,20 @@ TEST_F(ConfigTest, SecondWorkbookReplacesTheFirst)
     TKConfigData config;
     config.sUrl = Url("2020");
     config.AddNewFile({"KOSTRA_DWD_2020_Kachel.xlsx", dtNoon});
-    config.AddNewFile({"Other_Kachel.xlsx", dtNoon + 1});
+    config.AddNewFile({"KOSTRA-DWD-2020_Kachel_neu.xlsx", dtNoon + 1});
     ASSERT_EQ(config.dcFiles.size(), 1u);
-    EXPECT_EQ(config.dcFiles.at(kKeyBezugFile).sFileName, "Other_Kachel.xlsx");
+    EXPECT_EQ(config.dcFiles.at(kKeyBezugFile).sFileName, "KOSTRA-DWD-2020_Kachel_neu.xlsx");
 }
 
 TEST_F(ConfigTest, UnknownFilesNeverTakeTheReservedKeys)
 {
     TKConfigData config;
     config.sUrl = Url("2020");
-    config.AddNewFile({"K.xlsx", dtNoon});
+    config.AddNewFile({"KOSTRA-DWD-2020_Kachel.xlsx", dtNoon});
     for (int i = 0; i < 101; ++i)
         config.AddNewFile({"f" + std::to_string(i), dtNoon});
     ASSERT_EQ(config.dcFiles.size(), 102u);
-    EXPECT_EQ(config.dcFiles.at(kKeyBezugFile).sFileName, "K.xlsx");
+    EXPECT_EQ(config.dcFiles.at(kKeyBezugFile).sFileName, "KOSTRA-DWD-2020_Kachel.xlsx");
     EXPECT_EQ(config.dcFiles.count(kKeyParamFile), 0u);
     EXPECT_EQ(config.dcFiles.at(0).sFileName, "f0");
     EXPECT_EQ(config.dcFiles.at(-97).sFileName, "f97");
@@ -614,17 +637,17 @@ TEST_F(ConfigTest, RemoveDeletedFilesKeepsPresentAndUnknownFiles)
 {
     TKConfigData config;
     config.sUrl = Url("2020");
-    const char* present[] = {"StatRR_KOSTRA-DWD-2020_D00060_tab.csv.zip", "K.xlsx"};
+    const char* present[] = {"StatRR_KOSTRA-DWD-2020_D00060_tab.csv.zip", "KOSTRA-DWD-2020_Kachel.xlsx"};
     for (const char* name : present)
         test::WriteFileBytes(dir.File(name), "x");
     for (const char* name :
-         {"StatRR_KOSTRA-DWD-2020_D00060_tab.csv.zip", "K.xlsx", "StatRR_KOSTRA-DWD-2020_D10080_tab.csv.zip",
-          "Parameter_KOSTRA-DWD-2020.csv.zip", "gone.txt"})
+         {"StatRR_KOSTRA-DWD-2020_D00060_tab.csv.zip", "KOSTRA-DWD-2020_Kachel.xlsx",
+          "StatRR_KOSTRA-DWD-2020_D10080_tab.csv.zip", "Parameter_KOSTRA-DWD-2020.csv.zip", "gone.txt"})
         config.AddNewFile({name, dtNoon});
 
     config.RemoveDeletedFiles(dir.Path().string() + "/");
     EXPECT_EQ(FileKeys(config),
-              (std::map<std::int32_t, std::string>{{0, "gone.txt"}, {kKeyBezugFile, "K.xlsx"}, {60, present[0]}}));
+              (std::map<std::int32_t, std::string>{{0, "gone.txt"}, {kKeyBezugFile, present[1]}, {60, present[0]}}));
     EXPECT_TRUE(config.HasLocalFiles());
 }
 

@@ -188,9 +188,14 @@ TEST_F(ExportPDF, Edition2020PrintsAllDurationsTitleTextsAndMissingValues)
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const std::int32_t d = kDurations[i];
         EXPECT_EQ(rows[i].Duration, DurationText(d));
-        // 45 min has no file; the line of 90 min has four depths instead of nine and counts as damaged.
-        if (d == 45 || d == 90) {
+        // 45 min has no file; the line of 90 min has four depths instead of nine, for 1 to 5 a.
+        if (d == 45) {
             EXPECT_EQ(rows[i].Cells, allMissing) << rows[i].Duration;
+            continue;
+        }
+        if (d == 90) {
+            EXPECT_EQ(rows[i].Cells, (std::vector<std::string>{"80,4", "81,4", "82,4", "83,4", "-99,9", "-99,9",
+                                                               "-99,9", "-99,9", "-99,9"}));
             continue;
         }
         ASSERT_EQ(rows[i].Cells.size(), 9u) << rows[i].Duration;
@@ -652,9 +657,10 @@ TEST_F(ExportPDFParameterCheck, EveryPrintedDepthIsComparedOnce)
     WriteParameterFile();
     const std::string target = File("check.pdf");
     Export(TileLocation(123, 45), target);
-    // 20 durations with nine depths each: 45 min has no file, the line of 90 min is damaged.
-    ASSERT_EQ(FUI.openedFiles, (std::vector<std::string>{target, FTmp.File("KOSTRA_hN_cmp.txt")}));
-    EXPECT_EQ(DifferenceLines(ComparisonFilePath()), 20u * 9);
+    // 20 durations with nine depths each and the four of 90 min: 45 min has no file, the line of
+    // 90 min is short.
+    ASSERT_EQ(FUI.openedFiles, (std::vector<std::string>{target, FTmp.File("nimbora/KOSTRA_hN_cmp.txt")}));
+    EXPECT_EQ(DifferenceLines(ComparisonFilePath()), 20u * 9 + 4);
     const std::string comparison = Cp1252ToUtf8(test::ReadFileBytes(ComparisonFilePath()));
     EXPECT_NE(comparison.find("Kachel: 45123"), std::string::npos);
     EXPECT_NE(comparison.find("Katalog: 13,7 | Parameterberechnung: -99,9"), std::string::npos) << comparison;
@@ -677,7 +683,7 @@ TEST_F(ExportPDFParameterCheck, UnwritableTargetRaisesAndStillWritesTheCompariso
     TKOSTRA_ExportPDF exporter(config, FCoord);
     EXPECT_THROW(exporter.ExportDaten(FData->Dir()), EFileError);
     EXPECT_EQ(FUI.openedFiles, std::vector<std::string>{ComparisonFilePath()});
-    EXPECT_EQ(DifferenceLines(ComparisonFilePath()), 20u * 9);
+    EXPECT_EQ(DifferenceLines(ComparisonFilePath()), 20u * 9 + 4);
     EXPECT_TRUE(FUI.messages.empty()) << "no completion message after a failure";
 }
 

@@ -582,7 +582,7 @@ protected:
     void SetUp() override
     {
         ResetParameterTable();
-        ASSERT_EQ(ComparisonFilePath(), FTemp.File("KOSTRA_hN_cmp.txt"));
+        ASSERT_EQ(ComparisonFilePath(), FTemp.File("nimbora/KOSTRA_hN_cmp.txt"));
         const TParamTuple p{10, 3, 0.1, 0.1, 0.7};
         std::string agreeing = "045123";
         std::string off = "045124";

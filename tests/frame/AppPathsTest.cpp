@@ -13,6 +13,8 @@
 namespace nimbora {
 namespace {
 
+using test::TScopedEnv;
+
 namespace fs = std::filesystem;
 using test::ReadFileBytes;
 using test::TRecordingUI;
@@ -63,34 +65,6 @@ TEST_F(ProgramFolder, SharedFilesAndTemporaryFolders)
     EXPECT_EQ(tmp.back(), '/');
     EXPECT_TRUE(fs::is_directory(tmp));
 }
-
-// Sets an environment variable for the scope and restores it afterwards.
-class TScopedEnv {
-public:
-    TScopedEnv(const char* name, const char* value)
-        : FName(name)
-    {
-        if (const char* old = std::getenv(name); old != nullptr)
-            FOld = old;
-        if (value != nullptr)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~TScopedEnv()
-    {
-        if (FOld)
-            setenv(FName, FOld->c_str(), 1);
-        else
-            unsetenv(FName);
-    }
-    TScopedEnv(const TScopedEnv&) = delete;
-    TScopedEnv& operator=(const TScopedEnv&) = delete;
-
-private:
-    const char* FName;
-    std::optional<std::string> FOld;
-};
 
 TEST_F(ProgramFolder, DataFolderChoice)
 {

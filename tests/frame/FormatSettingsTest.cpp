@@ -16,6 +16,8 @@
 namespace nimbora {
 namespace {
 
+using test::TScopedEnv;
+
 TEST(StrftimeToPattern, TranslatesLocalePatterns)
 {
     struct {
@@ -66,37 +68,6 @@ TEST(FormatSettings, GermanAndEnglishDefaults)
     EXPECT_EQ(en.TimePMString, "PM");
     EXPECT_EQ(en.ShortMonthNames[11], "Dec");
 }
-
-// Sets (or with nullptr removes) an environment variable for the scope and restores the earlier state.
-class TScopedEnv {
-public:
-    TScopedEnv(const char* name, const char* value)
-        : FName(name)
-    {
-        if (const char* old = std::getenv(name)) {
-            FOld = old;
-            FHadOld = true;
-        }
-        if (value != nullptr)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~TScopedEnv()
-    {
-        if (FHadOld)
-            setenv(FName.c_str(), FOld.c_str(), 1);
-        else
-            unsetenv(FName.c_str());
-    }
-    TScopedEnv(const TScopedEnv&) = delete;
-    TScopedEnv& operator=(const TScopedEnv&) = delete;
-
-private:
-    std::string FName;
-    std::string FOld;
-    bool FHadOld = false;
-};
 
 TEST(FormatSettings, PlainOrUnknownLocaleGivesGerman)
 {

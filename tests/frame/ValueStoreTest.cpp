@@ -21,6 +21,8 @@
 namespace nimbora {
 namespace {
 
+using test::TScopedEnv;
+
 using namespace std::string_literals;
 using test::ReadFileBytes;
 using test::TRecordingUI;
@@ -533,33 +535,6 @@ TEST_F(ValueStore, AFileThatCannotBeReadIsNeverReplaced)
     EXPECT_EQ(FilesIn(std::filesystem::path(path).parent_path()), (std::vector<std::string>{"nimbora.reg"}));
 }
 
-// Sets or (with null) unsets an environment variable for its lifetime.
-class TScopedEnv {
-public:
-    TScopedEnv(const char* name, const char* value)
-        : FsName(name)
-    {
-        if (const char* old = std::getenv(name))
-            FsSaved = old;
-        Set(value);
-    }
-    ~TScopedEnv() { Set(FsSaved ? FsSaved->c_str() : nullptr); }
-    TScopedEnv(const TScopedEnv&) = delete;
-    TScopedEnv& operator=(const TScopedEnv&) = delete;
-
-    void Set(const char* value) const
-    {
-        if (value == nullptr)
-            unsetenv(FsName.c_str());
-        else
-            setenv(FsName.c_str(), value, 1);
-    }
-
-private:
-    std::string FsName;
-    std::optional<std::string> FsSaved;
-};
-
 TEST(ValueStoreFileName, FollowsTheXdgConfigFolder)
 {
     const TScopedEnv xdg("XDG_CONFIG_HOME", nullptr);
@@ -581,8 +556,8 @@ TEST(ValueStoreFileName, FollowsTheXdgConfigFolder)
         {nullptr, nullptr, accountHome + "/.config/nimbora/nimbora.reg"},
     };
     for (const auto& c : cases) {
-        xdg.Set(c.xdg);
-        home.Set(c.home);
+        const TScopedEnv caseXdg("XDG_CONFIG_HOME", c.xdg);
+        const TScopedEnv caseHome("HOME", c.home);
         EXPECT_EQ(ValueStoreFileName(), c.expected) << (c.xdg == nullptr ? "(unset)" : c.xdg);
     }
     SetValueStoreFileName("/tmp/x.reg");

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <algorithm>
+#include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -108,6 +109,45 @@ TEST_F(GeocodeCliTest, FailuresAndWrongUse)
         const auto r = Geocode(c.args);
         EXPECT_EQ(r.exitCode, c.exitCode) << JoinStrings(c.args, " ") << "\n" << r.err;
         EXPECT_TRUE(r.out.empty()) << JoinStrings(c.args, " ");
+    }
+}
+
+// Without --config the settings come from the user's settings folder, then from
+// "../share/nimbora/" of an installed program, then from "Gemeinsame Dateien" beside it: the
+// first that holds adressSuche.SOI. The others name a server that cannot be reached.
+TEST_F(GeocodeCliTest, TheFirstSettingsFileFoundIsUsed)
+{
+    namespace fs = std::filesystem;
+    const test::TTempDir root;
+    const fs::path bin = root.Path() / "usr" / "bin";
+    fs::create_directories(bin);
+    fs::copy_file(test::CliExecutable(), bin / "nimbora-cli");
+    const std::string good = test::ReadFileBytes(FsConfig);
+    const std::string unreachable = "[serverdata]\nserver=127.0.0.1\n[connection]\nprotocol=http\nport=9\n";
+    const fs::path user = root.Path() / "config" / "nimbora";
+    const fs::path share = root.Path() / "usr" / "share" / "nimbora";
+    const fs::path beside = bin / "Gemeinsame Dateien";
+    const struct {
+        const char* what;
+        std::vector<fs::path> folders; // the first gets the working settings
+    } cases[] = {
+        {"beside the program only", {beside}},
+        {"the installed program's share folder first", {share, beside}},
+        {"the user's settings folder first", {user, share, beside}},
+    };
+    for (const auto& c : cases) {
+        for (const fs::path& folder : {user, share, beside})
+            fs::remove_all(folder);
+        for (std::size_t i = 0; i < c.folders.size(); ++i) {
+            fs::create_directories(c.folders[i]);
+            test::WriteFileBytes((c.folders[i] / "adressSuche.SOI").string(), i == 0 ? good : unreachable);
+        }
+        const test::TProcessResult r =
+            test::TChildProcess({(bin / "nimbora-cli").string(), "geocode", "Gießen Bahnhof"},
+                                {"XDG_CONFIG_HOME=" + (root.Path() / "config").string()})
+                .Wait();
+        EXPECT_EQ(r.exitCode, 0) << c.what << "\n" << r.err;
+        EXPECT_TRUE(StartsWith(r.out, "Gießen, Bahnhof\t8.6629\t50.5794")) << c.what << "\n" << r.out;
     }
 }
 

@@ -249,7 +249,22 @@ INSTANTIATE_TEST_SUITE_P(
         TParseCase{"a closing separator opens no field", "H\n7;1;2;3;4;5;6;7;8;9;\n", "7", kOneToNine},
         TParseCase{"blanks around a depth", "H\n7; 1.5 ;2;3;4;5;6;7;8;9\n", "7", {1.5, 2, 3, 4, 5, 6, 7, 8, 9}},
         TParseCase{"carriage returns alone end lines", "H\r7;1;2;3;4;5;6;7;8;9\r", "7", kOneToNine},
-        TParseCase{"other fields may hold anything", "H\n7;1;2;3;4;5;6;7;8;9;x;-5\n", "7", kOneToNine}),
+        TParseCase{"other fields may hold anything", "H\n7;1;2;3;4;5;6;7;8;9;x;-5\n", "7", kOneToNine},
+        TParseCase{"a short line gives the first return periods",
+                   "H\n7;1.5;2,5;3;4\n",
+                   "7",
+                   {1.5, 2.5, 3, 4},
+                   TReadProblem::ShortLine,
+                   "die Zeile der Kachel 7 hat 4 statt 9 Niederschlagshöhen; es fehlen die Wiederkehrzeiten ab 10 a"},
+        TParseCase{"eight depths lack the hundred years",
+                   "H\n7;1;2;3;4;5;6;7;8\n",
+                   "7",
+                   {1, 2, 3, 4, 5, 6, 7, 8},
+                   TReadProblem::ShortLine,
+                   "hat 8 statt 9 Niederschlagshöhen; es fehlen die Wiederkehrzeiten ab 100 a"},
+        TParseCase{"a line of the tile alone", "H\n7;\n", "7", {}, TReadProblem::ShortLine, "hat 0 statt 9"},
+        TParseCase{"a short line with a marker", "H\n7;1;-99.9\n", "7", {}, TReadProblem::MarkedMissing},
+        TParseCase{"a short line with a text", "H\n7;1;abc\n", "7", {}, TReadProblem::DamagedLine, "Feld 3"}),
     [](const auto& info) {
         std::string name = info.param.what;
         for (char& ch : name)
@@ -280,9 +295,6 @@ TEST(DatasetLinesDamaged, FieldsThatCannotBeDepthsAddNothingAndAreNamed)
         {"7;1;2;3;4;5;6;7;-0.5;9", "Feld 9"},
         {"7;1;2;3;4;5;6;7;8;-12", "Feld 10"},
         {"7;1;2;3;4;5;6;7;8;x\x1B[2J" + std::string(40, 'y'), "(\"x?[2Jyyyyyyyyyyyyyyy...\")"},
-        {"7;1;2;3;4;5;6;7;8", "8 statt 9 Niederschlagshöhen"},
-        {"7;1.5;2,5;3;4", "4 statt 9"},
-        {"7;", "0 statt 9"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.line);
@@ -450,10 +462,14 @@ TEST_F(DataReaderArchives, DurationsWithoutDepthsAreSkippedAndEachIsNamed)
     const std::vector<TKOSTRA_Values> values = ReadTileValues(
         config, 7, Dir() + "/", [&](std::int64_t cur, std::int64_t total) { progress.emplace_back(cur, total); },
         warnings);
-    ASSERT_EQ(values.size(), 18u);
+    // Nine depths each of 5 and 90 min, the four of the short line of 540 min.
+    ASSERT_EQ(values.size(), 22u);
     EXPECT_EQ(values[0].dDuration, 5);
     EXPECT_EQ(values[9].dDuration, 90);
     EXPECT_EQ(values[9].d_hN, 90);
+    EXPECT_EQ(values[18].dDuration, 540);
+    EXPECT_EQ(values[21].dAnnual, 5);
+    EXPECT_EQ(values[21].d_hN, 4);
     ASSERT_EQ(progress.size(), 18u);
     EXPECT_EQ(progress.back(), TProgress(18, 18));
 
@@ -474,7 +490,8 @@ TEST_F(DataReaderArchives, DurationsWithoutDepthsAreSkippedAndEachIsNamed)
         {180, TReadProblem::Unreadable, true, "entpackt größer als 64 MB"},
         {240, TReadProblem::Unreadable, true, "entpackt größer als 64 MB"},
         {360, TReadProblem::MarkedMissing, true, "die Kachel 7 ist als fehlend markiert"},
-        {540, TReadProblem::DamagedLine, true, "die Zeile der Kachel 7 hat 4 statt 9 Niederschlagshöhen"},
+        {540, TReadProblem::ShortLine, true,
+         "die Zeile der Kachel 7 hat 4 statt 9 Niederschlagshöhen; es fehlen die Wiederkehrzeiten ab 10 a"},
         {720, TReadProblem::NoFile, false, "keine Datei registriert"},
     };
     ASSERT_GE(warnings.size(), std::size(expected));

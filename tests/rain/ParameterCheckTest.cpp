@@ -169,7 +169,7 @@ TEST_F(ParameterTable, NoDifferencesWriteNoFileAndOpenNothing)
 TEST_F(ParameterTable, DifferencesAreWrittenAndOpened)
 {
     WriteTable("1;10;3;0,1;0,1;0,7\r\n");
-    ASSERT_EQ(ComparisonFilePath(), folders.TempDir() + "KOSTRA_hN_cmp.txt");
+    ASSERT_EQ(ComparisonFilePath(), folders.TempDir() + "nimbora/KOSTRA_hN_cmp.txt");
     WriteFileBytes(ComparisonFilePath(), "from an earlier export, much longer than the new one will be .....");
     StartComparison(1);
     EXPECT_DOUBLE_EQ(CompareWithCatalogue(60, 100, 19.8), 19.7);
@@ -204,9 +204,9 @@ TEST_F(ParameterTable, ATileWithoutParametersDiffersWhereTheCatalogueHasADepth)
     EXPECT_EQ(text.find("Katalog: -99,9"), std::string::npos);
 }
 
-TEST_F(ParameterTable, AnUnwritableTemporaryFolderRaises)
+TEST_F(ParameterTable, AnUnwritableCacheFolderRaises)
 {
-    setenv("TMPDIR", "/proc", 1);
+    const TScopedEnv cache("XDG_CACHE_HOME", "/proc");
     WriteTable("1;10;3;0,1;0,1;0,7\r\n");
     StartComparison(1);
     CompareWithCatalogue(60, 100, 1);

@@ -57,8 +57,8 @@ inline void WriteDatasetArchive(const std::string& dir, const std::string& name,
     WriteZipArchive(dir + "/" + name, {{name.substr(0, name.find(".zip")) + name.substr(name.find(".zip") + 4), text}});
 }
 
-// A fresh data folder and temporary folder (TMPDIR) for the program-wide parameter table and
-// the comparison file, restored when the object goes.
+// A fresh data folder and temporary and cache folder (TMPDIR, XDG_CACHE_HOME) for the
+// program-wide parameter table and the comparison file, restored when the object goes.
 class TIsolatedFolders {
 public:
     TIsolatedFolders()
@@ -78,7 +78,7 @@ public:
 private:
     static std::string CreatedTempFolder(const TTempDir& dir)
     {
-        std::filesystem::create_directory(dir.Path() / "temp");
+        std::filesystem::create_directories(dir.Path() / "temp" / "nimbora");
         return (dir.Path() / "temp").string();
     }
 

@@ -6,8 +6,11 @@
 #include <clocale>
 #include <gtest/gtest.h>
 
+#include "TestSupport.h"
+
 int main(int argc, char** argv)
 {
+    nimbora::test::UseBuildTreeUserFolders();
     std::setlocale(LC_ALL, "");
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

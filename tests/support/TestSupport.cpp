@@ -51,19 +51,36 @@ std::string TTempDir::File(const std::string& name) const
     return (FPath / name).string();
 }
 
-TScopedTempFolder::TScopedTempFolder(const std::string& dir)
+void UseBuildTreeUserFolders()
 {
-    if (const char* old = std::getenv("TMPDIR"))
-        FOld = old;
-    setenv("TMPDIR", dir.c_str(), 1);
+    setenv("XDG_DATA_HOME", NIMBORA_BINARY_DIR "/test-data-home", 1);
+    setenv("XDG_CONFIG_HOME", NIMBORA_BINARY_DIR "/test-config-home", 1);
+    setenv("XDG_CACHE_HOME", NIMBORA_BINARY_DIR "/test-cache-home", 1);
 }
 
-TScopedTempFolder::~TScopedTempFolder()
+TScopedEnv::TScopedEnv(const char* name, const char* value)
+    : FsName(name)
 {
-    if (FOld)
-        setenv("TMPDIR", FOld->c_str(), 1);
+    if (const char* old = std::getenv(name))
+        FsSaved = old;
+    if (value != nullptr)
+        setenv(name, value, 1);
     else
-        unsetenv("TMPDIR");
+        unsetenv(name);
+}
+
+TScopedEnv::~TScopedEnv()
+{
+    if (FsSaved)
+        setenv(FsName.c_str(), FsSaved->c_str(), 1);
+    else
+        unsetenv(FsName.c_str());
+}
+
+TScopedTempFolder::TScopedTempFolder(const std::string& dir)
+    : FTmp("TMPDIR", dir.c_str())
+    , FCache("XDG_CACHE_HOME", dir.c_str())
+{
 }
 
 TRecordingUI::TRecordingUI()

@@ -28,17 +28,34 @@ private:
     std::filesystem::path FPath;
 };
 
-// Points the process's temporary folder (TMPDIR) at `dir` while it lives, so that files the
-// program writes there, such as the comparison file, cannot meet those of tests running in parallel.
+// The user's folders of the test programs, and of the programs they start: data, settings and
+// cache ($XDG_DATA_HOME, $XDG_CONFIG_HOME, $XDG_CACHE_HOME) in the build tree, never those of the
+// one who runs the tests. Called first in main().
+void UseBuildTreeUserFolders();
+
+// Sets an environment variable (unsets it for nullptr) while it lives.
+class TScopedEnv {
+public:
+    TScopedEnv(const char* name, const char* value);
+    ~TScopedEnv();
+    TScopedEnv(const TScopedEnv&) = delete;
+    TScopedEnv& operator=(const TScopedEnv&) = delete;
+
+private:
+    std::string FsName;
+    std::optional<std::string> FsSaved;
+};
+
+// Points the process's temporary folder (TMPDIR) and the user's cache folder (XDG_CACHE_HOME) at
+// `dir` while it lives, so that files the program writes there, such as the comparison file,
+// cannot meet those of tests running in parallel.
 class TScopedTempFolder {
 public:
     explicit TScopedTempFolder(const std::string& dir);
-    ~TScopedTempFolder();
-    TScopedTempFolder(const TScopedTempFolder&) = delete;
-    TScopedTempFolder& operator=(const TScopedTempFolder&) = delete;
 
 private:
-    std::optional<std::string> FOld;
+    TScopedEnv FTmp;
+    TScopedEnv FCache;
 };
 
 // Records messages, questions and progress; answers questions and save dialogs from queues

@@ -4,10 +4,12 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+#include "TestSupport.h"
 #include "ui/QtTranslations.h"
 
 int main(int argc, char** argv)
 {
+    nimbora::test::UseBuildTreeUserFolders();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);

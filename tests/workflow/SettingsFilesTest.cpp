@@ -8,8 +8,8 @@
 #include "RecordingView.h"
 #include "TestSupport.h"
 #include "core/EditionCatalogue.h"
+#include "core/EditionFiles.h"
 #include "frame/StringUtils.h"
-#include "workflow/EditionFiles.h"
 #include "workflow/WorkflowController.h"
 
 namespace nimbora::test {

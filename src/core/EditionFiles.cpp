@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "workflow/EditionFiles.h"
+#include "core/EditionFiles.h"
 
 #include <algorithm>
 #include <string_view>

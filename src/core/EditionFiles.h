@@ -3,9 +3,10 @@
 // The names of the files an edition consists of, as the DWD names them in the edition's download
 // folder: "StatRR_KOSTRA-DWD-2010R_D0060.csv.zip" (the dataset of a duration, "_tab" and the like
 // may follow the duration), "KOSTRA-DWD-2010R_geog_Bezug.xlsx" (the tile workbook) and
-// "Parameter_KOSTRA-DWD-2020.csv.zip" (the parameter archive). Files brought in by hand are
-// registered only under these exact names: a part file, a PDF or a copy under another name would
-// otherwise become the dataset of a duration.
+// "Parameter_KOSTRA-DWD-2020.csv.zip" (the parameter archive). The store registers a file as
+// the dataset of a duration, the workbook or the parameter archive only under these exact names,
+// whether downloaded, imported or read from the ini: a part file, a PDF, a checksum beside an
+// archive or a copy under another name would otherwise take the place of the file.
 #include <regex>
 #include <string>
 
