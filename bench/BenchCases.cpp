@@ -32,22 +32,21 @@ namespace fs = std::filesystem;
 // "<col> <row>" of the exported tile, then the batch's tile numbers; written last.
 constexpr const char* kStampName = "bench-tiles.txt";
 
-// Answers the save dialog with a scratch file and every question with Yes; shows nothing.
+// Shows nothing: what the readers would tell the user is no part of their time.
 class TSilentUI final : public IUserInterface {
 public:
-    explicit TSilentUI(std::string target)
-        : FsTarget(std::move(target))
-    {
-    }
     void Message(const std::string&, TMessageKind) override {}
-    bool Question(const std::string&) override { return true; }
-    std::optional<std::string> SaveFileName(const std::string&) override { return FsTarget; }
+    bool Question(const std::string&) override { return false; }
+    std::optional<std::string> SaveFileName(const std::string&) override { return std::nullopt; }
     void Progress(std::int64_t, std::int64_t) override {}
     void OpenFile(const std::string&) override {}
-
-private:
-    std::string FsTarget;
 };
+
+// The file every export of the cases writes, replacing the last one.
+std::string OutFile(const TBenchEdition& e)
+{
+    return e.sDir + "bench-out.xml";
+}
 
 std::string DatasetPath(const TBenchEdition& e, std::int32_t iDuration)
 {
@@ -114,7 +113,8 @@ void ExportBatch(const TBenchEdition& e, const TKConfigData& config, const TKCoo
         TKOSTRA_ExportXML exporter(store, coord);
         if (bBatch)
             exporter.UseReadDepths(depths);
-        exporter.ExportDaten(e.sDir);
+        exporter.ReadDepths(e.sDir);
+        exporter.WriteTo(OutFile(e), true);
         if (exporter.Tile() != e.aBatchTiles[i] || exporter.Values().size() != kDurations.size() * 9)
             throw std::runtime_error("the batch export of tile " + std::to_string(e.aBatchTiles[i]) + " went wrong");
     }
@@ -128,7 +128,8 @@ bool LoadWorkbook(const TBenchEdition& e, TKCoordData& coord)
 void Export(const TBenchEdition& e, const TKConfigData& config, const TKCoordData& coord)
 {
     TKOSTRA_ExportXML exporter(config, coord);
-    exporter.ExportDaten(e.sDir);
+    exporter.ReadDepths(e.sDir);
+    exporter.WriteTo(OutFile(e), true);
     if (exporter.Tile() != e.iCol + 1000 * e.iRow)
         throw std::runtime_error("the export found tile " + std::to_string(exporter.Tile()));
 }
@@ -208,7 +209,7 @@ TCaseTime RunCase(const std::string& name, const TBenchEdition& e, int repeats)
     ResetVersions();
     SetDataDir(e.sDir); // the parameter archive lies beside the datasets
     const TKConfigData config = EditionStore(e);
-    TSilentUI ui(e.sDir + "bench-out.xml");
+    TSilentUI ui;
     const TScopedUserInterface scope(ui);
 
     TKCoordData warm;

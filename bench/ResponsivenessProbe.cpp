@@ -36,22 +36,13 @@ namespace {
 namespace fs = std::filesystem;
 using TClock = std::chrono::steady_clock;
 
-// Times every ProcessMessages; answers the save dialog with a scratch file and questions with Yes.
+// Times every ProcessMessages; shows nothing.
 class TProbeView final : public TWindowlessView {
 public:
-    explicit TProbeView(std::string target)
-        : FsTarget(std::move(target))
-    {
-    }
     void Message(const std::string&, TMessageKind) override {}
-    bool Question(const std::string&) override { return true; }
-    std::optional<std::string> SaveFileName(const std::string&) override { return FsTarget; }
     void ProcessMessages() override { calls.push_back(TClock::now()); }
 
     std::vector<TClock::time_point> calls;
-
-private:
-    std::string FsTarget;
 };
 
 struct TGaps {
@@ -109,7 +100,7 @@ TGaps ProbeSilentStart(const fs::path& scratch)
         RenameVersion(name, name, silent.Url("/" + name + "/"));
     SaveVersions((data / "nimbora.ini").string());
 
-    TProbeView view((scratch / "unused").string());
+    TProbeView view;
     TWorkflowOptions options;
     options.sDataDir = data.string();
     options.http.iStallTimeoutSec = 3;
@@ -130,7 +121,7 @@ TGaps ProbeExport(const bench::TBenchEdition& edition, const fs::path& scratch)
         file.WriteString("General", "path", FindVersion("2020").sUrl);
         file.UpdateFile();
     }
-    TProbeView view((scratch / "probe.xml").string());
+    TProbeView view;
     TWorkflowOptions options;
     options.sDataDir = edition.sDir;
     options.sIniFile = ini;
@@ -143,7 +134,7 @@ TGaps ProbeExport(const bench::TBenchEdition& edition, const fs::path& scratch)
     kld.sLocation = "Probe";
     kld.SetLongLat(edition.dLong, edition.dLat);
     const auto start = TClock::now();
-    controller.ExportLocation(TExportFormat::Xml, kld);
+    controller.ExportLocation(kld, {TExportFormat::Xml, (scratch / "probe.xml").string(), true, false});
     return Measure(view, start, TClock::now());
 }
 

@@ -22,15 +22,8 @@ void TCliUserInterface::Message(const std::string& text, TMessageKind)
 bool TCliUserInterface::Question(const std::string& text)
 {
     EndBarLine();
-    std::cerr << text << (FbAnswer ? " -> Ja\n" : " -> Nein\n");
-    return FbAnswer;
-}
-
-std::optional<std::string> TCliUserInterface::SaveFileName(const std::string&)
-{
-    auto name = std::move(FsSaveName);
-    FsSaveName.reset();
-    return name;
+    std::cerr << text << " -> Nein\n";
+    return false;
 }
 
 void TCliUserInterface::Progress(std::int64_t iCur, std::int64_t iTotal)

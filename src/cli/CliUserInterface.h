@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// How nimbora-cli talks to the user: messages on stderr, questions answered by the command's
-// options (never interactively, so scripts cannot hang), a progress bar when stderr is a
-// terminal, and the file names of a download run as lines on stderr. It is the workflow
-// controller's view; what a window shows besides has no place on a command line.
+// How nimbora-cli talks to the user: messages on stderr, questions answered No and shown so
+// (never interactively, so scripts cannot hang; what a command may do, its options say), a
+// progress bar when stderr is a terminal, and the file names of a download run as lines on
+// stderr. It is the workflow controller's view; what a window shows besides has no place on a
+// command line.
 #include <optional>
 #include <string>
 
@@ -17,8 +18,6 @@ public:
 
     void Message(const std::string& text, TMessageKind kind) override;
     bool Question(const std::string& text) override;
-    // Hands out the name set with SetSaveName once; a second dialog counts as cancelled.
-    std::optional<std::string> SaveFileName(const std::string& filter) override;
     void Progress(std::int64_t iCur, std::int64_t iTotal) override;
     // Prints the path on stdout: the user opens the file.
     void OpenFile(const std::string& path) override;
@@ -33,16 +32,11 @@ public:
     void ShowExportWarnings(const std::vector<TReadWarning>& warnings) override;
     bool WarningsShown() const { return FbWarningsShown; }
 
-    void SetAnswer(bool bYes) { FbAnswer = bYes; }
-    void SetSaveName(std::string name) { FsSaveName = std::move(name); }
-
 private:
     void DrawBar(std::int64_t iPosition);
     void EndBarLine();
 
-    bool FbAnswer = false;
     bool FbTerminal;
-    std::optional<std::string> FsSaveName;
     std::string FsStep;
     std::int64_t FiMax = 0;
     int FiLastPercent = -1;

@@ -109,11 +109,23 @@ struct TExportOptions {
     bool bUncertainty = false;
 };
 
-void RunOne(const TExportOptions& o, const TKLocationData& kld, TCliSession& session, const std::string& sTarget)
+TExportRequest Request(const TExportOptions& o, const std::string& sTarget)
 {
-    CliUI().SetSaveName(sTarget);
-    CliUI().SetAnswer(o.bForce);
-    session.Controller().ExportLocation(o.format, kld, o.bUncertainty);
+    return {o.format, sTarget, o.bForce, o.bUncertainty};
+}
+
+// As the program shows an export's outcome: what the file goes without ("Warnung:" lines), the
+// PDF and the parameter check's differences named on stdout where the program opens them, and
+// that the export has ended.
+void TellResult(const TExportResult& result, TExportFormat format)
+{
+    if (!result.warnings.empty())
+        CliUI().ShowExportWarnings(result.warnings);
+    if (format == TExportFormat::Pdf)
+        CliUI().OpenFile(result.sFile);
+    if (!result.sComparisonFile.empty())
+        CliUI().OpenFile(result.sComparisonFile);
+    CliUI().Message("Der Export der Daten wurde beendet!", TMessageKind::Information);
 }
 
 TExportOptions ParseOptions(TCliArgs& args)
@@ -172,7 +184,7 @@ int RunExport(const TCliGlobals& globals, TCliArgs& args)
         if (!o.bForce)
             RefuseExisting({sTarget});
         WarnWithoutTileGrid({kld}, session);
-        RunOne(o, kld, session, sTarget);
+        TellResult(session.Controller().ExportLocation(kld, Request(o, sTarget)), o.format);
         return 0;
     }
 
@@ -191,11 +203,13 @@ int RunExport(const TCliGlobals& globals, TCliArgs& args)
         RefuseExisting(targets);
     fs::create_directories(o.sOutDir);
     WarnWithoutTileGrid(locations, session);
-    CliUI().SetAnswer(o.bForce);
-    session.Controller().ExportLocations(o.format, locations, o.bUncertainty, [&](std::size_t i) {
-        std::cerr << locations[i].sLocation << " -> " << targets[i] << '\n';
-        CliUI().SetSaveName(targets[i]);
-    });
+    std::vector<TExportRequest> requests;
+    for (const std::string& target : targets)
+        requests.push_back(Request(o, target));
+    session.Controller().ExportLocations(
+        locations, requests,
+        [&](std::size_t i) { std::cerr << locations[i].sLocation << " -> " << targets[i] << '\n'; },
+        [&](std::size_t, const TExportResult& result) { TellResult(result, o.format); });
     return 0;
 }
 

@@ -318,6 +318,17 @@ std::vector<std::string> GetVersionNames()
     return names;
 }
 
+TCatalogueContent CatalogueContent()
+{
+    return {Catalogue().aLinkData, Catalogue().aSheetData};
+}
+
+bool CatalogueHasUrl(const std::string& url)
+{
+    const std::vector<TKOSTRA_LinkData>& links = Catalogue().aLinkData;
+    return std::any_of(links.begin(), links.end(), [&](const TKOSTRA_LinkData& ld) { return SameText(ld.sUrl, url); });
+}
+
 TKOSTRA_LinkData FindVersion(const std::string& name)
 {
     return FindBackwards(Catalogue().aLinkData, name, &TKOSTRA_LinkData::sVersNr);

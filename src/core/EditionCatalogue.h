@@ -36,6 +36,8 @@ struct TKOSTRA_LinkData {
     std::string PadTile(std::int32_t iTile) const;
     void WriteToFile(const std::string& sIni) const;
     void ReadFromFile(const std::string& sIni, const std::string& sSection);
+
+    bool operator==(const TKOSTRA_LinkData&) const = default;
 };
 
 // Reading and writing of the workbook layout in the edition's ini section.
@@ -69,6 +71,15 @@ void AddVersionsToIni(TVemoMemIniFile& ini);
 void ResetVersions();
 void ClearVersions();
 std::vector<std::string> GetVersionNames();
+// The whole catalogue, editions and workbook layouts, to tell whether an edit changed it.
+struct TCatalogueContent {
+    std::vector<TKOSTRA_LinkData> links;
+    std::vector<TKOSTRA_SheetData> sheets;
+    bool operator==(const TCatalogueContent&) const = default;
+};
+TCatalogueContent CatalogueContent();
+// Whether an edition of the catalogue has the download folder `url` (without regard to case).
+bool CatalogueHasUrl(const std::string& url);
 TKOSTRA_LinkData FindVersion(const std::string& name);
 TKOSTRA_LinkData FindVersionByUrl(const std::string& url);
 TKOSTRA_SheetData FindSheetData(const std::string& name);

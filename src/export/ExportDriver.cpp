@@ -1,20 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ExportDriver.h"
 
+#include <filesystem>
+
 #include "core/EditionCatalogue.h"
+#include "frame/Errors.h"
 #include "frame/FileNames.h"
 #include "frame/StringUtils.h"
-#include "frame/UserInterface.h"
 #include "rain/ParameterCheck.h"
 
 namespace nimbora {
-
-namespace {
-constexpr const char* kOverwriteQuestion =
-    "Es existiert bereits eine Datei mit diesen Namen!\r\nSoll die alte Datei überschrieben werden?";
-constexpr const char* kExportCancelled = "Der Export wurde abgebrochen!";
-constexpr const char* kExportFinished = "Der Export der Daten wurde beendet!";
-} // namespace
 
 TKOSTRA_ExportBase::TKOSTRA_ExportBase(const TKConfigData& config, const TKCoordData& coord)
     : FConfig(config)
@@ -22,11 +17,11 @@ TKOSTRA_ExportBase::TKOSTRA_ExportBase(const TKConfigData& config, const TKCoord
 {
 }
 
-void TKOSTRA_ExportBase::ExportDaten(const std::string& sBasePath)
+bool TKOSTRA_ExportBase::ReadDepths(const std::string& sBasePath)
 {
     TKLocationData kld;
     if (!FConfig.GetCurrentLocation(kld))
-        return;
+        return false;
 
     FiTile = GetLocationTile(kld, FCoord, FindVersionByUrl(FConfig.sUrl).kvTrans);
     if (FiTile == -1)
@@ -39,23 +34,27 @@ void TKOSTRA_ExportBase::ExportDaten(const std::string& sBasePath)
         const std::vector<TKOSTRA_Values> values = ReadTileValues(FConfig, FiTile, sBasePath, FcbExport, FaWarnings);
         FaValues.insert(FaValues.end(), values.begin(), values.end());
     }
-
-    const std::optional<std::string> sFileName = AskFileName();
-    if (!sFileName) {
-        UI().Message(kExportCancelled, TMessageKind::Information);
-        return;
-    }
-    WriteExport(*sFileName);
-    UI().Message(kExportFinished, TMessageKind::Information);
+    return true;
 }
 
-void TKOSTRA_ExportBase::WithComparison(const std::function<void()>& write) const
+TExportResult TKOSTRA_ExportBase::WriteTo(const std::string& sTarget, bool bOverwrite)
+{
+    std::error_code ec;
+    // Any entry at the name counts, a link that leads nowhere too: it is the user's.
+    if (!bOverwrite &&
+        std::filesystem::symlink_status(ToPath(sTarget), ec).type() != std::filesystem::file_type::not_found)
+        throw EFileError("Die Datei \"" + sTarget + "\" existiert bereits.");
+    WriteExport(sTarget);
+    return {sTarget, FaWarnings, FsComparisonFile};
+}
+
+void TKOSTRA_ExportBase::WithComparison(const std::function<void()>& write)
 {
     StartComparison(FiTile);
     try {
         write();
     } catch (...) {
-        // The differences found so far are still worth showing; the original error matters more
+        // The differences found so far are still worth writing; the original error matters more
         // than one from writing them.
         try {
             WriteComparison();
@@ -63,21 +62,7 @@ void TKOSTRA_ExportBase::WithComparison(const std::function<void()>& write) cons
         }
         throw;
     }
-    WriteComparison();
-}
-
-std::optional<std::string> TKOSTRA_ExportBase::AskFileName() const
-{
-    for (;;) {
-        std::optional<std::string> chosen = UI().SaveFileName(FsExportExtensionFilter);
-        if (!chosen)
-            return std::nullopt;
-        // Case-sensitive on purpose: "bericht.PDF" becomes "bericht.PDF.pdf".
-        if (!EndsWith(*chosen, FsExtension))
-            *chosen += FsExtension;
-        if (!FileExistsReconnect(*chosen) || UI().Question(kOverwriteQuestion))
-            return chosen;
-    }
+    FsComparisonFile = WriteComparison();
 }
 
 } // namespace nimbora

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// One export of the current location: finds its tile, reads the tile's depths from the dataset
-// archives, asks for the target file (and whether to overwrite it) and lets the concrete format
-// write it. An export object serves exactly one export.
+// One export of the current location, in two halves: ReadDepths finds its tile and reads the
+// tile's depths from the dataset archives; WriteTo lets the concrete format write them into the
+// file the caller names. Nothing here talks to the user: the caller asks for the file, and tells
+// the result (what the export went without, the file, the parameter check's differences). An
+// export object serves exactly one export.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -14,6 +16,16 @@
 #include "rain/DatasetReader.h"
 
 namespace nimbora {
+
+// What an export wrote.
+struct TExportResult {
+    std::string sFile;
+    // A location outside the raster and every duration whose depths could not be read, in the
+    // order they were met; the file was written all the same, with the depths missing there.
+    std::vector<TReadWarning> warnings;
+    // The parameter check's differences of the 2020 edition, when there were any; else empty.
+    std::string sComparisonFile;
+};
 
 class TKOSTRA_ExportBase {
 public:
@@ -31,16 +43,20 @@ public:
     // is read as usual. Not owned; must outlive ExportDaten.
     void UseReadDepths(const TTileDepthsMap& depths) { FpReadDepths = &depths; }
 
-    // Runs the export with the dataset archives of `sBasePath`. Every outcome reaches the user
-    // through UI(); errors of reading or writing propagate to the caller's handler. What the
-    // export had to go without is collected in Warnings().
-    void ExportDaten(const std::string& sBasePath);
+    // The first half: the tile of the store's current location and its depths from the dataset
+    // archives of `sBasePath`. False without a current location (nothing to export). Raises for a
+    // stored tile outside the numbering or coordinates that are no numbers.
+    bool ReadDepths(const std::string& sBasePath);
+    // The second half, after ReadDepths: writes the depths read to `sTarget`. An existing file
+    // there is replaced only with `bOverwrite`, else EFileError is raised and nothing written.
+    // The file is replaced only when complete; errors of writing propagate.
+    TExportResult WriteTo(const std::string& sTarget, bool bOverwrite);
 
     std::int32_t Tile() const { return FiTile; }
     const std::vector<TKOSTRA_Values>& Values() const { return FaValues; }
     // A location outside the raster and every duration whose depths could not be read (no file,
     // a damaged archive, no line or a damaged line for the tile, the missing marker), in the order
-    // they were met; for the caller to show once the export has ended.
+    // they were met.
     const std::vector<TReadWarning>& Warnings() const { return FaWarnings; }
     const std::string& ExtensionFilter() const { return FsExportExtensionFilter; }
     const std::string& Extension() const { return FsExtension; }
@@ -48,9 +64,9 @@ public:
 protected:
     // Writes the format to `sFileName`, replacing an existing file.
     virtual void WriteExport(const std::string& sFileName) = 0;
-    // Runs `write` as the parameter check of FiTile: the differences it logs are written and
-    // shown afterwards, also when `write` fails.
-    void WithComparison(const std::function<void()>& write) const;
+    // Runs `write` as the parameter check of FiTile: the differences it logs are written
+    // afterwards, also when `write` fails (the result names the file).
+    void WithComparison(const std::function<void()>& write);
 
     std::string FsExportExtensionFilter; // save dialog filter, e.g. "XML-Datei|*.xml"
     std::string FsExtension;             // with the dot; appended when the chosen name lacks it
@@ -63,9 +79,7 @@ protected:
 
 private:
     const TTileDepthsMap* FpReadDepths = nullptr;
-
-    // The file name the user settles on, or nullopt when the dialog was cancelled.
-    std::optional<std::string> AskFileName() const;
+    std::string FsComparisonFile;
 };
 
 } // namespace nimbora

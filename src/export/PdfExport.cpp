@@ -15,7 +15,6 @@
 #include "frame/DateTimeUtils.h"
 #include "frame/Errors.h"
 #include "frame/NumberText.h"
-#include "frame/UserInterface.h"
 #include "geo/Tolerance.h"
 #include "rain/ParameterCheck.h"
 #include "rain/TileCaption.h"
@@ -104,7 +103,6 @@ void TKOSTRA_ExportPDF::WriteReport(const std::string& sFileName, const TKLocati
     }
     // Preparing walks the data source, which runs the comparisons of the parameter check.
     SaveReportAsPdf(report.Prepare(), sFileName);
-    UI().OpenFile(sFileName);
 }
 
 void TKOSTRA_ExportPDF::BuildReport(TReport& report, const TReportDataSource& ds, const TKLocationData& kld) const

@@ -21,8 +21,8 @@ public:
     void SetWithUncertainty(bool b) { FbWithUncertainty = b; }
 
 protected:
-    // Writes the report and opens it; the comparison file of the parameter check is written in
-    // every case, also when the report fails.
+    // Writes the report; the comparison file of the parameter check is written in every case,
+    // also when the report fails.
     void WriteExport(const std::string& sFileName) override;
 
 private:

@@ -20,7 +20,6 @@
 #include "ReplacingFile.h"
 #include "StoredText.h"
 #include "TextEncoding.h"
-#include "UserInterface.h"
 
 namespace nimbora {
 
@@ -176,7 +175,7 @@ void TSelfReg::Load()
     const std::string notSaved = ". Es gelten die Voreinstellungen; Änderungen werden nicht gespeichert.";
     if (read == TReadResult::Failed) {
         FbSaveBlocked = true;
-        UI().Message(what + "kann nicht gelesen werden: " + error + notSaved, TMessageKind::Warning);
+        FsLoadProblem = what + "kann nicht gelesen werden: " + error + notSaved;
         return;
     }
     try {
@@ -187,12 +186,10 @@ void TSelfReg::Load()
         const int renameError = errno;
         const std::string damaged = what + "ist beschädigt (" + e.what() + ")";
         if (setAside) {
-            UI().Message(damaged + " und wurde in \"" + aside + "\" umbenannt. Es gelten die Voreinstellungen.",
-                         TMessageKind::Warning);
+            FsLoadProblem = damaged + " und wurde in \"" + aside + "\" umbenannt. Es gelten die Voreinstellungen.";
         } else {
             FbSaveBlocked = true;
-            UI().Message(damaged + " und kann nicht umbenannt werden: " + SystemErrorText(renameError) + notSaved,
-                         TMessageKind::Warning);
+            FsLoadProblem = damaged + " und kann nicht umbenannt werden: " + SystemErrorText(renameError) + notSaved;
         }
     }
 }

@@ -47,7 +47,8 @@ public:
     // The store held in `fileName`. A missing file is an empty store. A file that does not
     // parse is renamed to "<fileName>.damaged-<yyyymmdd-hhnnss>" and the store starts empty;
     // a file that cannot be read, or not be set aside, stays as it is, the store starts empty
-    // and is not saved in this session. Either way the user is warned.
+    // and is not saved in this session. Either way LoadProblem says so, for the caller to tell
+    // the user.
     explicit TSelfReg(std::string fileName);
     // Saves unsaved changes; a failure is swallowed.
     ~TSelfReg();
@@ -55,6 +56,9 @@ public:
     TSelfReg& operator=(const TSelfReg&) = delete;
 
     const std::string& FileName() const { return FsFileName; }
+    // What went wrong reading the file (damaged and set aside, unreadable), as a sentence for the
+    // user; empty when the file was read or is missing.
+    const std::string& LoadProblem() const { return FsLoadProblem; }
     // Writes the store to its file when something changed since the last save; true when the
     // file holds the store afterwards. Errors are not raised.
     bool Flush();
@@ -134,6 +138,7 @@ private:
     bool FbDirty = false;
     // Saving would replace a file this session could not read.
     bool FbSaveBlocked = false;
+    std::string FsLoadProblem;
 };
 
 // Normalises the application name (an empty name becomes "\", a leading and a trailing "\" are

@@ -14,6 +14,7 @@ namespace nimbora {
 // Where an edition's workbook keeps the tile numbers and corners (column letters).
 struct TKOSTRA_SheetData {
     std::string sVersNr, sWorkSheet, sCol, sRow, sNW_x, sNW_y, sSW_x, sSW_y, sSE_x, sSE_y, sNE_x, sNE_y;
+    bool operator==(const TKOSTRA_SheetData&) const = default;
 };
 
 // The grid transform an edition names.

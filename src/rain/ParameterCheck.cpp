@@ -14,7 +14,6 @@
 #include "frame/ReplacingFile.h"
 #include "frame/StringUtils.h"
 #include "frame/TextEncoding.h"
-#include "frame/UserInterface.h"
 #include "frame/ZipArchive.h"
 #include "geo/Tolerance.h"
 
@@ -180,11 +179,11 @@ std::string ComparisonFilePath()
     return (dir.empty() ? GetTempDir() : dir) + kComparisonFileName;
 }
 
-void WriteComparison()
+std::string WriteComparison()
 {
     const TParameterState& state = State();
     if (state.comparisonLog.empty())
-        return;
+        return {};
     const TParamTuple& p = state.current;
     std::vector<std::string> lines{"Die Werte der Niederschlagshöhen unterscheiden sich:",
                                    "Xi = " + FloatToStr(p.dXi, UserFormat()),
@@ -201,7 +200,7 @@ void WriteComparison()
     TReplacingFile file(path);
     file.Write(Utf8ToCp1252(JoinStrings(lines, "\r\n") + "\r\n"));
     file.Commit();
-    UI().OpenFile(path);
+    return path;
 }
 
 void ResetParameterTable()

@@ -58,9 +58,9 @@ void StartComparison(std::int32_t iTile);
 // Computes the depth for the remembered tile, logs it when it differs from `dCatalogue`, returns it.
 double CompareWithCatalogue(double dDuration, double dAnnual, double dCatalogue);
 // When the log holds differences: writes "KOSTRA_hN_cmp.txt" into the user's cache folder
-// (GetUserCacheDir) and opens it through the user interface. Raises EFileError when the file
-// cannot be written.
-void WriteComparison();
+// (GetUserCacheDir) and gives its path; empty when there were none. Raises EFileError when the
+// file cannot be written.
+std::string WriteComparison();
 // Where WriteComparison puts the file.
 std::string ComparisonFilePath();
 

@@ -33,7 +33,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         const QEvent::Type type = event->type();
-        if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride)
+        if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride &&
+            type != QEvent::FocusIn)
             return false;
         auto* widget = qobject_cast<QWidget*>(watched);
         if (widget == nullptr)
@@ -41,6 +42,10 @@ protected:
         auto* window = qobject_cast<TVemo_Allgemein*>(widget->window());
         if (window == nullptr)
             return false;
+        if (type == QEvent::FocusIn) {
+            window->NoteFocus(VisibleControl(widget));
+            return false;
+        }
         // A key that the focused control passes on to its parents comes by again; only its
         // first delivery counts.
         QWidget* focus = QApplication::focusWidget();
@@ -195,13 +200,21 @@ bool TVemo_Allgemein::FormKeyDown(QKeyEvent* event)
         FOnESCusrBreak();
         return true;
     }
-    if (UndoPendingEdit(QApplication::focusWidget()))
+    if (UndoPendingEdit(QApplication::focusWidget()) || RestoreFocusValue(FFocusValue))
         return true;
     if (isModal() || QApplication::activeModalWidget() == this)
         reject();
     else
         close();
     return true;
+}
+
+void TVemo_Allgemein::NoteFocus(QWidget* control)
+{
+    // Coming back to the window gives the control the focus anew: its value stays the one it had
+    // when the user went to it.
+    if (FFocusValue.control != control)
+        FFocusValue = FocusValueOf(control);
 }
 
 bool TVemo_Allgemein::FormKeyUp(QKeyEvent* event)

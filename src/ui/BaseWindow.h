@@ -40,6 +40,7 @@
 #include <string>
 
 #include "frame/ValueStore.h"
+#include "ui/KeyboardRules.h"
 
 class QFrame;
 class QKeyEvent;
@@ -121,6 +122,8 @@ private:
     void FormCreate();
     // Esc on key-down; true when the key was used.
     bool FormKeyDown(QKeyEvent* event);
+    // Remembers what the input control that takes the focus holds, for Esc.
+    void NoteFocus(QWidget* control);
     // Enter on key-up; true when the focus moved.
     bool FormKeyUp(QKeyEvent* event);
     // Insert and Delete: true when the focused input control should have the key.
@@ -140,6 +143,7 @@ private:
     bool FIsClosing = false;
     bool FbAutoMode = false;
     bool FbCreated = false;
+    TFocusValue FFocusValue;
     bool FbDestroyed = false;
     std::string FsFormKey;
     TOnESCusrBreak FOnESCusrBreak;

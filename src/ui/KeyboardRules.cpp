@@ -67,6 +67,45 @@ QWidget* NextInputOfSameParent(QWidget* focused)
     return nullptr;
 }
 
+TFocusValue FocusValueOf(QWidget* control)
+{
+    TFocusValue value;
+    if (auto* combo = qobject_cast<QComboBox*>(control)) {
+        value.control = combo;
+        if (combo->isEditable())
+            value.text = combo->currentText();
+        else
+            value.index = combo->currentIndex();
+    } else if (auto* spin = qobject_cast<QAbstractSpinBox*>(control)) {
+        value.control = spin;
+        value.text = spin->text();
+    }
+    return value;
+}
+
+bool RestoreFocusValue(const TFocusValue& value)
+{
+    QWidget* control = value.control;
+    if (control == nullptr || !IsInputControl(control))
+        return false;
+    if (auto* combo = qobject_cast<QComboBox*>(control)) {
+        if (combo->isEditable() ? combo->currentText() == value.text : combo->currentIndex() == value.index)
+            return false;
+        if (combo->isEditable())
+            combo->setEditText(value.text);
+        else
+            combo->setCurrentIndex(value.index);
+        return true;
+    }
+    auto* spin = qobject_cast<QAbstractSpinBox*>(control);
+    auto* edit = spin != nullptr ? spin->findChild<QLineEdit*>() : nullptr;
+    if (edit == nullptr || spin->text() == value.text)
+        return false;
+    edit->setText(value.text);
+    spin->interpretText();
+    return true;
+}
+
 bool UndoPendingEdit(QWidget* focused)
 {
     if (auto* e = qobject_cast<QLineEdit*>(focused)) {

@@ -5,7 +5,12 @@
 //   check box or a combo box, enabled and visible;
 // - Enter in an input control (not a multi-line one) moves to the next input control of the
 //   same parent in tab order, wrapping around;
-// - Esc undoes the pending change of an edit, or closes the window.
+// - Esc undoes the pending change of an edit (a line edit, also a combo box's, or a multi-line
+//   edit), else brings back what the focused spin box or combo box held when it took the focus
+//   (its text, or a combo box's selection), or else closes the window.
+#include <QPointer>
+#include <QString>
+
 class QWidget;
 
 namespace nimbora {
@@ -23,8 +28,19 @@ bool IsMemo(const QWidget* w);
 // object name.
 QWidget* NextInputOfSameParent(QWidget* focused);
 
-// Undoes the pending change of the edit `focused` and clears its undo history; false when it
-// is no edit or has nothing to undo.
+// What a spin box or combo box (the visible control, VisibleControl) held when it took the focus.
+struct TFocusValue {
+    QPointer<QWidget> control;
+    QString text;   // spin boxes, editable combo boxes
+    int index = -1; // other combo boxes
+};
+// The value `control` holds now; no control for any other kind.
+TFocusValue FocusValueOf(QWidget* control);
+// Gives the control back the value; false when it holds it (or is gone, or read-only).
+bool RestoreFocusValue(const TFocusValue& value);
+
+// Undoes the pending change of the edit `focused` and clears its undo history; false when it is
+// no edit or has nothing to undo.
 bool UndoPendingEdit(QWidget* focused);
 
 } // namespace nimbora

@@ -37,6 +37,9 @@ TNimbora::TNimbora(TWorkflowOptions options, TNimboraDialogs dialogs)
     FView = std::make_unique<TNimboraView>(*this, FControls);
     FController = std::make_unique<TNimboraController>(*FView, std::move(options));
     FHandlers = std::make_unique<TNimboraHandlers>(*FController, *FView);
+    // The store was read before the window could show anything.
+    if (const TSelfReg* store = SelfReg(); store != nullptr && !store->LoadProblem().empty())
+        FController->AddNotice(store->LoadProblem());
     ConnectControls();
     FbStarted = FHandlers->FormCreate();
 }
@@ -60,8 +63,8 @@ void TNimbora::ConnectControls()
     connect(a.AcExportXML, &QAction::triggered, this, [this, &h] { RunLong([&h] { h.AcExportXMLExecute(); }); });
     connect(a.AcUpdate, &QAction::triggered, this, [this, &h] { RunLong([&h] { h.AcUpdateExecute(); }); });
     connect(a.acVersConfig, &QAction::triggered, this, [this, &h] { RunLong([&h] { h.acVersConfigExecute(); }); });
-    connect(a.AcAddLocation, &QAction::triggered, this, [this, &h] { RunShort([&h] { h.AcAddLocationExecute(); }); });
-    connect(a.AcOptions, &QAction::triggered, this, [this, &h] { RunShort([&h] { h.AcOptionsExecute(); }); });
+    connect(a.AcAddLocation, &QAction::triggered, this, [this, &h] { RunLong([&h] { h.AcAddLocationExecute(); }); });
+    connect(a.AcOptions, &QAction::triggered, this, [this, &h] { RunLong([&h] { h.AcOptionsExecute(); }); });
     connect(a.AcRemoveLocation, &QAction::triggered, this,
             [this, &h] { RunShort([&h] { h.AcRemoveLocationExecute(); }); });
     connect(a.AcInfo, &QAction::triggered, this, [this] { RunShort([this] { AcInfoExecute(); }); });

@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -279,6 +280,14 @@ void TVersionConfig::acDeleteVersionExecute()
 {
     const int k = cbVersions->currentIndex();
     if (k < 0)
+        return;
+    // A mistaken click would lose the edition's settings: only Yes deletes.
+    QMessageBox question(QMessageBox::Warning, QApplication::applicationDisplayName(),
+                         QStringLiteral("Soll die Version %1 gelöscht werden?").arg(cbVersions->itemText(k)),
+                         QMessageBox::Yes | QMessageBox::No, this);
+    question.setDefaultButton(QMessageBox::No);
+    question.setEscapeButton(QMessageBox::No);
+    if (question.exec() != QMessageBox::Yes)
         return;
     DeleteVersion(cbVersions->itemText(k).toStdString());
     cbVersions->removeItem(k);

@@ -30,8 +30,8 @@ public:
     THandlerResult cbVersionChange(int iIndex); // long
     THandlerResult cbLocationsChange(int iIndex);
     THandlerResult lvUpdatesChange();
-    THandlerResult AcAddLocationExecute();
-    THandlerResult AcOptionsExecute();
+    THandlerResult AcAddLocationExecute(); // long
+    THandlerResult AcOptionsExecute();     // long
     THandlerResult AcRemoveLocationExecute();
     THandlerResult acVersConfigExecute(); // long
     // Downloads the updates and says whether all arrived, and which did not and why (long).

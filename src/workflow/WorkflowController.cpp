@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -41,6 +42,10 @@ constexpr const char* kVersionNote =
     "Dimensionierung wasserwirtschaftlicher Bauwerke.";
 constexpr const char* kCaption = "KOSTRA-DWD Version ";
 constexpr const char* kNoIniFile = "Konfigurationsdatei konnte nicht gefunden werden!";
+constexpr const char* kOverwriteQuestion =
+    "Es existiert bereits eine Datei mit diesen Namen!\r\nSoll die alte Datei überschrieben werden?";
+constexpr const char* kExportCancelled = "Der Export wurde abgebrochen!";
+constexpr const char* kExportFinished = "Der Export der Daten wurde beendet!";
 
 // The stored settings of the main window.
 constexpr const char* kStoredVersion = "curversion";
@@ -77,6 +82,33 @@ std::string ReadWholeFile(const std::string& path)
 }
 
 } // namespace
+
+// However an operation that changes what the window shows is left by an error, the window then
+// shows the state that results: lists, log and actions (the operation refreshes at its own end).
+class TRefreshOnError {
+public:
+    explicit TRefreshOnError(TNimboraController& controller)
+        : FController(controller)
+        , FiExceptions(std::uncaught_exceptions())
+    {
+    }
+    ~TRefreshOnError()
+    {
+        if (std::uncaught_exceptions() <= FiExceptions)
+            return;
+        try {
+            FController.Refresh();
+        } catch (...) {
+            // The error that is on its way matters more.
+        }
+    }
+    TRefreshOnError(const TRefreshOnError&) = delete;
+    TRefreshOnError& operator=(const TRefreshOnError&) = delete;
+
+private:
+    TNimboraController& FController;
+    int FiExceptions;
+};
 
 // Ends the progress run of a long operation however the operation ends: a run that fails or is
 // stopped before its last report still enables the window and ends the bar.
@@ -195,6 +227,7 @@ void TNimboraController::Open(bool bWrite)
 void TNimboraController::DeferredStart()
 {
     const TRunGuard guard(FProgress);
+    const TRefreshOnError refresh(*this);
     if (!FConfig.HasLocation())
         AddLocation();
     FillVersionList();
@@ -319,6 +352,7 @@ void TNimboraController::SelectVersionEntry(int iIndex)
 void TNimboraController::VersionChange(int iIndex)
 {
     const TRunGuard guard(FProgress);
+    const TRefreshOnError refresh(*this);
     SaveConfig();
     SelectVersionEntry(iIndex);
     std::string name = VersionText();
@@ -365,8 +399,12 @@ void TNimboraController::AddLocation()
     TKLocationData kld;
     kld.Init();
     if (const std::optional<TKLocationData> added =
-            FView.EditLocation(kld, FasLocations, "neuen Ort hinzufügen", true, FbConnected))
+            FView.EditLocation(kld, FasLocations, "neuen Ort hinzufügen", true, FbConnected)) {
         FConfig.AddLocation(*added);
+        Refresh();
+        WarnOutsideRaster(*added);
+        return;
+    }
     Refresh();
 }
 
@@ -378,17 +416,48 @@ void TNimboraController::EditLocation()
     std::vector<std::string> taken;
     std::copy_if(FasLocations.begin(), FasLocations.end(), std::back_inserter(taken),
                  [&](const std::string& name) { return name != kld.sLocation; });
-    if (const std::optional<TKLocationData> edited = FView.EditLocation(kld, taken, "", false, FbConnected))
+    if (const std::optional<TKLocationData> edited = FView.EditLocation(kld, taken, "", false, FbConnected)) {
         FConfig.SetCurrentLocation(*edited);
+        Refresh();
+        WarnOutsideRaster(*edited);
+        return;
+    }
     Refresh();
+}
+
+void TNimboraController::WarnOutsideRaster(const TKLocationData& kld)
+{
+    // A tile is named by the user; only a position needs the workbook to find its tile. Without
+    // a workbook, or with one that does not load, the export tells what is missing.
+    if (kld.klp == klpTile || !HasTileGridFile())
+        return;
+    try {
+        const TRunGuard guard(FProgress);
+        if (!FbCoordDataLoaded && !LoadTileGrid())
+            return;
+        if (GetLocationTile(kld, FCoord, FindVersionByUrl(FConfig.sUrl).kvTrans) != -1)
+            return;
+    } catch (const EStopped&) {
+        throw;
+    } catch (const std::exception&) {
+        return;
+    }
+    FView.Message("Der Ort \"" + kld.sLocation + "\" liegt in keiner Kachel der Version " + CurrentVersionName() +
+                      ": für ihn gibt es keine Niederschlagshöhen. Bitte die Koordinaten prüfen.",
+                  TMessageKind::Warning);
 }
 
 void TNimboraController::ConfigureVersions()
 {
     const TRunGuard guard(FProgress);
+    const TRefreshOnError refresh(*this);
     const bool bOld = FUpdater->Active();
     bool bActive = bOld;
+    const TCatalogueContent before = CatalogueContent();
     FView.EditVersionConfig(FsIni, bActive, VersionText());
+    // Left without a change, nothing changes: the update list and the log stay as they were.
+    if (bActive == bOld && CatalogueContent() == before)
+        return;
     const std::string text = VersionText();
     const int index = FiVersion;
     FUpdater->SetActive(bActive);
@@ -398,8 +467,16 @@ void TNimboraController::ConfigureVersions()
         SelectVersionEntry(IndexOf(FasVersions, text));
     else
         SelectVersionEntry(index < 0 || index >= size ? size - 1 : index);
-    // The store keeps its edition until the user picks one: no version change here.
+    // An edition that is gone from the catalogue (deleted, or moved to another folder) must not
+    // stay the store's: exports would read it under a name that no longer exists. The store
+    // switches to the edition the list now selects. Otherwise it keeps its edition until the
+    // user picks one.
+    if (!CatalogueHasUrl(FConfig.sUrl)) {
+        VersionChange(FiVersion);
+        return;
+    }
     FbConnected = false;
+    FsCheckFailure.clear();
     Fakf.clear();
     ShowUpdateList({});
     if (bActive && bActive != bOld)
@@ -484,18 +561,54 @@ void TNimboraController::Export(TExportFormat format)
     if (!EnsureTileGrid())
         throw Exception("Die Koordinatendatei \"" + FsWriteDir + FConfig.dcFiles.at(kKeyBezugFile).sFileName +
                         "\" konnte nicht gelesen werden.");
-    RunExport(format, FConfig, false);
+    const std::unique_ptr<TKOSTRA_ExportBase> exporter = ReadExport(format, FConfig, false);
+    if (!exporter)
+        return;
+    const std::optional<std::string> target = AskExportTarget(*exporter);
+    if (!target) {
+        FView.Message(kExportCancelled, TMessageKind::Information);
+        return;
+    }
+    const TExportResult result = exporter->WriteTo(*target, true);
+    // What the file goes without comes first, so that the user reads the file knowing it.
+    if (!result.warnings.empty())
+        FView.ShowExportWarnings(result.warnings);
+    if (format == TExportFormat::Pdf)
+        FView.OpenFile(result.sFile);
+    if (!result.sComparisonFile.empty())
+        FView.OpenFile(result.sComparisonFile);
+    FView.Message(kExportFinished, TMessageKind::Information);
 }
 
-void TNimboraController::ExportLocation(TExportFormat format, const TKLocationData& kld, bool bUncertainty)
+std::optional<std::string> TNimboraController::AskExportTarget(const TKOSTRA_ExportBase& exporter)
+{
+    for (;;) {
+        std::optional<std::string> chosen = FView.SaveFileName(exporter.ExtensionFilter());
+        if (!chosen)
+            return std::nullopt;
+        // Case-sensitive on purpose: "bericht.PDF" becomes "bericht.PDF.pdf".
+        if (!EndsWith(*chosen, exporter.Extension()))
+            *chosen += exporter.Extension();
+        std::error_code ec;
+        if (std::filesystem::symlink_status(ToPath(*chosen), ec).type() == std::filesystem::file_type::not_found ||
+            FView.Question(kOverwriteQuestion))
+            return chosen;
+    }
+}
+
+TExportResult TNimboraController::ExportLocation(const TKLocationData& kld, const TExportRequest& request)
 {
     const TRunGuard guard(FProgress);
     LoadTileGridFor(kld);
-    RunExport(format, StoreFor(kld), bUncertainty);
+    // The export holds on to the store it reads.
+    const TKConfigData config = StoreFor(kld);
+    return ReadExport(request.format, config, request.bUncertainty)->WriteTo(request.sTarget, request.bOverwrite);
 }
 
-void TNimboraController::ExportLocations(TExportFormat format, const std::vector<TKLocationData>& locations,
-                                         bool bUncertainty, const std::function<void(std::size_t)>& beforeEach)
+void TNimboraController::ExportLocations(const std::vector<TKLocationData>& locations,
+                                         const std::vector<TExportRequest>& requests,
+                                         const std::function<void(std::size_t)>& beforeEach,
+                                         const std::function<void(std::size_t, const TExportResult&)>& afterEach)
 {
     const TRunGuard guard(FProgress);
     for (const TKLocationData& kld : locations)
@@ -511,7 +624,12 @@ void TNimboraController::ExportLocations(TExportFormat format, const std::vector
         ShowProgress(static_cast<std::int64_t>(i), iTotal, "Exportiere Daten...");
         if (beforeEach)
             beforeEach(i);
-        RunExport(format, StoreFor(locations[i]), bUncertainty, &depths);
+        const TExportRequest& request = requests.at(i);
+        const TKConfigData config = StoreFor(locations[i]);
+        const TExportResult result = ReadExport(request.format, config, request.bUncertainty, &depths)
+                                         ->WriteTo(request.sTarget, request.bOverwrite);
+        if (afterEach)
+            afterEach(i, result);
     }
     ShowProgress(iTotal, iTotal, "Exportiere Daten...");
 }
@@ -539,8 +657,8 @@ std::int32_t TNimboraController::LocationTile(const TKLocationData& kld)
     return GetLocationTile(kld, FCoord, FindVersionByUrl(FConfig.sUrl).kvTrans);
 }
 
-void TNimboraController::RunExport(TExportFormat format, const TKConfigData& config, bool bUncertainty,
-                                   const TTileDepthsMap* depths)
+std::unique_ptr<TKOSTRA_ExportBase> TNimboraController::ReadExport(TExportFormat format, const TKConfigData& config,
+                                                                   bool bUncertainty, const TTileDepthsMap* depths)
 {
     std::unique_ptr<TKOSTRA_ExportBase> exporter;
     if (format == TExportFormat::Pdf) {
@@ -554,9 +672,9 @@ void TNimboraController::RunExport(TExportFormat format, const TKConfigData& con
         [this](std::int64_t iCur, std::int64_t iTotal) { ShowProgress(iCur, iTotal, "Exportiere Daten..."); });
     if (depths != nullptr)
         exporter->UseReadDepths(*depths);
-    exporter->ExportDaten(FsWriteDir);
-    if (!exporter->Warnings().empty())
-        FView.ShowExportWarnings(exporter->Warnings());
+    if (!exporter->ReadDepths(FsWriteDir))
+        return nullptr;
+    return exporter;
 }
 
 std::int32_t TNimboraController::FindTile(const TCADVec2& pt, bool bProjected)
@@ -621,7 +739,15 @@ void TNimboraController::CheckForUpdates()
 {
     const TRunGuard guard(FProgress);
     ShowUpdateList({});
-    SearchUpdates();
+    try {
+        SearchUpdates();
+    } catch (const EStopped&) {
+        throw;
+    } catch (const std::exception& e) {
+        // The window goes on with what it has; the log says why no update is listed.
+        FsCheckFailure = e.what();
+        return;
+    }
     if (Fakf.empty())
         return;
     std::vector<std::string> names;
@@ -633,6 +759,7 @@ void TNimboraController::CheckForUpdates()
 
 void TNimboraController::SearchUpdates()
 {
+    FsCheckFailure.clear();
     FbConnected = FUpdater->IsOnline(FConfig.sUrl);
     FConfig.RemoveDeletedFiles(FsWriteDir);
     Fakf.clear();
@@ -693,7 +820,10 @@ void TNimboraController::FillLocationList()
 void TNimboraController::UpdateLog()
 {
     FaLog.clear();
-    if (FbConnected) {
+    if (FbConnected && !FsCheckFailure.empty()) {
+        FaLog.push_back(kServerFound);
+        FaLog.push_back({FsCheckFailure, TLogColor::Red});
+    } else if (FbConnected) {
         FaLog.push_back(kServerFound);
         FaLog.push_back(FasUpdates.empty() ? kUpToDate : kUpdatesAvailable);
     } else {
@@ -714,7 +844,15 @@ void TNimboraController::UpdateLog()
     }
     for (const std::string& value : kld.UnreadValues())
         FaLog.push_back({"Gespeicherter Wert ist keine Zahl: " + value, TLogColor::Red});
+    for (const std::string& notice : FasNotices)
+        FaLog.push_back({notice, TLogColor::Yellow});
     FView.ShowLog(FaLog);
+}
+
+void TNimboraController::AddNotice(const std::string& text)
+{
+    FasNotices.push_back(text);
+    UpdateLog();
 }
 
 void TNimboraController::ShowProgress(std::int64_t iCur, std::int64_t iTotal, const std::string& text)

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "core/ConfigStore.h"
+#include "export/ExportDriver.h"
 #include "frame/Progress.h"
 #include "frame/UserInterface.h"
 #include "geo/TileGrid.h"
@@ -50,6 +51,17 @@ struct TWorkflowOptions {
 };
 
 enum class TExportFormat { Pdf, Xml };
+
+// What a front-end settled on for one export before anything is written.
+struct TExportRequest {
+    TExportFormat format = TExportFormat::Pdf;
+    // The file to write, with its extension.
+    std::string sTarget;
+    // Whether a file that exists at sTarget may be replaced.
+    bool bOverwrite = false;
+    // A PDF with the ranges of the uncertainty columns on a page of its own.
+    bool bUncertainty = false;
+};
 
 // A file of a download run that did not arrive, and why.
 struct TDownloadFailure {
@@ -127,28 +139,35 @@ public:
     void SelectLocation(int iIndex);
     // Remove location: asks, then removes the current location on Yes.
     void RemoveLocation();
-    // Add location: asks the view for a new location; it becomes the current one.
+    // Add location (long): asks the view for a new location; it becomes the current one. A
+    // location given by a position that lies in no tile of the edition is told at once (the
+    // workbook is loaded for that).
     void AddLocation();
-    // Edit location: asks the view to edit the current location.
+    // Edit location (long): asks the view to edit the current location; told as by AddLocation.
     void EditLocation();
     // The version configuration command (long): the view's dialog, then the version list anew.
     void ConfigureVersions();
     // Download updates (long): fetches the files of the update list into the data folder and
     // registers each that arrived. The update list keeps the files that did not arrive.
     TDownloadResult DownloadUpdates();
-    // Export (long): the current location's depths as PDF or XML, the target file asked from the
-    // view; what it had to go without reaches the view's ShowExportWarnings. Raises when the tile
-    // workbook is needed and cannot be read.
+    // Export (long), the window's: reads the current location's depths, then asks the view for
+    // the target file (SaveFileName, the overwrite question), writes it and tells the result:
+    // what the export went without (ShowExportWarnings), the PDF and the parameter check's
+    // differences shown (OpenFile), "Der Export der Daten wurde beendet!". Without a location it
+    // returns at once; a cancelled dialog says "Der Export wurde abgebrochen!". Raises when the
+    // tile workbook is needed and cannot be read.
     void Export(TExportFormat format);
-    // Export (long) of a location that need not be stored, with the store's edition and files.
-    // With bUncertainty a PDF adds the uncertainty ranges of editions that have them.
-    void ExportLocation(TExportFormat format, const TKLocationData& kld, bool bUncertainty = false);
-    // Export (long) of a batch of locations: each file as ExportLocation writes it for its
-    // location alone, but every dataset archive is read once for the whole batch. `beforeEach(i)`
-    // runs before the export of locations[i] asks the view for its file name. A stop request is
-    // taken up while the depths are read and between two exports; the files written before stay.
-    void ExportLocations(TExportFormat format, const std::vector<TKLocationData>& locations, bool bUncertainty,
-                         const std::function<void(std::size_t)>& beforeEach = {});
+    // Export (long) of a location that need not be stored, with the store's edition and files,
+    // into the request's file; nothing is asked or told.
+    TExportResult ExportLocation(const TKLocationData& kld, const TExportRequest& request);
+    // Export (long) of a batch: locations[i] into requests[i], each file as ExportLocation writes
+    // it for its location alone, but every dataset archive is read once for the whole batch.
+    // `beforeEach(i)` runs before the export of locations[i] is written, `afterEach(i, result)`
+    // once it is. A stop request is taken up while the depths are read and between two exports;
+    // the files written before stay.
+    void ExportLocations(const std::vector<TKLocationData>& locations, const std::vector<TExportRequest>& requests,
+                         const std::function<void(std::size_t)>& beforeEach,
+                         const std::function<void(std::size_t, const TExportResult&)>& afterEach);
     // The tile of a location (long): a location given by coordinates is searched in the
     // workbook, loaded when needed; -1 outside the raster or without a registered workbook.
     // Raises when the registered workbook cannot be read.
@@ -171,12 +190,16 @@ public:
     // for the store's current edition what the store holds now.
     bool VersionHasLocalFiles(const std::string& name);
     // The update check (long): asks the server and lists the new files; "Es gibt %d
-    // Aktualisierung(en)!" when there are any.
+    // Aktualisierung(en)!" when there are any. A listing that cannot be read leaves the update
+    // list empty and is told by a line of the log, not raised.
     void CheckForUpdates();
     // The update check without the view: FbConnected and Fakf (nimbora-cli's updates).
     void SearchUpdates();
     void Refresh();
     void UpdateLog();
+    // A line the log keeps for the rest of the run, below the state of server and location: what
+    // went wrong before the window could say it (the per-user settings file set aside).
+    void AddNotice(const std::string& text);
     // The progress handler of every long run: see TProgressDisplay.
     void ShowProgress(std::int64_t iCur, std::int64_t iTotal, const std::string& text);
     void ShowDownloadProgress(std::int64_t iReceived, std::int64_t iAnnounced);
@@ -224,14 +247,20 @@ private:
     void FillLocationList();
     void ResetTileGrid();
     bool LoadTileGrid();
-    // With `depths`, the export takes its tile's depths from a batch read beforehand.
-    void RunExport(TExportFormat format, const TKConfigData& config, bool bUncertainty,
-                   const TTileDepthsMap* depths = nullptr);
+    // The export of `format` for the store `config`, its depths read (with `depths`, taken from a
+    // batch read beforehand); null when the store has no current location.
+    std::unique_ptr<TKOSTRA_ExportBase> ReadExport(TExportFormat format, const TKConfigData& config, bool bUncertainty,
+                                                   const TTileDepthsMap* depths = nullptr);
+    // The window's question for the target of `exporter`: the save dialog, the extension added,
+    // the overwrite question; nullopt when the user cancelled.
+    std::optional<std::string> AskExportTarget(const TKOSTRA_ExportBase& exporter);
     // The store with `kld` as its one and current location, as an export of `kld` sees it.
     TKConfigData StoreFor(const TKLocationData& kld) const;
     // Loads the workbook when `kld` is given by coordinates, one is registered and none is loaded.
     void LoadTileGridFor(const TKLocationData& kld);
     std::string FailureReason(const std::string& sFile) const;
+    // The warning of AddLocation and EditLocation for a position outside the raster.
+    void WarnOutsideRaster(const TKLocationData& kld);
     // Writes the store, with bVersions the catalogue too, into the ini in one write; the cause
     // when that failed, else empty.
     std::string WriteSettings(bool bVersions);
@@ -249,7 +278,7 @@ private:
     TScopedUserInterface FUserInterface;
     TProgressDisplay FProgress;
 
-    // The state of the Part's window class.
+    // The state of the main window's class.
     TKConfigData FConfig;
     std::unique_ptr<TKOSTRA_Updater> FUpdater;
     TKCoordData FCoord;
@@ -257,6 +286,8 @@ private:
     std::string FsIni;
     std::vector<TKFile> Fakf;
     bool FbConnected = false;
+    // Why the last update check could not read the server's listing; empty when it could.
+    std::string FsCheckFailure;
     bool FbCoordDataLoaded = false;
 
     std::string FsIniRead;
@@ -270,6 +301,7 @@ private:
     int FiLocation = -1;
     std::vector<std::string> FasUpdates;
     std::vector<TMemoLine> FaLog;
+    std::vector<std::string> FasNotices;
     TActionStates FActions;
 };
 

@@ -7,6 +7,7 @@
 #include <pugixml.hpp>
 
 #include "PdfDepthCheck.h"
+#include "SilentServer.h"
 #include "WorkflowFixture.h"
 #include "XmlWithoutDate.h"
 #include "frame/NumberText.h"
@@ -97,6 +98,32 @@ TEST_F(KeyboardExport, PdfAndXmlByKeystrokesAlone)
     ASSERT_TRUE(doc.load_file(xml.c_str()));
     EXPECT_STREQ(doc.child("dwd:dwd").child("KOSTRA").child_value("Rasterfeldspalte"), "11");
     EXPECT_STREQ(doc.child("dwd:dwd").child("KOSTRA").child_value("Rasterfeldzeile"), "49");
+}
+
+// The edition's folder answers the reachability check but not its listing: the window starts
+// all the same, lists the stored site, and Ctrl+P gives its PDF with the depths.
+TEST_F(KeyboardExport, AListingThatCannotBeReadLeavesThePdfOfTheStoredSite)
+{
+    TKLocationData tile;
+    tile.Init();
+    tile.sLocation = "Kachel 49/11";
+    tile.SetTiles(11, 49);
+    const std::string closed = "http://127.0.0.1:" + std::to_string(ClosedLoopbackPort());
+    WritePreviousRun(FData, {closed + "/2010/", FServer->Url("/failing/"), closed + "/2020/"}, {tile});
+    const std::string pdf = FWork.File("kachel.pdf");
+    const TProcessResult run = Drive({"--wait-window", "KOSTRA-DWD Version 2010R",
+                                      "--sleep",       "2", //
+                                      "--key",         "ctrl+p",
+                                      "--wait-window", "Speichern|Save", //
+                                      "--type",        pdf,
+                                      "--key",         "Return", //
+                                      "--wait-window", "^Nimbora$",
+                                      "--key",         "Return",                   //
+                                      "--wait-window", "KOSTRA-DWD Version 2010R", //
+                                      "--key",         "ctrl+q",
+                                      "--expect-exit"});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_EQ(SixtyMinuteRowMismatch(pdf, "49011"), "");
 }
 
 // A site stored by latitude and longitude, exported on a German and on an English desktop: the

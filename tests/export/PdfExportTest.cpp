@@ -115,9 +115,9 @@ protected:
     // Runs the whole export into `target` and returns the text of the written PDF.
     std::string Export(const TKConfigData& config, const std::string& dataDir, const std::string& target)
     {
-        FUI.saveNames.push_back(target);
         TKOSTRA_ExportPDF exporter(config, FCoord);
-        exporter.ExportDaten(dataDir);
+        EXPECT_TRUE(exporter.ReadDepths(dataDir));
+        FResult = exporter.WriteTo(target, true);
         return test::PdfLayoutText(target);
     }
     std::string Export(const TKLocationData& kld, const std::string& target)
@@ -128,6 +128,8 @@ protected:
     std::string File(const std::string& name) const { return FData->Temp().File(name); }
 
     std::unique_ptr<TDatasetFixture> FData;
+    // What the last Export wrote.
+    TExportResult FResult;
     TRecordingUI FUI;
     TKCoordData FCoord;
 };
@@ -162,8 +164,8 @@ TEST_F(ExportPDF, Real2010RTileShowsTheDepthsOfItsLineInEveryDurationFile)
     EXPECT_EQ(rows.back().Duration, "72 h");
     EXPECT_EQ(WordAfter(text, "Zeile:"), "49") << text;
     EXPECT_EQ(WordAfter(text, "Spalte:"), "11") << text;
-    EXPECT_EQ(FUI.openedFiles, std::vector<std::string>{target});
-    EXPECT_EQ(FUI.messages.back(), "Der Export der Daten wurde beendet!");
+    EXPECT_EQ(FResult.sFile, target);
+    EXPECT_TRUE(FResult.warnings.empty());
 }
 
 TEST_F(ExportPDF, Edition2020PrintsAllDurationsTitleTextsAndMissingValues)
@@ -555,10 +557,10 @@ protected:
     void ExportTile(std::int32_t iTile, const std::string& target, bool bUncertainty)
     {
         const TKConfigData config = GeneratedConfig(TileLocation(iTile % 1000, iTile / 1000));
-        FUI.saveNames.push_back(target);
         TKOSTRA_ExportPDF exporter(config, FCoord);
         exporter.SetWithUncertainty(bUncertainty);
-        exporter.ExportDaten(FGen.Path().string());
+        ASSERT_TRUE(exporter.ReadDepths(FGen.Path().string()));
+        exporter.WriteTo(target, true);
     }
 
     test::TTempDir FGen;
@@ -625,13 +627,11 @@ TEST_F(ExportPDF, UncertaintyOfAnEditionWithoutThemIsRefusedBeforeAnythingIsWrit
     for (std::size_t i = 0; i < 18; ++i)
         real.AddNewFile({"StatRR_KOSTRA-DWD-2010R_D" + FormatIntDigits(kDurations[i], 4) + ".csv.zip", 45000.0});
     const std::string target = File("refused.pdf");
-    FUI.saveNames.push_back(target);
     TKOSTRA_ExportPDF exporter(real, FCoord);
     exporter.SetWithUncertainty(true);
-    EXPECT_THROW(exporter.ExportDaten(test::Data2010R()), Exception);
+    ASSERT_TRUE(exporter.ReadDepths(test::Data2010R()));
+    EXPECT_THROW(exporter.WriteTo(target, false), Exception);
     EXPECT_FALSE(std::filesystem::exists(target));
-    EXPECT_TRUE(FUI.messages.empty());
-    EXPECT_TRUE(FUI.openedFiles.empty());
 }
 
 class ExportPDFParameterCheck : public ExportPDF {
@@ -659,7 +659,7 @@ TEST_F(ExportPDFParameterCheck, EveryPrintedDepthIsComparedOnce)
     Export(TileLocation(123, 45), target);
     // 20 durations with nine depths each and the four of 90 min: 45 min has no file, the line of
     // 90 min is short.
-    ASSERT_EQ(FUI.openedFiles, (std::vector<std::string>{target, FTmp.File("nimbora/KOSTRA_hN_cmp.txt")}));
+    ASSERT_EQ(FResult.sComparisonFile, FTmp.File("nimbora/KOSTRA_hN_cmp.txt"));
     EXPECT_EQ(DifferenceLines(ComparisonFilePath()), 20u * 9 + 4);
     const std::string comparison = Cp1252ToUtf8(test::ReadFileBytes(ComparisonFilePath()));
     EXPECT_NE(comparison.find("Kachel: 45123"), std::string::npos);
@@ -671,31 +671,27 @@ TEST_F(ExportPDFParameterCheck, WithoutParameterFileNothingIsCompared)
     Write2020Dataset();
     const std::string target = File("nocheck.pdf");
     Export(TileLocation(123, 45), target);
-    EXPECT_EQ(FUI.openedFiles, std::vector<std::string>{target});
+    EXPECT_EQ(FResult.sComparisonFile, "");
+    EXPECT_FALSE(std::filesystem::exists(ComparisonFilePath()));
 }
 
 TEST_F(ExportPDFParameterCheck, UnwritableTargetRaisesAndStillWritesTheComparison)
 {
     Write2020Dataset();
     WriteParameterFile();
-    FUI.saveNames.push_back(File("missing/folder/report.pdf"));
     const TKConfigData config = FData->Config(TileLocation(123, 45));
     TKOSTRA_ExportPDF exporter(config, FCoord);
-    EXPECT_THROW(exporter.ExportDaten(FData->Dir()), EFileError);
-    EXPECT_EQ(FUI.openedFiles, std::vector<std::string>{ComparisonFilePath()});
+    ASSERT_TRUE(exporter.ReadDepths(FData->Dir()));
+    EXPECT_THROW(exporter.WriteTo(File("missing/folder/report.pdf"), false), EFileError);
     EXPECT_EQ(DifferenceLines(ComparisonFilePath()), 20u * 9 + 4);
-    EXPECT_TRUE(FUI.messages.empty()) << "no completion message after a failure";
 }
 
-TEST_F(ExportPDF, SaveDialogOffersPdf)
+TEST_F(ExportPDF, TheSaveDialogIsOfferedPdf)
 {
-    UseEdition("2010R");
-    FUI.saveNames.push_back(File("bericht.PDF"));
-    const TKConfigData config = FData->Config(TileLocation(1, 1));
-    TKOSTRA_ExportPDF exporter(config, FCoord);
-    exporter.ExportDaten(FData->Dir());
-    EXPECT_EQ(FUI.saveFilters, std::vector<std::string>{"PDF-Datei|*.pdf"});
-    EXPECT_EQ(FUI.openedFiles, std::vector<std::string>{File("bericht.PDF.pdf")});
+    const TKConfigData config;
+    const TKOSTRA_ExportPDF exporter(config, FCoord);
+    EXPECT_EQ(exporter.ExtensionFilter(), "PDF-Datei|*.pdf");
+    EXPECT_EQ(exporter.Extension(), ".pdf");
 }
 
 } // namespace

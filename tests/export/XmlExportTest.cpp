@@ -29,19 +29,13 @@
 namespace nimbora::test {
 namespace {
 
-constexpr const char* kFinished = "Der Export der Daten wurde beendet!";
-constexpr const char* kCancelled = "Der Export wurde abgebrochen!";
-
 // Runs an XML export of the store's current location into `file` and parses the result.
 pugi::xml_document ExportAndParse(const TKConfigData& config, const std::string& dataDir, const std::string& file,
                                   const TKCoordData& coord = TKCoordData())
 {
-    TRecordingUI ui;
-    ui.saveNames.push_back(file);
-    ui.answers.push_back(true);
     TKOSTRA_ExportXML exporter(config, coord);
-    exporter.ExportDaten(dataDir);
-    EXPECT_EQ(ui.messages, std::vector<std::string>{kFinished});
+    EXPECT_TRUE(exporter.ReadDepths(dataDir));
+    exporter.WriteTo(file, true);
     pugi::xml_document doc;
     const pugi::xml_parse_result parsed = doc.load_file(file.c_str());
     EXPECT_TRUE(parsed) << parsed.description();
@@ -336,245 +330,6 @@ TEST(ExportXml2020, EditionWithoutBaseDataWritesAnEmptyGrunddatenElement)
     EXPECT_FALSE(root.child("Grunddaten").first_child());
 }
 
-// ---- the export driver -----------------------------------------------------------------------
-
-class ExportDriverTest : public ExportXmlTest {
-protected:
-    void SetUp() override { FData.WriteDuration(60, {kLine60}); }
-    TKConfigData FConfig = TKConfigData();
-    TKCoordData FCoord;
-
-    void Run(TRecordingUI& ui)
-    {
-        FConfig = FData.Config(TileLocation(123, 45));
-        TKOSTRA_ExportXML exporter(FConfig, FCoord);
-        exporter.OnExport([&](std::int64_t iCur, std::int64_t iTotal) { ui.Progress(iCur, iTotal); });
-        exporter.ExportDaten(FData.Dir());
-    }
-};
-
-TEST_F(ExportDriverTest, ExtensionIsAppendedUnlessTheNameEndsWithItExactly)
-{
-    const std::pair<const char*, const char*> cases[] = {
-        {"bericht.XML", "bericht.XML.xml"}, {"bericht.xml", "bericht.xml"}, {"bericht", "bericht.xml"}};
-    for (const auto& [chosen, written] : cases) {
-        TRecordingUI ui;
-        ui.saveNames.push_back(FData.Temp().File(chosen));
-        Run(ui);
-        EXPECT_TRUE(std::filesystem::exists(FData.Temp().File(written))) << chosen;
-        EXPECT_EQ(ui.saveFilters, std::vector<std::string>{"XML-Datei|*.xml"});
-        std::filesystem::remove(FData.Temp().File(written));
-    }
-    EXPECT_FALSE(std::filesystem::exists(FData.Temp().File("bericht.XML")));
-}
-
-TEST_F(ExportDriverTest, ReadsEveryDurationOfTheEditionWithProgress)
-{
-    TRecordingUI ui;
-    ui.saveNames.push_back(FData.Temp().File("k.xml"));
-    Run(ui);
-    ASSERT_EQ(ui.progress.size(), 18u);
-    for (std::size_t i = 0; i < ui.progress.size(); ++i)
-        EXPECT_EQ(ui.progress[i], (std::pair<std::int64_t, std::int64_t>(static_cast<std::int64_t>(i) + 1, 18)));
-}
-
-TEST_F(ExportDriverTest, ExistingFileAndNoReopensTheDialog)
-{
-    const std::string file = FData.Temp().File("k.xml");
-    const std::string other = FData.Temp().File("other.xml");
-    WriteFileBytes(file, "old");
-    TRecordingUI ui;
-    ui.saveNames = {file, other};
-    ui.answers = {false};
-    Run(ui);
-    EXPECT_EQ(ui.questions, std::vector<std::string>{"Es existiert bereits eine Datei mit diesen Namen!\r\n"
-                                                     "Soll die alte Datei überschrieben werden?"});
-    EXPECT_EQ(ui.saveFilters.size(), 2u);
-    EXPECT_EQ(ReadFileBytes(file), "old");
-    EXPECT_TRUE(std::filesystem::exists(other));
-    EXPECT_EQ(ui.messages, std::vector<std::string>{kFinished});
-}
-
-TEST_F(ExportDriverTest, ExistingFileAndYesReplacesIt)
-{
-    const std::string file = FData.Temp().File("k.xml");
-    WriteFileBytes(file, "old");
-    TRecordingUI ui;
-    ui.saveNames = {file};
-    ui.answers = {true};
-    Run(ui);
-    EXPECT_TRUE(StartsWith(ReadFileBytes(file), "<?xml"));
-    EXPECT_EQ(ui.messages, std::vector<std::string>{kFinished});
-}
-
-TEST_F(ExportDriverTest, NoThenCancelEndsWithTheCancelMessage)
-{
-    const std::string file = FData.Temp().File("k.xml");
-    WriteFileBytes(file, "old");
-    TRecordingUI ui;
-    ui.saveNames = {file};
-    ui.answers = {false};
-    Run(ui);
-    EXPECT_EQ(ui.saveFilters.size(), 2u);
-    EXPECT_EQ(ui.messages, std::vector<std::string>{kCancelled});
-    EXPECT_EQ(ReadFileBytes(file), "old");
-}
-
-TEST_F(ExportDriverTest, WithoutCurrentLocationNothingIsShown)
-{
-    TRecordingUI ui;
-    ui.saveNames.push_back(FData.Temp().File("k.xml"));
-    TKConfigData config = FData.Config(TileLocation(123, 45));
-    config.iSelectedLocation = -1;
-    TKOSTRA_ExportXML exporter(config, FCoord);
-    exporter.OnExport([&](std::int64_t iCur, std::int64_t iTotal) { ui.Progress(iCur, iTotal); });
-    exporter.ExportDaten(FData.Dir());
-    EXPECT_TRUE(ui.messages.empty());
-    EXPECT_TRUE(ui.questions.empty());
-    EXPECT_TRUE(ui.saveFilters.empty());
-    EXPECT_TRUE(ui.progress.empty());
-    EXPECT_FALSE(std::filesystem::exists(FData.Temp().File("k.xml")));
-}
-
-// The export says nothing about what it went without: it collects it for the caller, who tells
-// the user after the export.
-TEST_F(ExportDriverTest, WarningsNameWhatTheExportWentWithout)
-{
-    FData.WriteDuration(5, {"45123;1;2;3;4;5;6;7;8;-9"});
-    FData.WriteDuration(10, {"45123;-99.9;-99.9;-99.9;-99.9;-99.9;-99.9;-99.9;-99.9;-99.9"});
-    const std::string file = FData.Temp().File("k.xml");
-    TRecordingUI ui;
-    ui.saveNames.push_back(file);
-    const TKConfigData config = FData.Config(TileLocation(123, 45));
-    TKOSTRA_ExportXML exporter(config, FCoord);
-    exporter.ExportDaten(FData.Dir());
-    EXPECT_EQ(ui.messages, std::vector<std::string>{kFinished});
-
-    const std::vector<TReadWarning>& warnings = exporter.Warnings();
-    ASSERT_EQ(warnings.size(), 17u);
-    EXPECT_EQ(warnings[0].kind, TReadProblem::DamagedLine);
-    EXPECT_EQ(warnings[0].iDuration, 5);
-    EXPECT_EQ(warnings[0].sFile, FData.Dir() + "StatRR_KOSTRA-DWD-2010R_D0005.csv.zip");
-    EXPECT_EQ(warnings[1].kind, TReadProblem::MarkedMissing);
-    EXPECT_EQ(warnings[1].iDuration, 10);
-    for (std::size_t i = 2; i < warnings.size(); ++i) {
-        EXPECT_EQ(warnings[i].kind, TReadProblem::NoFile);
-        EXPECT_NE(warnings[i].iDuration, 60);
-    }
-    // The file is written as before: the damaged and the missing durations stay empty.
-    pugi::xml_document doc;
-    ASSERT_TRUE(doc.load_file(file.c_str()));
-    EXPECT_FALSE(DatenD(doc, 5).first_child());
-    EXPECT_FALSE(DatenD(doc, 10).first_child());
-    EXPECT_EQ(ChildNames(DatenD(doc, 60)).size(), 9u);
-}
-
-// A batch hands the depths it read once to each export: the export takes its tile's depths and
-// warnings from there and does not open the archives; a tile the batch lacks is read as usual.
-TEST_F(ExportDriverTest, DepthsReadForABatchAreTakenInsteadOfTheArchives)
-{
-    const TKConfigData config = FData.Config(TileLocation(123, 45));
-    TTileDepthsMap batch = ReadTilesValues(config, {45123, 45124}, FData.Dir(), nullptr);
-    ASSERT_EQ(batch.at(45123).values.size(), 9u);
-    ASSERT_EQ(batch.at(45123).warnings.size(), 17u);
-    batch.at(45123).values[0].d_hN = 42.25; // only the batch has this depth
-    batch.at(45123).warnings.resize(1);
-    std::filesystem::remove(FData.Dir() + "StatRR_KOSTRA-DWD-2010R_D0060.csv.zip");
-
-    for (const bool bInBatch : {true, false}) {
-        SCOPED_TRACE(bInBatch);
-        if (!bInBatch)
-            batch.erase(45123);
-        const std::string file = FData.Temp().File(bInBatch ? "batch.xml" : "read.xml");
-        TRecordingUI ui;
-        ui.saveNames.push_back(file);
-        TKOSTRA_ExportXML exporter(config, FCoord);
-        exporter.OnExport([&](std::int64_t iCur, std::int64_t iTotal) { ui.Progress(iCur, iTotal); });
-        exporter.UseReadDepths(batch);
-        exporter.ExportDaten(FData.Dir());
-        EXPECT_EQ(exporter.Warnings().size(), bInBatch ? 1u : 18u);
-        EXPECT_EQ(ui.progress.size(), bInBatch ? 0u : 18u) << "the batch has told its progress already";
-        pugi::xml_document doc;
-        ASSERT_TRUE(doc.load_file(file.c_str()));
-        EXPECT_EQ(ChildNames(DatenD(doc, 60)).size(), bInBatch ? 9u : 0u);
-        if (bInBatch) {
-            EXPECT_EQ(exporter.Values()[0].d_hN, 42.25);
-        }
-    }
-}
-
-TEST_F(ExportDriverTest, ALocationOutsideTheRasterIsOneWarning)
-{
-    TKLocationData kld;
-    kld.SetLongLat(30.0, 10.0);
-    TRecordingUI ui;
-    ui.saveNames.push_back(FData.Temp().File("k.xml"));
-    const TKConfigData config = FData.Config(kld);
-    TKOSTRA_ExportXML exporter(config, FCoord);
-    exporter.ExportDaten(FData.Dir());
-    ASSERT_EQ(exporter.Warnings().size(), 1u);
-    EXPECT_EQ(exporter.Warnings()[0].kind, TReadProblem::NoTile);
-    EXPECT_EQ(exporter.Warnings()[0].Text(),
-              "Der Ort (Länge 30, Breite 10) liegt in keiner Kachel: es sind keine Kachelkoordinaten geladen.");
-    EXPECT_TRUE(std::filesystem::exists(FData.Temp().File("k.xml")));
-}
-
-TEST_F(ExportDriverTest, AStoredTileOutsideTheNumberingEndsTheExportBeforeTheDialog)
-{
-    TRecordingUI ui;
-    ui.saveNames.push_back(FData.Temp().File("k.xml"));
-    const TKConfigData config = FData.Config(TileLocation(1020, 5));
-    TKOSTRA_ExportXML exporter(config, FCoord);
-    EXPECT_THROW(exporter.ExportDaten(FData.Dir()), Exception);
-    EXPECT_TRUE(ui.saveFilters.empty());
-    EXPECT_TRUE(ui.messages.empty());
-    EXPECT_FALSE(std::filesystem::exists(FData.Temp().File("k.xml")));
-}
-
-TEST_F(ExportDriverTest, UnwritableTargetRaisesWithoutTheFinishedMessage)
-{
-    TRecordingUI ui;
-    ui.saveNames.push_back("/proc/nimbora-no-such-folder/k.xml");
-    EXPECT_THROW(Run(ui), EFileError);
-    EXPECT_TRUE(ui.messages.empty());
-}
-
-// A disk that fills up while an export is written: with the file size limit every write past
-// 1 KB fails as on a full disk. In a child process, so that the limit ends with it.
-TEST_F(ExportDriverTest, AnExportThatCannotBeCompletedKeepsTheEarlierFile)
-{
-    for (const std::string name : {"k.xml", "k.pdf"}) {
-        SCOPED_TRACE(name);
-        const std::string file = FData.Temp().File(name);
-        WriteFileBytes(file, "old");
-        const auto exportOntoAFullDisk = [&] {
-            std::signal(SIGXFSZ, SIG_IGN);
-            const rlimit limit{1024, 1024};
-            ::setrlimit(RLIMIT_FSIZE, &limit);
-            TRecordingUI ui;
-            ui.saveNames = {file};
-            ui.answers = {true};
-            FConfig = FData.Config(TileLocation(123, 45));
-            try {
-                if (EndsWith(name, ".pdf"))
-                    TKOSTRA_ExportPDF(FConfig, FCoord).ExportDaten(FData.Dir());
-                else
-                    TKOSTRA_ExportXML(FConfig, FCoord).ExportDaten(FData.Dir());
-            } catch (const EFileError&) {
-                std::_Exit(3);
-            }
-            std::_Exit(0);
-        };
-        EXPECT_EXIT(exportOntoAFullDisk(), ::testing::ExitedWithCode(3), "");
-        EXPECT_EQ(ReadFileBytes(file), "old");
-        std::vector<std::string> left;
-        for (const auto& entry : std::filesystem::directory_iterator(FData.Temp().Path()))
-            if (StartsWith(entry.path().filename().string(), name + ".part"))
-                left.push_back(entry.path().filename().string());
-        EXPECT_EQ(left, std::vector<std::string>{});
-    }
-}
-
 // ---- the parameter cross-check of the 2020 edition --------------------------------------------
 
 class ExportComparisonTest : public ::testing::Test {
@@ -601,16 +356,14 @@ protected:
     TScopedTempFolder FTempFolder{FTemp.Path().string()};
 };
 
-TEST_F(ExportComparisonTest, DifferingTileWritesAndOpensTheComparisonFile)
+TEST_F(ExportComparisonTest, DifferingTileWritesAndNamesTheComparisonFile)
 {
-    TRecordingUI ui;
-    ui.saveNames.push_back(FData.Temp().File("k.xml"));
     const TKConfigData config = FData.Config(TileLocation(124, 45));
     ASSERT_TRUE(config.HasParamFile());
     const TKCoordData coord;
     TKOSTRA_ExportXML exporter(config, coord);
-    exporter.ExportDaten(FData.Dir());
-    EXPECT_EQ(ui.openedFiles, std::vector<std::string>{ComparisonFilePath()});
+    ASSERT_TRUE(exporter.ReadDepths(FData.Dir()));
+    EXPECT_EQ(exporter.WriteTo(FData.Temp().File("k.xml"), false).sComparisonFile, ComparisonFilePath());
     const std::vector<std::string> lines = SplitLines(ReadFileBytes(ComparisonFilePath()));
     EXPECT_TRUE(std::find(lines.begin(), lines.end(), "Kachel: 45124") != lines.end());
     EXPECT_EQ(
@@ -619,16 +372,13 @@ TEST_F(ExportComparisonTest, DifferingTileWritesAndOpensTheComparisonFile)
 
 TEST_F(ExportComparisonTest, AgreeingTileWritesNoComparisonFile)
 {
-    TRecordingUI ui;
-    ui.saveNames.push_back(FData.Temp().File("k.xml"));
     const TKConfigData config = FData.Config(TileLocation(123, 45));
     ASSERT_TRUE(config.HasParamFile());
     const TKCoordData coord;
     TKOSTRA_ExportXML exporter(config, coord);
-    exporter.ExportDaten(FData.Dir());
-    EXPECT_TRUE(ui.openedFiles.empty());
+    ASSERT_TRUE(exporter.ReadDepths(FData.Dir()));
+    EXPECT_EQ(exporter.WriteTo(FData.Temp().File("k.xml"), false).sComparisonFile, "");
     EXPECT_FALSE(std::filesystem::exists(ComparisonFilePath()));
-    EXPECT_EQ(ui.messages, std::vector<std::string>{kFinished});
 }
 
 } // namespace

@@ -465,9 +465,9 @@ TEST_F(ValueStore, ADamagedFileIsSetAsideAndDefaultsServe)
         TSelfReg reg(path);
         ASSERT_TRUE(reg.SetCurrent(kMainKey, true));
         EXPECT_EQ(reg.GetKey("curversion", 7), 7);
-        ASSERT_EQ(ui.messages.size(), 1u);
-        EXPECT_TRUE(Contains(ui.messages[0], "ist beschädigt (Zeile 5: ")) << ui.messages[0];
-        EXPECT_TRUE(Contains(ui.messages[0], ".damaged-")) << ui.messages[0];
+        EXPECT_TRUE(ui.messages.empty()) << "the caller tells the user";
+        EXPECT_TRUE(Contains(reg.LoadProblem(), "ist beschädigt (Zeile 5: ")) << reg.LoadProblem();
+        EXPECT_TRUE(Contains(reg.LoadProblem(), ".damaged-")) << reg.LoadProblem();
         EXPECT_FALSE(std::filesystem::exists(path));
         EXPECT_TRUE(reg.SetKey("curversion", 1));
         EXPECT_TRUE(reg.Flush());
@@ -524,8 +524,7 @@ TEST_F(ValueStore, AFileThatCannotBeReadIsNeverReplaced)
     ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
     {
         TSelfReg reg(path);
-        ASSERT_EQ(ui.messages.size(), 1u);
-        EXPECT_TRUE(Contains(ui.messages[0], "kann nicht gelesen werden")) << ui.messages[0];
+        EXPECT_TRUE(Contains(reg.LoadProblem(), "kann nicht gelesen werden")) << reg.LoadProblem();
         EXPECT_TRUE(InitSelfReg("Nimbora", "", &reg));
         EXPECT_NE(reg.GetKey("AppInit", "-"), "-");
         EXPECT_FALSE(reg.Flush());

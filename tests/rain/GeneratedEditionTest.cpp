@@ -110,7 +110,6 @@ TEST_F(GeneratedEdition, AnAgreeingTileLeavesNoComparisonFile)
     const std::vector<TKOSTRA_Values> values = CheckTile(agreeing);
     EXPECT_EQ(values.size(), kDurations.size() * kReturnPeriods.size());
     EXPECT_FALSE(std::filesystem::exists(ComparisonFilePath()));
-    EXPECT_TRUE(ui.openedFiles.empty());
 }
 
 TEST_F(GeneratedEdition, EveryDeliberatelyOffDepthIsReported)
@@ -118,9 +117,8 @@ TEST_F(GeneratedEdition, EveryDeliberatelyOffDepthIsReported)
     for (const TKostraGenOffValue& o : edition.aOffValues) {
         SCOPED_TRACE(o.iTile);
         std::filesystem::remove(ComparisonFilePath());
-        ui.openedFiles.clear();
         CheckTile(o.iTile);
-        ASSERT_EQ(ui.openedFiles, std::vector<std::string>{ComparisonFilePath()});
+        ASSERT_TRUE(std::filesystem::exists(ComparisonFilePath()));
         const std::vector<std::string> lines = SplitLines(ReadFileBytes(ComparisonFilePath()));
         ASSERT_EQ(lines.size(), 8u);
         EXPECT_EQ(lines[6], "Kachel: " + std::to_string(o.iTile));

@@ -154,19 +154,18 @@ TEST_F(ParameterTable, ReloadsOnlyWhenTheDataFolderChanges)
     SetDataDir(folders.DataDir());
 }
 
-TEST_F(ParameterTable, NoDifferencesWriteNoFileAndOpenNothing)
+TEST_F(ParameterTable, NoDifferencesWriteNoFile)
 {
     WriteTable("1;10;3;0,1;0,1;0,7\r\n");
     WriteFileBytes(ComparisonFilePath(), "from an earlier export");
     StartComparison(1);
     EXPECT_DOUBLE_EQ(CompareWithCatalogue(60, 100, 19.7), 19.7);
     EXPECT_DOUBLE_EQ(CompareWithCatalogue(5, 1, 2.7), 2.7);
-    WriteComparison();
+    EXPECT_EQ(WriteComparison(), "");
     EXPECT_EQ(ReadFileBytes(ComparisonFilePath()), "from an earlier export");
-    EXPECT_TRUE(ui.openedFiles.empty());
 }
 
-TEST_F(ParameterTable, DifferencesAreWrittenAndOpened)
+TEST_F(ParameterTable, DifferencesAreWrittenAndTheFileNamed)
 {
     WriteTable("1;10;3;0,1;0,1;0,7\r\n");
     ASSERT_EQ(ComparisonFilePath(), folders.TempDir() + "nimbora/KOSTRA_hN_cmp.txt");
@@ -175,20 +174,18 @@ TEST_F(ParameterTable, DifferencesAreWrittenAndOpened)
     EXPECT_DOUBLE_EQ(CompareWithCatalogue(60, 100, 19.8), 19.7);
     EXPECT_DOUBLE_EQ(CompareWithCatalogue(5, 1, 2.7), 2.7);
     EXPECT_DOUBLE_EQ(CompareWithCatalogue(60, 1, -99.9), 9.3);
-    WriteComparison();
+    EXPECT_EQ(WriteComparison(), ComparisonFilePath());
     EXPECT_EQ(ReadFileBytes(ComparisonFilePath()),
               "Die Werte der Niederschlagsh\xF6hen unterscheiden sich:\r\n"
               "Xi = 10\r\nAlpha = 3\r\nKappa = 0,1\r\nTheta = 0,1\r\nEta = 0,7\r\n"
               "Kachel: 1\r\n"
               "Katalog: 19,8 | Parameterberechnung: 19,7\r\n"
               "Katalog: -99,9 | Parameterberechnung: 9,3\r\n");
-    EXPECT_EQ(ui.openedFiles, std::vector<std::string>{ComparisonFilePath()});
 
     // The next export starts a fresh log.
     StartComparison(1);
     CompareWithCatalogue(60, 100, 19.7);
-    WriteComparison();
-    EXPECT_EQ(ui.openedFiles.size(), 1u);
+    EXPECT_EQ(WriteComparison(), "");
 }
 
 TEST_F(ParameterTable, ATileWithoutParametersDiffersWhereTheCatalogueHasADepth)
@@ -211,7 +208,6 @@ TEST_F(ParameterTable, AnUnwritableCacheFolderRaises)
     StartComparison(1);
     CompareWithCatalogue(60, 100, 1);
     EXPECT_THROW(WriteComparison(), EFileError);
-    EXPECT_TRUE(ui.openedFiles.empty());
 }
 
 } // namespace

@@ -184,6 +184,8 @@ void TNginxServer::WriteConfig() const
                         "      autoindex on;\n      limit_rate " + std::to_string(FOptions.iSlowRate) +
                             ";\n      limit_rate_after 0;\n      sendfile off;\n");
     c += "    location /redirect/ { rewrite ^/redirect/(.*)$ /data/$1 permanent; }\n";
+    // A folder that answers the reachability check but not the listing.
+    c += "    location /failing/ {\n      if ($request_method = HEAD) { return 200; }\n      return 500;\n    }\n";
     if (!FOptions.sSearchDir.empty())
         c += "    location = /search {\n      root " + FOptions.sSearchDir +
              ";\n      default_type application/xml;\n      try_files /$arg_q.xml =404;\n    }\n";

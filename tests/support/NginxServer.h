@@ -9,6 +9,7 @@
 //   /auth/       the same behind basic authentication (sAuthUser, sAuthPassword)
 //   /slow/       the same at iSlowRate bytes per second
 //   /redirect/x  301 to /data/x
+//   /failing/    200 to HEAD (the reachability check), 500 to every GET (the listing)
 //   /search      the file "<sSearchDir>/<q as sent, still percent-encoded>.xml", 404 when none
 //   aliases      each prefix serves its folder (index.html as the folder's page), HTML as UTF-8
 // Anything else answers 404. Requests() lists the request lines nginx has logged.

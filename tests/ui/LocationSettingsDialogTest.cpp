@@ -334,6 +334,47 @@ TEST_F(LocationSettings, OptionsEnableOkAtOnceAndCancelWithTheFirstChange)
     EXPECT_EQ(kld.sRemark, before.sRemark);
 }
 
+// Esc in a changed field brings back what the field held when it took the focus and leaves the
+// dialog open; a second Esc closes it without a change. Number fields, spin boxes and the
+// class-factor box alike.
+TEST_F(LocationSettings, EscBringsBackTheFieldsValueFirst)
+{
+    const struct {
+        const char* what;
+        std::function<QString(TView&)> shown;
+        std::function<void(TView&)> change;
+    } cases[] = {
+        {"latitude", [](TView& v) { return v.edLat->text(); },
+         [](TView& v) { TView::TypeInto(v.edLat, QStringLiteral("51,1")); }},
+        {"row", [](TView& v) { return v.edRow->text(); },
+         [](TView& v) { TView::TypeInto(v.edRow, QStringLiteral("7")); }},
+        {"class factor", [](TView& v) { return v.cbClassFactor->currentText(); },
+         [](TView& v) {
+             v.cbClassFactor->setFocus();
+             QTest::keyClick(v.cbClassFactor, Qt::Key_Down);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TKLocationData kld = Stored();
+        kld.klp = std::string_view(c.what) == "row" ? klpTile : klpLongLat;
+        const bool confirmed = Options(kld, [&](TView& v) {
+            const QString before = c.shown(v);
+            c.change(v);
+            ASSERT_NE(c.shown(v), before);
+            PressKey(&v.dialog, Qt::Key_Escape);
+            EXPECT_EQ(c.shown(v), before);
+            EXPECT_TRUE(v.dialog.isVisible()) << "the first Esc only brings back the field";
+            PressKey(&v.dialog, Qt::Key_Escape);
+            EXPECT_FALSE(v.dialog.isVisible());
+        });
+        EXPECT_FALSE(confirmed);
+        EXPECT_EQ(kld.dLat, 50.5794);
+        EXPECT_EQ(kld.iRowTile, 34);
+        EXPECT_EQ(kld.ClassFactorType, cfDIN1986_100);
+    }
+}
+
 TEST_F(LocationSettings, EscClosesTheAddDialogWithoutAdding)
 {
     TKLocationData kld;
@@ -406,6 +447,30 @@ TEST_F(LocationSettings, APlaceSearchFillsNameAndPositionAndActivatesLatitudeAnd
     EXPECT_EQ(kld.sLocation, "Berlin, Deutschland");
     EXPECT_EQ(kld.klp, klpLongLat);
     EXPECT_DOUBLE_EQ(kld.dLat, 52.5170365);
+}
+
+// A place west of Greenwich cannot be taken (both coordinates must be above 0): the dialog says
+// why instead of leaving "Übernehmen" silently disabled.
+TEST_F(LocationSettings, APlaceThatCannotBeTakenSaysWhy)
+{
+    const TPlaceServer server;
+    TKLocationData kld;
+    kld.Init();
+    const bool confirmed = Add(kld, [](TView& v) {
+        TView::TypeInto(v.edLocation, QStringLiteral("Berlin"));
+        WhenModal([](QDialog& search) {
+            Control<QPushButton>(search, "Button3")->click();
+            auto* results = Control<QListWidget>(search, "lbResults");
+            ASSERT_EQ(results->count(), 2);
+            results->setCurrentRow(1);
+            Control<QPushButton>(search, "Button1")->click();
+        });
+        v.btnOSM->click();
+        EXPECT_EQ(v.edLocation->text(), QStringLiteral("Berlin, Wisconsin"));
+        EXPECT_FALSE(v.ok->isEnabled());
+        EXPECT_EQ(v.lbProblem->text(), QStringLiteral("Breiten- und Längengrad müssen größer als 0 sein."));
+    });
+    EXPECT_FALSE(confirmed);
 }
 
 TEST_F(LocationSettings, ACancelledPlaceSearchChangesNothing)

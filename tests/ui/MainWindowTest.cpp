@@ -273,8 +273,11 @@ TEST_F(MainWindow, ShortcutsReachTheirCommandsAndRemovingAsksFirst)
         TModalCatcher quiet;
         Open();
     }
+    // Adding and editing run like long operations: a position is looked up in the workbook.
     Press(Qt::Key_M, Qt::ControlModifier);
+    WaitForIdle();
     Press(Qt::Key_A, Qt::ControlModifier | Qt::AltModifier);
+    WaitForIdle();
     EXPECT_EQ(calls.locationCaptions, (std::vector<std::string>{"neuen Ort hinzufügen", "", "neuen Ort hinzufügen"}))
         << "edit, then add";
     Press(Qt::Key_F1);
@@ -373,6 +376,23 @@ TEST_F(MainWindow, ClosingDuringARunStopsTheRunThenCloses)
     EXPECT_FALSE(window->isVisible()) << "closed once the run had ended";
     window.reset();
     EXPECT_EQ(TDataFolderLock(FData.string()).State(), TDataFolderLock::TState::Held) << "shut down: lock released";
+}
+
+// A per-user settings file that cannot be read is set aside before the window exists; the
+// window's log says so.
+TEST_F(MainWindow, ADamagedSettingsFileIsToldInTheLog)
+{
+    locations = {Muensterbusch()};
+    TModalCatcher quiet;
+    DoneSelfReg();
+    WriteFileBytes(store.FileName(), "kein Registrierungsexport\n");
+    Open();
+    const auto lines = LogLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_TRUE(lines.back().first.startsWith(QStringLiteral("Die Einstellungsdatei \"") +
+                                              QString::fromStdString(store.FileName())))
+        << lines.back().first.toStdString();
+    EXPECT_TRUE(lines.back().first.contains(QStringLiteral("umbenannt"))) << lines.back().first.toStdString();
 }
 
 TEST_F(MainWindow, GeometryIsKeptBetweenStartsAndTheWindowHasItsLeastSize)

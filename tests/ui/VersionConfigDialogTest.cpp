@@ -188,18 +188,48 @@ TEST_F(VersionConfig, RenamingToItsOwnNameChangesTheUrlAndToAnotherTakenNameIsRe
     EXPECT_EQ(FindSheetData("2010 alt").sVersNr, "2010 alt");
 }
 
+// Deleting asks first; only Yes deletes.
+void DeleteAnswering(TView& v, QMessageBox::StandardButton answer, QString* question = nullptr)
+{
+    WhenModal([&](QDialog& d) {
+        auto* box = qobject_cast<QMessageBox*>(&d);
+        ASSERT_NE(box, nullptr);
+        if (question != nullptr)
+            *question = box->text();
+        if (answer == QMessageBox::No)
+            QTest::keyClick(box, Qt::Key_Escape);
+        else
+            box->button(answer)->click();
+    });
+    v.Trigger("acDeleteVersion");
+}
+
+TEST_F(VersionConfig, DeletingAsksAndOnlyYesDeletes)
+{
+    bool bUpdater = true;
+    Run(bUpdater, "2010R", [](TView& v) {
+        QString question;
+        DeleteAnswering(v, QMessageBox::No, &question);
+        EXPECT_EQ(question, QStringLiteral("Soll die Version 2010R gelöscht werden?"));
+        EXPECT_EQ(v.Names(), QStringList({"2010", "2010R", "2020"})) << "Esc keeps it";
+        DeleteAnswering(v, QMessageBox::Yes);
+        EXPECT_EQ(v.Names(), QStringList({"2010", "2020"}));
+    });
+    EXPECT_EQ(GetVersionNames(), (std::vector<std::string>{"2010", "2020"}));
+}
+
 TEST_F(VersionConfig, DeletingTheLastSelectsTheNewLastAndTheOnlyOneLeavesTheFields)
 {
     bool bUpdater = true;
     Run(bUpdater, "2020", [](TView& v) {
-        v.Trigger("acDeleteVersion");
+        DeleteAnswering(v, QMessageBox::Yes);
         EXPECT_EQ(v.Names(), QStringList({"2010", "2010R"}));
         EXPECT_EQ(v.cbVersions->currentText(), QStringLiteral("2010R"));
         EXPECT_EQ(v.edVersion->text(), QStringLiteral("2010R"));
         v.Select(QStringLiteral("2010"));
-        v.Trigger("acDeleteVersion");
+        DeleteAnswering(v, QMessageBox::Yes);
         EXPECT_EQ(v.cbVersions->currentText(), QStringLiteral("2010R")) << "the same index";
-        v.Trigger("acDeleteVersion");
+        DeleteAnswering(v, QMessageBox::Yes);
         EXPECT_EQ(v.cbVersions->count(), 0);
         EXPECT_EQ(v.edVersion->text(), QStringLiteral("2010R")) << "the fields keep their text";
         EXPECT_FALSE(v.Action("acDeleteVersion")->isEnabled());

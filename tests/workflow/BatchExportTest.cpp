@@ -14,10 +14,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-long ShownWarnings(const TRecordingView& view)
+std::vector<TExportRequest> XmlRequests(const std::vector<std::string>& targets)
 {
-    return std::count_if(view.events.begin(), view.events.end(),
-                         [](const std::string& e) { return StartsWith(e, "ShowExportWarnings"); });
+    std::vector<TExportRequest> requests;
+    for (const std::string& target : targets)
+        requests.push_back({TExportFormat::Xml, target, false, false});
+    return requests;
 }
 
 TKLocationData TileLocation(const std::string& name, std::int32_t iCol, std::int32_t iRow)
@@ -30,49 +32,59 @@ TKLocationData TileLocation(const std::string& name, std::int32_t iCol, std::int
 }
 
 // A location by coordinates, one by a tile with depths and one by a tile the edition marks
-// missing: the same files, and the same warnings told as often, as exporting each alone.
+// missing: the same files, and the same warnings, as exporting each alone.
 TEST_F(WorkflowTest, ABatchWritesWhatEachExportAloneWrites)
 {
     auto program = StartAndDownload(Muensterbusch());
     TRecordingView& view = program->view;
     const std::vector<TKLocationData> locations = {Muensterbusch(), TileLocation("Kachel", 11, 49),
                                                    TileLocation("Fehlend", 0, 0)};
-    view.saveNames = {FWork.File("0.xml"), FWork.File("1.xml"), FWork.File("2.xml")};
     std::vector<std::size_t> announced;
-    program->controller.ExportLocations(TExportFormat::Xml, locations, false,
-                                        [&](std::size_t i) { announced.push_back(i); });
+    std::vector<TExportResult> batch;
+    program->controller.ExportLocations(
+        locations, XmlRequests({FWork.File("0.xml"), FWork.File("1.xml"), FWork.File("2.xml")}),
+        [&](std::size_t i) { announced.push_back(i); },
+        [&](std::size_t i, const TExportResult& result) {
+            EXPECT_EQ(i, batch.size());
+            batch.push_back(result);
+        });
     EXPECT_EQ(announced, (std::vector<std::size_t>{0, 1, 2}));
     EXPECT_EQ(view.progressStarts, view.progressEnds);
     EXPECT_TRUE(view.bWindowEnabled);
-    const long iBatchShown = ShownWarnings(view);
-    const std::vector<std::string> batchWarnings = view.exportWarnings;
-    ASSERT_FALSE(batchWarnings.empty());
+    ASSERT_EQ(batch.size(), 3u);
 
-    view.events.clear();
-    view.exportWarnings.clear();
     for (std::size_t i = 0; i < locations.size(); ++i) {
         SCOPED_TRACE(locations[i].sLocation);
         const std::string alone = FWork.File("alone" + std::to_string(i) + ".xml");
-        view.saveNames = {alone};
-        program->controller.ExportLocation(TExportFormat::Xml, locations[i]);
-        EXPECT_EQ(XmlWithoutCreationDate(FWork.File(std::to_string(i) + ".xml")), XmlWithoutCreationDate(alone));
+        const TExportResult result =
+            program->controller.ExportLocation(locations[i], {TExportFormat::Xml, alone, false, false});
+        EXPECT_EQ(XmlWithoutCreationDate(batch[i].sFile), XmlWithoutCreationDate(alone));
+        std::vector<std::string> batchTexts, aloneTexts;
+        for (const TReadWarning& w : batch[i].warnings)
+            batchTexts.push_back(w.Text());
+        for (const TReadWarning& w : result.warnings)
+            aloneTexts.push_back(w.Text());
+        EXPECT_EQ(batchTexts, aloneTexts);
     }
-    EXPECT_EQ(ShownWarnings(view), iBatchShown);
-    EXPECT_EQ(view.exportWarnings, batchWarnings);
+    EXPECT_TRUE(batch[0].warnings.size() > 0 && batch[2].warnings.size() == 18u && batch[1].warnings.empty());
+    EXPECT_TRUE(view.exportWarnings.empty()) << "telling is the front-end's";
 }
 
 TEST_F(WorkflowTest, AStoppedBatchKeepsTheFilesWrittenBefore)
 {
     auto program = StartAndDownload(Muensterbusch());
     TRecordingView& view = program->view;
-    view.saveNames = {FWork.File("a.xml"), FWork.File("b.xml")};
-    EXPECT_THROW(program->controller.ExportLocations(TExportFormat::Xml,
-                                                     {TileLocation("Kachel", 11, 49), Muensterbusch()}, false,
-                                                     [&](std::size_t) { program->controller.RequestStop(); }),
+    int written = 0;
+    EXPECT_THROW(program->controller.ExportLocations({TileLocation("Kachel", 11, 49), Muensterbusch()},
+                                                     XmlRequests({FWork.File("a.xml"), FWork.File("b.xml")}), {},
+                                                     [&](std::size_t, const TExportResult&) {
+                                                         ++written;
+                                                         program->controller.RequestStop();
+                                                     }),
                  EStopped);
     EXPECT_TRUE(StartsWith(ReadFileBytes(FWork.File("a.xml")), "<?xml"));
     EXPECT_FALSE(fs::exists(FWork.File("b.xml")));
-    EXPECT_EQ(view.saveNames.size(), 1u) << "the second file was not asked for";
+    EXPECT_EQ(written, 1) << "the second file was not written";
     EXPECT_EQ(view.progressStarts, view.progressEnds);
     EXPECT_TRUE(view.bWindowEnabled);
 }

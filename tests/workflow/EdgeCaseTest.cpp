@@ -27,27 +27,6 @@ std::string ClosedUrl(const std::string& path)
     return "http://127.0.0.1:" + std::to_string(ClosedLoopbackPort()) + path;
 }
 
-// The data folder as a previous run left it: the 2010R edition downloaded and registered, the
-// catalogue at `urls`, the store on 2010R with `locations`.
-void WritePreviousRun(const fs::path& data, const TEditionUrls& urls, const std::vector<TKLocationData>& locations)
-{
-    fs::create_directories(data);
-    const std::string ini = (data / kIniName).string();
-    WriteCatalogueIni(ini, urls, urls.s2010R);
-    ClearVersions();
-    LoadVersions(ini);
-    TKConfigData config;
-    config.LoadFromIni(ini);
-    for (const TKLocationData& kld : locations)
-        config.AddLocation(kld);
-    for (const std::string& name : Edition2010RFiles()) {
-        fs::copy_file(Data2010R(name), data / name);
-        config.AddNewFile({name, 45000});
-    }
-    config.SaveToIni(ini);
-    ResetVersions();
-}
-
 TEST(StartupPaths, TemplateBesideTheProgramElseInTheSharedFolderOfAnInstallation)
 {
     TTempDir prefix;
@@ -145,6 +124,119 @@ TEST_F(WorkflowTest, UnreachableServerOrUpdaterSwitchedOff)
         EXPECT_EQ(program->view.log.at(0).sText, c.logLine);
         EXPECT_FALSE(program->view.actions.bUpdate);
         EXPECT_EQ(FServer->Requests().size(), requests);
+    }
+}
+
+// A server that answers the reachability check but not the listing: whichever way the check
+// runs, the window goes on with what it has. The failure is one line of the log, the lists are
+// filled and the actions follow the real state, and the stored site exports with its depths.
+TEST_F(WorkflowTest, AListingThatCannotBeReadLeavesTheWindowRight)
+{
+    const std::string failing = FServer->Url("/failing/");
+    TKLocationData tile;
+    tile.Init();
+    tile.sLocation = "Kachel 49/11";
+    tile.SetTiles(11, 49);
+    WritePreviousRun(FData, {ClosedUrl("/2010/"), failing, ClosedUrl("/2020/")}, {tile});
+    auto program = Start();
+    TRecordingView& view = program->view;
+    ASSERT_TRUE(program->handlers.FormCreate());
+    const auto expectWindowRight = [&](const char* way) {
+        SCOPED_TRACE(way);
+        EXPECT_EQ(view.log,
+                  (std::vector<TMemoLine>{
+                      {"Der Server wurde gefunden!", TLogColor::Green},
+                      {"Die Dateiliste von " + failing + " kann nicht gelesen werden: HTTP 500", TLogColor::Red},
+                      {"Kachel: (49 | 11)", TLogColor::Black}}));
+        EXPECT_EQ(view.locationList, std::vector<std::string>{"Kachel 49/11"});
+        EXPECT_EQ(view.versionList, std::vector<std::string>{"2010R"});
+        EXPECT_TRUE(view.updateList.empty());
+        EXPECT_EQ(view.actions, (TActionStates{true, true, true, true, false}));
+        EXPECT_TRUE(view.messages.empty()) << view.messages.front();
+        view.messages.clear();
+    };
+    ASSERT_EQ(program->handlers.DeferredStart(), THandlerResult::Done);
+    expectWindowRight("deferred start");
+    ASSERT_EQ(program->handlers.cbVersionChange(0), THandlerResult::Done);
+    expectWindowRight("version change");
+    view.versionConfig = [](const std::string&, bool& bActive) { bActive = false; };
+    ASSERT_EQ(program->handlers.acVersConfigExecute(), THandlerResult::Done);
+    view.versionConfig = [](const std::string&, bool& bActive) { bActive = true; };
+    ASSERT_EQ(program->handlers.acVersConfigExecute(), THandlerResult::Done);
+    expectWindowRight("version configuration");
+
+    view.saveNames = {FWork.File("kachel.xml")};
+    ASSERT_EQ(program->handlers.AcExportXMLExecute(), THandlerResult::Done);
+    EXPECT_TRUE(view.exportWarnings.empty()) << view.exportWarnings.front();
+    EXPECT_TRUE(fs::exists(FWork.File("kachel.xml")));
+}
+
+// Leaving the version configuration without a change changes nothing; an edition deleted there
+// is never used again: the store switches to the edition the list selects.
+TEST_F(WorkflowTest, VersionConfigurationChangesOnlyWhatTheUserChanged)
+{
+    WritePreviousRun(FData, ServedUrls(), {Muensterbusch()});
+    auto program = Start();
+    TRecordingView& view = program->view;
+    ASSERT_TRUE(program->handlers.FormCreate());
+    ASSERT_EQ(program->handlers.DeferredStart(), THandlerResult::Done);
+    const std::vector<TMemoLine> log = view.log;
+    const std::size_t requests = FServer->Requests().size();
+    view.versionConfig = [](const std::string&, bool&) {};
+    view.events.clear();
+    ASSERT_EQ(program->handlers.acVersConfigExecute(), THandlerResult::Done);
+    EXPECT_EQ(view.log, log) << "Esc without a change";
+    EXPECT_EQ(FServer->Requests().size(), requests) << "no server asked";
+    EXPECT_EQ(std::count(view.events.begin(), view.events.end(), "ShowUpdateList"), 0);
+
+    const std::string url2010R = program->controller.Config().sUrl;
+    view.versionConfig = [](const std::string& sIni, bool&) {
+        DeleteVersion("2010R");
+        SaveVersions(sIni);
+    };
+    ASSERT_EQ(program->handlers.acVersConfigExecute(), THandlerResult::Done);
+    EXPECT_NE(program->controller.Config().sUrl, url2010R) << "the store left the deleted edition";
+    EXPECT_TRUE(CatalogueHasUrl(program->controller.Config().sUrl));
+    EXPECT_EQ(view.versionList, std::vector<std::string>{}) << "no other edition has files or answers";
+    EXPECT_FALSE(view.actions.bExportPDF);
+    EXPECT_FALSE(view.actions.bExportXML);
+}
+
+// A position in no tile of the edition is told when the site is added or edited, not only by
+// its export; a site in a tile, or one given by its tile, is not.
+TEST_F(WorkflowTest, ASiteOutsideTheRasterIsToldWhenItIsAddedOrEdited)
+{
+    auto program = StartAndDownload(Muensterbusch());
+    TRecordingView& view = program->view;
+    TKLocationData outside = Muensterbusch();
+    outside.sLocation = "Afrika";
+    outside.SetLongLat(30, 10);
+    TKLocationData tile = Muensterbusch();
+    tile.sLocation = "Kachel";
+    tile.SetTiles(0, 0);
+    const std::string warning =
+        "Der Ort \"Afrika\" liegt in keiner Kachel der Version 2010R: für ihn gibt es keine "
+        "Niederschlagshöhen. Bitte die Koordinaten prüfen.";
+    const struct {
+        const char* what;
+        bool bAdd;
+        TKLocationData kld;
+        std::vector<std::string> messages;
+    } cases[] = {
+        {"added outside", true, outside, {warning}},
+        {"edited into a tile", false, Muensterbusch(), {}},
+        {"edited outside", false, outside, {warning}},
+        {"added by its tile", true, tile, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        view.messages.clear();
+        view.editedLocations = {c.kld};
+        ASSERT_EQ(c.bAdd ? program->handlers.AcAddLocationExecute() : program->handlers.AcOptionsExecute(),
+                  THandlerResult::Done);
+        EXPECT_EQ(view.messages, c.messages);
+        EXPECT_EQ(view.locationList.at(static_cast<std::size_t>(view.locationIndex)), c.kld.sLocation);
+        EXPECT_EQ(view.progressStarts, view.progressEnds);
     }
 }
 
@@ -287,17 +379,14 @@ TEST_F(WorkflowTest, ATileLocationExportsWithoutTheWorkbook)
     EXPECT_STREQ(doc.child("dwd:dwd").child("KOSTRA").child_value("Rasterfeldspalte"), "11");
     EXPECT_TRUE(view.exportWarnings.empty());
 
-    // A tile the edition marks missing: written all the same, and the view is told why once.
+    // A tile the edition marks missing: written all the same, and the result says why.
     TKLocationData missing = tile;
     missing.SetTiles(0, 0);
-    view.saveNames = {FWork.File("null.xml")};
-    program->controller.ExportLocation(TExportFormat::Xml, missing);
+    const TExportResult result =
+        program->controller.ExportLocation(missing, {TExportFormat::Xml, FWork.File("null.xml"), false, false});
     EXPECT_TRUE(fs::exists(FWork.File("null.xml")));
-    EXPECT_EQ(std::count_if(view.events.begin(), view.events.end(),
-                            [](const std::string& e) { return StartsWith(e, "ShowExportWarnings"); }),
-              1);
-    ASSERT_EQ(view.exportWarnings.size(), 18u);
-    EXPECT_EQ(view.exportWarnings[0],
+    ASSERT_EQ(result.warnings.size(), 18u);
+    EXPECT_EQ(result.warnings[0].Text(),
               DataFile("StatRR_KOSTRA-DWD-2010R_D0005.csv.zip") + ": die Kachel 0 ist als fehlend markiert");
 }
 

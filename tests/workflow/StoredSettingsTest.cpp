@@ -54,9 +54,9 @@ TEST(StoredSettingsDamagedFile, DefaultsAndAFreshFile)
     WriteFileBytes(
         path,
         "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\r\n\"curversion\"=dword:zz\r\n");
-    const TRecordingUI ui;
     {
         TSelfReg reg(path);
+        EXPECT_NE(reg.LoadProblem(), "") << "for the window to tell";
         InitSelfReg("Nimbora", "", &reg);
         TStoredSettings settings(MainWindowKey(reg), &reg);
         EXPECT_EQ(settings.ReadInteger("curversion", 5), 5);
@@ -64,7 +64,6 @@ TEST(StoredSettingsDamagedFile, DefaultsAndAFreshFile)
         EXPECT_TRUE(settings.WriteText("curversionname", "2010R"));
         EXPECT_TRUE(DoneSelfReg(&reg));
     }
-    EXPECT_EQ(ui.messages.size(), 1u) << "the user is told once";
     TSelfReg reg(path);
     InitSelfReg("Nimbora", "", &reg);
     EXPECT_EQ(TStoredSettings(MainWindowKey(reg), &reg).ReadText("curversionname", ""), "2010R");

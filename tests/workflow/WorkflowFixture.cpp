@@ -128,4 +128,24 @@ TKLocationData Muensterbusch()
     return kld;
 }
 
+void WritePreviousRun(const std::filesystem::path& data, const TEditionUrls& urls,
+                      const std::vector<TKLocationData>& locations)
+{
+    std::filesystem::create_directories(data);
+    const std::string ini = (data / kIniName).string();
+    WriteCatalogueIni(ini, urls, urls.s2010R);
+    ClearVersions();
+    LoadVersions(ini);
+    TKConfigData config;
+    config.LoadFromIni(ini);
+    for (const TKLocationData& kld : locations)
+        config.AddLocation(kld);
+    for (const std::string& name : Edition2010RFiles()) {
+        std::filesystem::copy_file(Data2010R(name), data / name);
+        config.AddNewFile({name, 45000});
+    }
+    config.SaveToIni(ini);
+    ResetVersions();
+}
+
 } // namespace nimbora::test

@@ -73,4 +73,9 @@ protected:
 // A lat/lon location in the 2010R raster (tile column 2, row 61).
 TKLocationData Muensterbusch();
 
+// The data folder as a previous run left it: the 2010R edition downloaded and registered, the
+// catalogue at `urls`, the store on 2010R with `locations`.
+void WritePreviousRun(const std::filesystem::path& data, const TEditionUrls& urls,
+                      const std::vector<TKLocationData>& locations);
+
 } // namespace nimbora::test
