@@ -120,6 +120,51 @@ void ExportBatch(const TBenchEdition& e, const TKConfigData& config, const TKCoo
     }
 }
 
+// `count` stored sites given by their tiles, the batch's tiles again and again.
+std::vector<TKLocationData> Sites(const TBenchEdition& e, std::size_t count)
+{
+    std::vector<TKLocationData> sites;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::int32_t tile = e.aBatchTiles[i % e.aBatchTiles.size()];
+        TKLocationData kld;
+        kld.SetTiles(tile % 1000, tile / 1000);
+        kld.sLocation = "Ort " + std::to_string(i);
+        sites.push_back(kld);
+    }
+    return sites;
+}
+
+// The ini of `count` stored sites, as the program saves it (written outside the measurement).
+std::string SitesIni(const TBenchEdition& e, const TKConfigData& config, std::size_t count)
+{
+    const std::string ini = e.sDir + "sites-" + std::to_string(count) + ".ini";
+    TKConfigData store = config;
+    store.aLocations = Sites(e, count);
+    store.iSelectedLocation = 0;
+    fs::remove(ini);
+    if (!store.SaveToIni(ini))
+        throw std::runtime_error("cannot write " + ini);
+    return ini;
+}
+
+// nimbora-cli export --all-locations of the sites as XML, one file each into a scratch folder.
+void ExportSites(const TBenchEdition& e, const TKConfigData& config, const std::vector<TKLocationData>& sites)
+{
+    const std::string out = e.sDir + "sites-out/";
+    fs::create_directories(out);
+    const TKCoordData noWorkbook;
+    const TTileDepthsMap depths = ReadLocationsDepths(config, noWorkbook, sites, e.sDir, nullptr);
+    for (std::size_t i = 0; i < sites.size(); ++i) {
+        TKConfigData store = config;
+        store.aLocations = {sites[i]};
+        store.iSelectedLocation = 0;
+        TKOSTRA_ExportXML exporter(store, noWorkbook);
+        exporter.UseReadDepths(depths);
+        exporter.ReadDepths(e.sDir);
+        exporter.WriteTo(out + std::to_string(i) + ".xml", true);
+    }
+}
+
 bool LoadWorkbook(const TBenchEdition& e, TKCoordData& coord)
 {
     return coord.LoadTileCoords(e.sDir + kGenWorkbookName, FindSheetData("2020"));
@@ -198,9 +243,10 @@ TBenchEdition PrepareEdition(const std::string& dir)
 
 const std::vector<std::string>& CaseNames()
 {
-    static const std::vector<std::string> names{"floor-workbook",  "floor-datasets", "floor-all",
-                                                "a-load-workbook", "b-find-tile",    "c-export-cold",
-                                                "d-export-warm",   "e-batch-cold",   "f-each-cold"};
+    static const std::vector<std::string> names{"floor-workbook", "floor-datasets", "floor-all",     "a-load-workbook",
+                                                "b-find-tile",    "c-export-cold",  "d-export-warm", "e-batch-cold",
+                                                "f-each-cold",    "g-sites-1000",   "h-sites-10000", "i-export-1000",
+                                                "j-export-10000"};
     return names;
 }
 
@@ -262,16 +308,36 @@ TCaseTime RunCase(const std::string& name, const TBenchEdition& e, int repeats)
              ExportBatchCold(e, config, false);
          }},
     };
-    const auto it = cases.find(name);
-    if (it == cases.end())
+    // Stored sites: reading the ini as `locations` does, and exporting every one.
+    std::map<std::string, std::function<void()>> siteCases;
+    for (const std::size_t count : {std::size_t{1000}, std::size_t{10000}}) {
+        const std::string n = std::to_string(count);
+        if (name == (count == 1000 ? "g-sites-" : "h-sites-") + n) {
+            const std::string ini = SitesIni(e, config, count);
+            siteCases[name] = [ini, count] {
+                TKConfigData store;
+                store.LoadFromIni(ini);
+                if (store.aLocations.size() != count)
+                    throw std::runtime_error("the ini gave " + std::to_string(store.aLocations.size()) + " sites");
+            };
+        }
+        if (name == (count == 1000 ? "i-export-" : "j-export-") + n) {
+            const std::vector<TKLocationData> sites = Sites(e, count);
+            siteCases[name] = [&e, &config, sites] { ExportSites(e, config, sites); };
+        }
+    }
+    const auto known = cases.find(name);
+    const auto site = siteCases.find(name);
+    if (known == cases.end() && site == siteCases.end())
         throw std::runtime_error("unknown case " + name);
+    const std::function<void()>& work = known != cases.end() ? known->second : site->second;
 
     std::vector<double> wall;
     std::vector<double> cpu;
     // The batch without sharing takes a minute; one run shows what sharing saves.
     const int runs = name == "f-each-cold" ? 1 : repeats;
     for (int i = 0; i < runs; ++i) {
-        const TCaseTime t = Measure(it->second);
+        const TCaseTime t = Measure(work);
         wall.push_back(t.dWall);
         cpu.push_back(t.dCpu);
     }

@@ -14,6 +14,7 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "BenchCases.h"
@@ -105,6 +106,21 @@ void PrintTable(const std::map<std::string, TResult>& r)
         const TResult& res = r.at(name);
         std::printf("| %s | %.0f | %.0f | %.2f | %.2f | %.1f |\n", label, res.time.dWall * 1e3, res.time.dCpu * 1e3,
                     res.time.dWall / one.dWall, res.time.dCpu / one.dCpu, res.dPeakMiB);
+    }
+
+    // Ten times the sites should take ten times as long, not a hundred.
+    std::printf(
+        "\n| stored sites | 1,000: wall / CPU [ms] | 10,000: wall / CPU [ms] | ratio wall | ratio CPU |\n"
+        "|---|---:|---:|---:|---:|\n");
+    const std::tuple<const char*, const char*, const char*> sites[] = {
+        {"(g, h) read the ini", "g-sites-1000", "h-sites-10000"},
+        {"(i, j) export every site, XML", "i-export-1000", "j-export-10000"},
+    };
+    for (const auto& [label, small, large] : sites) {
+        const TCaseTime& a = r.at(small).time;
+        const TCaseTime& b = r.at(large).time;
+        std::printf("| %s | %.0f / %.0f | %.0f / %.0f | %.1f | %.1f |\n", label, a.dWall * 1e3, a.dCpu * 1e3,
+                    b.dWall * 1e3, b.dCpu * 1e3, b.dWall / a.dWall, b.dCpu / a.dCpu);
     }
 }
 

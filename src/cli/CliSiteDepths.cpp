@@ -4,6 +4,7 @@
 #include "CliUserInterface.h"
 #include "frame/Errors.h"
 #include "frame/NumberText.h"
+#include "frame/StringUtils.h"
 #include "rain/TileCaption.h"
 
 namespace nimbora::cli {
@@ -47,7 +48,7 @@ TSiteDepths ReadSiteDepths(const TLocationOptions& o, TCliSession& session)
     WarnWithoutTileGrid({site.kld}, session);
     site.iTile = session.Controller().LocationTile(site.kld);
     if (site.iTile == -1)
-        throw Exception("Der Ort " + site.SiteText() +
+        throw Exception("Der Ort " + ShortForMessage(site.SiteText()) +
                         " liegt außerhalb des Rasters; es gibt keine Niederschlagshöhen.");
     std::vector<TReadWarning> warnings;
     site.values = ReadTileValues(

@@ -11,6 +11,7 @@
 #include "CliTileGrid.h"
 #include "export/DesignStormCsv.h"
 #include "frame/Errors.h"
+#include "frame/FileNames.h"
 #include "frame/NumberText.h"
 #include "frame/StringUtils.h"
 #include "rain/DesignStorm.h"
@@ -74,7 +75,7 @@ int RunDesignStorm(const TCliGlobals& globals, TCliArgs& args)
 {
     const TDesignStormOptions o = ParseOptions(args);
     RefuseNonFileTarget("--out", o.sOut);
-    if (!o.bForce && std::filesystem::exists(o.sOut))
+    if (!o.bForce && NameTaken(o.sOut))
         throw Exception("Die Datei existiert bereits (--force überschreibt sie):\n  " + o.sOut);
     TCliSession session(globals, TCliAccess::Reading);
     const TSiteDepths site = ReadSiteDepths(o.location, session);

@@ -121,6 +121,9 @@ void TellResult(const TExportResult& result, TExportFormat format)
 {
     if (!result.warnings.empty())
         CliUI().ShowExportWarnings(result.warnings);
+    // A site of a batch that was left out.
+    if (result.sFile.empty())
+        return;
     if (format == TExportFormat::Pdf)
         CliUI().OpenFile(result.sFile);
     if (!result.sComparisonFile.empty())
@@ -161,7 +164,7 @@ void RefuseExisting(const std::vector<std::string>& targets)
 {
     std::string existing;
     for (const std::string& t : targets)
-        if (fs::exists(t))
+        if (NameTaken(t))
             existing += "\n  " + t;
     if (!existing.empty())
         throw Exception("Die Datei existiert bereits (--force überschreibt sie):" + existing);
@@ -208,7 +211,7 @@ int RunExport(const TCliGlobals& globals, TCliArgs& args)
         requests.push_back(Request(o, target));
     session.Controller().ExportLocations(
         locations, requests,
-        [&](std::size_t i) { std::cerr << locations[i].sLocation << " -> " << targets[i] << '\n'; },
+        [&](std::size_t i) { std::cerr << ShortForMessage(locations[i].sLocation) << " -> " << targets[i] << '\n'; },
         [&](std::size_t, const TExportResult& result) { TellResult(result, o.format); });
     return 0;
 }

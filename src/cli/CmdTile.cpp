@@ -36,9 +36,10 @@ int RunTile(const TCliGlobals& globals, TCliArgs& args)
     if (!session.Controller().HasTileGridFile())
         throw Exception("Für die Version " + sVersion + " ist keine Koordinatendatei registriert.");
     const std::int32_t iTile = session.Controller().FindTile(pt, !bLatLon);
+    // As an export says it: no tile is no answer, and a script must not take it for one.
     if (iTile == -1) {
-        std::cout << "Der Punkt liegt außerhalb des Rasters.\n";
-        return 0;
+        std::cerr << "Warnung: Der Punkt liegt außerhalb des Rasters der Version " << sVersion << ".\n";
+        return kExitDepthsMissing;
     }
     // The index as the edition's files write it (2020: six digits), to find the tile's lines.
     std::cout << "Spalte " << iTile % 1000 << ", Zeile " << iTile / 1000 << ", Kachel " << iTile << ", INDEX_RC "

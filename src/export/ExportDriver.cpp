@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ExportDriver.h"
 
-#include <filesystem>
-
 #include "core/EditionCatalogue.h"
 #include "frame/Errors.h"
 #include "frame/FileNames.h"
@@ -39,10 +37,8 @@ bool TKOSTRA_ExportBase::ReadDepths(const std::string& sBasePath)
 
 TExportResult TKOSTRA_ExportBase::WriteTo(const std::string& sTarget, bool bOverwrite)
 {
-    std::error_code ec;
     // Any entry at the name counts, a link that leads nowhere too: it is the user's.
-    if (!bOverwrite &&
-        std::filesystem::symlink_status(ToPath(sTarget), ec).type() != std::filesystem::file_type::not_found)
+    if (!bOverwrite && NameTaken(sTarget))
         throw EFileError("Die Datei \"" + sTarget + "\" existiert bereits.");
     WriteExport(sTarget);
     return {sTarget, FaWarnings, FsComparisonFile};

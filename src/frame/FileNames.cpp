@@ -69,6 +69,12 @@ std::string ExtractFileExt(const std::string& path)
     return dot == std::string::npos ? std::string() : name.substr(dot);
 }
 
+bool NameTaken(const std::string& path)
+{
+    std::error_code ec;
+    return std::filesystem::symlink_status(ToPath(path), ec).type() != std::filesystem::file_type::not_found;
+}
+
 bool FileExistsReconnect(const std::string& path)
 {
     std::error_code ec;

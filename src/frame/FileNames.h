@@ -24,6 +24,8 @@ std::string ExtractFileExt(const std::string& path);
 std::string FileBaseName(const std::string& path);
 
 // Plain existence tests (mapped network drives are a Windows matter).
+// Whether any directory entry stands at `path`: a file, a folder, a link that leads nowhere.
+bool NameTaken(const std::string& path);
 bool FileExistsReconnect(const std::string& path);
 bool DirectoryExistsReconnect(const std::string& path);
 

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_map>
 
 #include "AppPaths.h"
 #include "Errors.h"
@@ -258,9 +259,36 @@ std::optional<int> ParseIniInteger(std::string_view s)
 
 } // namespace
 
+// The file's lines by section: the lines before the first section, then each section's header
+// and body. Sections are found by name and keys within a section through indexes, so that
+// reading and writing a file of tens of thousands of sections takes time in proportion to it.
+struct TIniSection {
+    TIniLine header;
+    std::vector<TIniLine> body;
+    // The first key line of each name in the body, by the upper-cased name.
+    std::unordered_map<std::string, std::size_t> keys;
+
+    void IndexKeys()
+    {
+        keys.clear();
+        for (std::size_t i = 0; i < body.size(); ++i)
+            if (body[i].kind == TLineKind::Key)
+                keys.try_emplace(body[i].sUpper, i);
+    }
+
+    const TIniLine* FindKey(const std::string& upper) const
+    {
+        const auto at = keys.find(upper);
+        return at == keys.end() ? nullptr : &body[at->second];
+    }
+};
+
 struct TVemoMemIniFile::TImpl {
     std::string sFileName;
-    std::vector<TIniLine> lines;
+    std::vector<TIniLine> preamble;
+    std::vector<TIniSection> sections;
+    // The first section of each name, by the upper-cased name.
+    std::unordered_map<std::string, std::size_t> sectionIndex;
     std::string sLineEnd = std::string(kNativeLineEnd);
     bool bUtf8 = false;     // the file had a byte-order mark
     std::string sOrig;      // Text right after loading
@@ -268,99 +296,159 @@ struct TVemoMemIniFile::TImpl {
 
     void SetContent(std::string_view text)
     {
-        lines = ParseLines(text);
-        for (const auto& line : lines) {
-            if (!line.sEnd.empty()) {
+        preamble.clear();
+        sections.clear();
+        bool bLineEndSeen = false;
+        for (TIniLine& line : ParseLines(text)) {
+            if (!bLineEndSeen && !line.sEnd.empty()) {
                 sLineEnd = line.sEnd;
-                break;
+                bLineEndSeen = true;
             }
+            if (line.kind == TLineKind::Section)
+                sections.push_back(TIniSection{std::move(line), {}, {}});
+            else if (sections.empty())
+                preamble.push_back(std::move(line));
+            else
+                sections.back().body.push_back(std::move(line));
         }
+        for (TIniSection& section : sections)
+            section.IndexKeys();
+        IndexSections();
+    }
+
+    void Clear()
+    {
+        preamble.clear();
+        sections.clear();
+        sectionIndex.clear();
+    }
+
+    void IndexSections()
+    {
+        sectionIndex.clear();
+        for (std::size_t i = 0; i < sections.size(); ++i)
+            sectionIndex.try_emplace(sections[i].header.sUpper, i);
     }
 
     std::string Content() const
     {
         std::string out;
-        for (const auto& line : lines)
-            out += line.sText + line.sEnd;
+        const auto add = [&out](const TIniLine& line) {
+            out += line.sText;
+            out += line.sEnd;
+        };
+        for (const TIniLine& line : preamble)
+            add(line);
+        for (const TIniSection& section : sections) {
+            add(section.header);
+            for (const TIniLine& line : section.body)
+                add(line);
+        }
         return out;
     }
 
-    std::size_t FindSection(const std::string& section) const
+    TIniSection* FindSection(const std::string& section)
     {
-        const std::string upper = AnsiUpperCase(section);
-        for (std::size_t i = 0; i < lines.size(); ++i)
-            if (lines[i].kind == TLineKind::Section && lines[i].sUpper == upper)
-                return i;
-        return std::string::npos;
+        const auto at = sectionIndex.find(AnsiUpperCase(section));
+        return at == sectionIndex.end() ? nullptr : &sections[at->second];
+    }
+    const TIniSection* FindSection(const std::string& section) const
+    {
+        return const_cast<TImpl*>(this)->FindSection(section);
     }
 
-    // The line after the section's last line.
-    std::size_t SectionEnd(std::size_t header) const
+    const TIniLine* FindKey(const std::string& section, const std::string& key) const
     {
-        std::size_t i = header + 1;
-        while (i < lines.size() && lines[i].kind != TLineKind::Section)
-            ++i;
-        return i;
+        const TIniSection* s = FindSection(section);
+        return s == nullptr ? nullptr : s->FindKey(AnsiUpperCase(key));
     }
 
-    std::size_t FindKey(const std::string& section, const std::string& key) const
+    // The file's last line, or null for an empty file.
+    TIniLine* LastLine()
     {
-        const std::size_t header = FindSection(section);
-        if (header == std::string::npos)
-            return std::string::npos;
-        const std::string upper = AnsiUpperCase(key);
-        const std::size_t end = SectionEnd(header);
-        for (std::size_t i = header + 1; i < end; ++i)
-            if (lines[i].kind == TLineKind::Key && lines[i].sUpper == upper)
-                return i;
-        return std::string::npos;
+        if (!sections.empty())
+            return sections.back().body.empty() ? &sections.back().header : &sections.back().body.back();
+        return preamble.empty() ? nullptr : &preamble.back();
     }
 
-    void InsertLine(std::size_t at, std::string text)
+    // A new line with the file's line end; placed last in the file, it takes over the missing
+    // line end of a file that ended without one.
+    TIniLine NewLine(std::string text, bool bLast)
     {
         TIniLine line = MakeLine(std::move(text), sLineEnd);
-        if (at == lines.size() && !lines.empty() && lines.back().sEnd.empty()) {
-            // The file ended without a line end; the new last line keeps it that way.
-            lines.back().sEnd = sLineEnd;
+        if (TIniLine* last = LastLine(); bLast && last != nullptr && last->sEnd.empty()) {
+            last->sEnd = sLineEnd;
             line.sEnd.clear();
         }
-        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), std::move(line));
+        return line;
     }
 
     void Write(const std::string& section, const std::string& key, const std::string& value)
     {
-        const std::size_t keyLine = FindKey(section, key);
-        if (keyLine != std::string::npos) {
-            TIniLine& line = lines[keyLine];
-            if (line.sValue != value) {
-                line.sText = line.sText.substr(0, line.iValuePos) + value;
-                Classify(line);
-                line.sValue = value;
+        TIniSection* target = FindSection(section);
+        if (target != nullptr) {
+            const auto at = target->keys.find(AnsiUpperCase(key));
+            if (at != target->keys.end()) {
+                TIniLine& line = target->body[at->second];
+                if (line.sValue != value) {
+                    line.sText = line.sText.substr(0, line.iValuePos) + value;
+                    Classify(line);
+                    line.sValue = value;
+                }
+                return;
             }
-            return;
+        } else {
+            if (TIniLine* last = LastLine(); last != nullptr && !IsBlank(*last)) {
+                TIniLine blank = NewLine("", true);
+                (sections.empty() ? preamble : sections.back().body).push_back(std::move(blank));
+            }
+            TIniLine header = NewLine("[" + section + "]", true);
+            sections.push_back(TIniSection{std::move(header), {}, {}});
+            sectionIndex.try_emplace(sections.back().header.sUpper, sections.size() - 1);
+            target = &sections.back();
         }
-        std::size_t header = FindSection(section);
-        if (header == std::string::npos) {
-            if (!lines.empty() && !IsBlank(lines.back()))
-                InsertLine(lines.size(), "");
-            InsertLine(lines.size(), "[" + section + "]");
-            header = lines.size() - 1;
-        }
-        std::size_t at = SectionEnd(header);
-        while (at > header + 1 && IsBlank(lines[at - 1]))
+        // After the section's last line that is not blank.
+        std::size_t at = target->body.size();
+        while (at > 0 && IsBlank(target->body[at - 1]))
             --at;
-        InsertLine(at, key + "=" + value);
+        const bool bLast = target == &sections.back() && at == target->body.size();
+        target->body.insert(target->body.begin() + static_cast<std::ptrdiff_t>(at), NewLine(key + "=" + value, bLast));
+        if (at + 1 == target->body.size())
+            target->keys.try_emplace(AnsiUpperCase(key), at);
+        else
+            target->IndexKeys();
     }
 
-    // Removes lines [first, last); a file that ended without a line end keeps ending so.
-    void EraseLines(std::size_t first, std::size_t last)
+    // A file that ended without a line end keeps ending so once its last lines are gone.
+    void KeepMissingFinalLineEnd(bool bNoFinalEnd)
     {
-        const bool atEnd = last == lines.size();
-        const bool noFinalEnd = atEnd && lines[last - 1].sEnd.empty();
-        lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(first),
-                    lines.begin() + static_cast<std::ptrdiff_t>(last));
-        if (noFinalEnd && !lines.empty())
-            lines.back().sEnd.clear();
+        if (TIniLine* last = LastLine(); bNoFinalEnd && last != nullptr)
+            last->sEnd.clear();
+    }
+
+    void EraseSections(const std::string& section)
+    {
+        const std::string upper = AnsiUpperCase(section);
+        const TIniLine* last = LastLine();
+        const bool bNoFinalEnd = last != nullptr && last->sEnd.empty();
+        std::erase_if(sections, [&](const TIniSection& s) { return s.header.sUpper == upper; });
+        IndexSections();
+        KeepMissingFinalLineEnd(bNoFinalEnd);
+    }
+
+    void EraseKey(const std::string& section, const std::string& key)
+    {
+        TIniSection* s = FindSection(section);
+        if (s == nullptr)
+            return;
+        const auto at = s->keys.find(AnsiUpperCase(key));
+        if (at == s->keys.end())
+            return;
+        const TIniLine* last = LastLine();
+        const bool bNoFinalEnd = last != nullptr && last->sEnd.empty();
+        s->body.erase(s->body.begin() + static_cast<std::ptrdiff_t>(at->second));
+        s->IndexKeys();
+        KeepMissingFinalLineEnd(bNoFinalEnd);
     }
 
     void Save(const std::string& fileName) const
@@ -397,8 +485,8 @@ const std::string& TVemoMemIniFile::FileName() const
 std::string TVemoMemIniFile::ReadString(const std::string& section, const std::string& key,
                                         const std::string& def) const
 {
-    const std::size_t i = FImpl->FindKey(section, key);
-    return i == std::string::npos ? def : FImpl->lines[i].sValue;
+    const TIniLine* line = FImpl->FindKey(section, key);
+    return line == nullptr ? def : line->sValue;
 }
 
 void TVemoMemIniFile::WriteString(const std::string& section, const std::string& key, const std::string& value)
@@ -458,63 +546,50 @@ void TVemoMemIniFile::WriteStringQuoted(const std::string& section, const std::s
 
 bool TVemoMemIniFile::SectionExists(const std::string& section) const
 {
-    return FImpl->FindSection(section) != std::string::npos;
+    return FImpl->FindSection(section) != nullptr;
 }
 
 bool TVemoMemIniFile::ValueExists(const std::string& section, const std::string& key) const
 {
-    return FImpl->FindKey(section, key) != std::string::npos;
+    return FImpl->FindKey(section, key) != nullptr;
 }
 
 std::vector<std::string> TVemoMemIniFile::ReadSections() const
 {
     std::vector<std::string> names;
-    for (const auto& line : FImpl->lines)
-        if (line.kind == TLineKind::Section)
-            names.push_back(line.sName);
+    for (const TIniSection& s : FImpl->sections)
+        names.push_back(s.header.sName);
     return names;
 }
 
 std::vector<std::string> TVemoMemIniFile::ReadSection(const std::string& section) const
 {
     std::vector<std::string> names;
-    const std::size_t header = FImpl->FindSection(section);
-    if (header == std::string::npos)
-        return names;
-    const std::size_t end = FImpl->SectionEnd(header);
-    for (std::size_t i = header + 1; i < end; ++i)
-        if (FImpl->lines[i].kind == TLineKind::Key)
-            names.push_back(FImpl->lines[i].sName);
+    if (const TIniSection* s = FImpl->FindSection(section))
+        for (const TIniLine& line : s->body)
+            if (line.kind == TLineKind::Key)
+                names.push_back(line.sName);
     return names;
 }
 
 std::vector<std::string> TVemoMemIniFile::ReadSectionValues(const std::string& section) const
 {
     std::vector<std::string> entries;
-    const std::size_t header = FImpl->FindSection(section);
-    if (header == std::string::npos)
-        return entries;
-    const std::size_t end = FImpl->SectionEnd(header);
-    for (std::size_t i = header + 1; i < end; ++i)
-        if (FImpl->lines[i].kind == TLineKind::Key)
-            entries.push_back(FImpl->lines[i].sName + "=" + FImpl->lines[i].sValue);
+    if (const TIniSection* s = FImpl->FindSection(section))
+        for (const TIniLine& line : s->body)
+            if (line.kind == TLineKind::Key)
+                entries.push_back(line.sName + "=" + line.sValue);
     return entries;
 }
 
 void TVemoMemIniFile::EraseSection(const std::string& section)
 {
-    for (std::size_t header = FImpl->FindSection(section); header != std::string::npos;
-         header = FImpl->FindSection(section)) {
-        FImpl->EraseLines(header, FImpl->SectionEnd(header));
-    }
+    FImpl->EraseSections(section);
 }
 
 void TVemoMemIniFile::DeleteKey(const std::string& section, const std::string& key)
 {
-    const std::size_t i = FImpl->FindKey(section, key);
-    if (i == std::string::npos)
-        return;
-    FImpl->EraseLines(i, i + 1);
+    FImpl->EraseKey(section, key);
 }
 
 std::string TVemoMemIniFile::Text() const
@@ -525,7 +600,7 @@ std::string TVemoMemIniFile::Text() const
 void TVemoMemIniFile::SetText(const std::string& text)
 {
     if (Trim(text).empty())
-        FImpl->lines.clear();
+        FImpl->Clear();
     else
         FImpl->SetContent(text);
 }

@@ -37,19 +37,18 @@ TRegKey::TRegKey(std::string path)
 
 const TRegValue* TRegKey::Find(std::string_view name) const
 {
-    const auto it =
-        std::find_if(FValues.begin(), FValues.end(), [&](const TRegValue& v) { return SameText(v.Name, name); });
-    return it == FValues.end() ? nullptr : &*it;
+    const auto at = FIndex.find(AnsiUpperCase(name));
+    return at == FIndex.end() ? nullptr : &FValues[at->second];
 }
 
 bool TRegKey::Set(TRegValue value)
 {
-    const auto it =
-        std::find_if(FValues.begin(), FValues.end(), [&](const TRegValue& v) { return SameText(v.Name, value.Name); });
-    if (it == FValues.end()) {
+    const auto [at, bNew] = FIndex.try_emplace(AnsiUpperCase(value.Name), FValues.size());
+    if (bNew) {
         FValues.push_back(std::move(value));
         return true;
     }
+    TRegValue* const it = &FValues[at->second];
     if (it->Type == value.Type && it->Data == value.Data)
         return false;
     // The stored spelling of the name stays, as the registry keeps it.

@@ -42,11 +42,14 @@ public:
     // was already there with the same type and data.
     bool Set(TRegValue value);
 
-    bool operator==(const TRegKey&) const = default;
+    bool operator==(const TRegKey& other) const { return FsPath == other.FsPath && FValues == other.FValues; }
 
 private:
     std::string FsPath;
     std::vector<TRegValue> FValues;
+    // The position of each value by its folded name: a key of tens of thousands of values is
+    // read in linear time.
+    std::map<std::string, std::size_t> FIndex;
 };
 
 class TRegTree {

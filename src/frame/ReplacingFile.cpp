@@ -7,10 +7,13 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "Errors.h"
 #include "FileNames.h"
@@ -47,12 +50,69 @@ bool IsPartSuffix(std::string_view suffix)
            });
 }
 
+// The target a part file name belongs to ("t.xml" of "t.xml.partAb12Cd").
+std::string TargetOfPart(const std::string& partName)
+{
+    return partName.substr(0, partName.size() - kPartInfix.size() - kPartSuffixLength);
+}
+
+// Removes the part file at `path` unless a writer still holds it; whether it is gone.
+bool RemoveUnlessHeld(const std::filesystem::path& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT;
+    struct stat st {};
+    const bool bGone = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+                       ::unlink(path.c_str()) == 0;
+    ::close(fd);
+    return bGone;
+}
+
+// The part files killed writers left, found by listing a folder once per process: a thousand
+// files written into one folder must not list it a thousand times. Killed writers leave their
+// part files before this process looks; one abandoned while it runs waits for the next run.
+class TLeftoverParts {
+public:
+    void Remove(const std::string& target)
+    {
+        namespace fs = std::filesystem;
+        const fs::path targetPath(target);
+        const fs::path folder = targetPath.has_parent_path() ? targetPath.parent_path() : fs::path(".");
+        const std::lock_guard<std::mutex> lock(FMutex);
+        auto listed = FFolders.find(folder.string());
+        if (listed == FFolders.end())
+            listed = FFolders.emplace(folder.string(), List(folder)).first;
+        const auto parts = listed->second.find(targetPath.filename().string());
+        if (parts == listed->second.end())
+            return;
+        std::erase_if(parts->second, [](const fs::path& part) { return RemoveUnlessHeld(part); });
+    }
+
+private:
+    // The folder's part files by the name of their target.
+    using TByTarget = std::map<std::string, std::vector<std::filesystem::path>>;
+    static TByTarget List(const std::filesystem::path& folder)
+    {
+        TByTarget parts;
+        std::error_code ec;
+        for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+            const std::string name = it->path().filename().string();
+            if (IsLeftoverPartFile(name))
+                parts[TargetOfPart(name)].push_back(it->path());
+        }
+        return parts;
+    }
+
+    std::mutex FMutex;
+    std::map<std::string, TByTarget> FFolders;
+};
+
 // Part files of `target` that a killed writer left behind.
 void RemoveAbandonedParts(const std::string& target)
 {
-    const std::filesystem::path targetPath(target);
-    RemoveLeftoverPartFiles(targetPath.has_parent_path() ? targetPath.parent_path().string() : std::string("."),
-                            targetPath.filename().string());
+    static TLeftoverParts leftovers;
+    leftovers.Remove(target);
 }
 
 } // namespace
@@ -72,17 +132,8 @@ void RemoveLeftoverPartFiles(const std::string& dir, const std::string& targetNa
     std::error_code ec;
     for (fs::directory_iterator it(fs::path(dir), ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
-        if (!IsLeftoverPartFile(name) ||
-            (!targetName.empty() &&
-             name.compare(0, name.size() - kPartInfix.size() - kPartSuffixLength, targetName) != 0))
-            continue;
-        const int fd = ::open(it->path().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0)
-            continue;
-        struct stat st {};
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
-            ::unlink(it->path().c_str());
-        ::close(fd);
+        if (IsLeftoverPartFile(name) && (targetName.empty() || TargetOfPart(name) == targetName))
+            RemoveUnlessHeld(it->path());
     }
 }
 

@@ -41,10 +41,6 @@ private:
     bool FbCommitted = false;
 };
 
-// Removes the part files of any target in `folder` that killed writers left there (one still
-// being written stays); what cannot be removed is left for the next time.
-void RemoveAbandonedPartFiles(const std::string& folder);
-
 // Replaces the file's content through a TReplacingFile. A link standing at the name is followed,
 // so that its target gets the content; an existing file keeps its permissions.
 void ReplaceFileContent(const std::string& fileName, std::string_view bytes);

@@ -34,7 +34,11 @@ std::string DefaultFileName()
     return dir.empty() ? std::string() : dir + "nimbora.reg";
 }
 
-enum class TReadResult { Read, Missing, Failed };
+enum class TReadResult { Read, Missing, Failed, TooLarge };
+
+// Window positions, colours and a few choices take a few kilobytes; a file far larger was not
+// written by the program, and reading it would cost memory and time at every start.
+constexpr std::int64_t kMaxValueStoreBytes = 16 * 1024 * 1024;
 
 TReadResult ReadWholeFile(const std::string& fileName, std::string& bytes, std::string& error)
 {
@@ -51,6 +55,8 @@ TReadResult ReadWholeFile(const std::string& fileName, std::string& bytes, std::
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         error = "keine gewöhnliche Datei";
         result = TReadResult::Failed;
+    } else if (st.st_size > kMaxValueStoreBytes) {
+        result = TReadResult::TooLarge;
     } else {
         char chunk[65536];
         for (;;) {
@@ -178,19 +184,26 @@ void TSelfReg::Load()
         FsLoadProblem = what + "kann nicht gelesen werden: " + error + notSaved;
         return;
     }
-    try {
-        FTree = ParseRegFile(bytes);
-    } catch (const ERegFileError& e) {
-        const std::string aside = SetAsideName(FsFileName);
-        const bool setAside = ::rename(FsFileName.c_str(), aside.c_str()) == 0;
-        const int renameError = errno;
-        const std::string damaged = what + "ist beschädigt (" + e.what() + ")";
-        if (setAside) {
-            FsLoadProblem = damaged + " und wurde in \"" + aside + "\" umbenannt. Es gelten die Voreinstellungen.";
-        } else {
-            FbSaveBlocked = true;
-            FsLoadProblem = damaged + " und kann nicht umbenannt werden: " + SystemErrorText(renameError) + notSaved;
+    std::string fault;
+    if (read == TReadResult::TooLarge) {
+        fault = "größer als 16 MB";
+    } else {
+        try {
+            FTree = ParseRegFile(bytes);
+            return;
+        } catch (const ERegFileError& e) {
+            fault = e.what();
         }
+    }
+    const std::string aside = SetAsideName(FsFileName);
+    const bool setAside = ::rename(FsFileName.c_str(), aside.c_str()) == 0;
+    const int renameError = errno;
+    const std::string damaged = what + "ist beschädigt (" + fault + ")";
+    if (setAside) {
+        FsLoadProblem = damaged + " und wurde in \"" + aside + "\" umbenannt. Es gelten die Voreinstellungen.";
+    } else {
+        FbSaveBlocked = true;
+        FsLoadProblem = damaged + " und kann nicht umbenannt werden: " + SystemErrorText(renameError) + notSaved;
     }
 }
 

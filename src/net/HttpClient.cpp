@@ -126,6 +126,32 @@ std::string Lower(std::string_view s)
     return r;
 }
 
+// What went wrong on the network, in the user's words; libcurl's own text is English. The code
+// stays for whoever looks further.
+std::string NetworkErrorText(CURLcode rc)
+{
+    std::string text;
+    switch (rc) {
+    case CURLE_COULDNT_RESOLVE_HOST: text = "Der Name des Servers ist unbekannt"; break;
+    case CURLE_COULDNT_RESOLVE_PROXY: text = "Der Name des Proxys ist unbekannt"; break;
+    case CURLE_COULDNT_CONNECT: text = "Keine Verbindung zum Server"; break;
+    case CURLE_OPERATION_TIMEDOUT: text = "Zeitüberschreitung: der Server antwortet nicht"; break;
+    case CURLE_PARTIAL_FILE: text = "Die Übertragung brach vor dem Ende ab"; break;
+    case CURLE_GOT_NOTHING: text = "Der Server schickte keine Antwort"; break;
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR: text = "Die Verbindung zum Server brach ab"; break;
+    case CURLE_WEIRD_SERVER_REPLY: text = "Die Antwort des Servers ist unverständlich"; break;
+    case CURLE_TOO_MANY_REDIRECTS: text = "Zu viele Weiterleitungen"; break;
+    case CURLE_UNSUPPORTED_PROTOCOL: text = "Das Protokoll der Adresse wird nicht unterstützt"; break;
+    case CURLE_URL_MALFORMAT: text = "Die Adresse ist ungültig"; break;
+    case CURLE_PEER_FAILED_VERIFICATION: text = "Das Zertifikat des Servers kann nicht bestätigt werden"; break;
+    case CURLE_SSL_CONNECT_ERROR: text = "Die verschlüsselte Verbindung kann nicht aufgebaut werden"; break;
+    case CURLE_BAD_CONTENT_ENCODING: text = "Die Antwort des Servers ist falsch kodiert"; break;
+    default: text = "Netzwerkfehler"; break;
+    }
+    return text + " (libcurl " + IntToStr(static_cast<int>(rc)) + ")";
+}
+
 std::string TrimLineEnd(std::string_view s)
 {
     while (!s.empty() && (s.back() == '\r' || s.back() == '\n' || s.back() == ' '))
@@ -329,10 +355,8 @@ void THttpClient::Perform(const std::string& sUrl, bool bHead, bool bAnswer, con
         throw EHttpError("Übertragung zu langsam: weniger als " + IntToStr(FOptions.iStallBytesPerSec) +
                              " Byte/s über " + IntToStr(FOptions.iStallTimeoutSec) + " s",
                          transfer.iStatus);
-    if (rc != CURLE_OK) {
-        std::string text = errorText[0] != '\0' ? TrimLineEnd(errorText) : curl_easy_strerror(rc);
-        throw EHttpError(HideCredentials(text), transfer.iStatus);
-    }
+    if (rc != CURLE_OK)
+        throw EHttpError(NetworkErrorText(rc), transfer.iStatus);
     if (!transfer.Successful()) {
         const std::string line = FsStatusLine.empty() ? "HTTP " + IntToStr(transfer.iStatus) : FsStatusLine;
         throw EHttpError(line, transfer.iStatus, true);

@@ -134,16 +134,35 @@ bool HasUncertaintyColumns(const TUncertaintyColumns& columns)
     return std::any_of(columns.begin(), columns.end(), [](std::size_t c) { return c != kNoColumn; });
 }
 
-// Sets the uncertainties of the values a line added, from `fields` (the line after the tile).
-void AddUncertainties(std::string_view fields, const TUncertaintyColumns& columns, std::size_t firstValue,
-                      std::vector<TKOSTRA_Values>& values)
+// Sets the uncertainties of the values a line added, from `fields` (the line after the tile). A
+// percentage that is missing, no number or outside 0..100 leaves its range missing: a bound of
+// 300 digits, a lower bound above the upper one or one of 0 would pass for a figure. The warning
+// names the first of them.
+std::optional<TReadWarning> AddUncertainties(std::string_view fields, const TUncertaintyColumns& columns,
+                                             std::size_t firstValue, std::string_view tileText, std::int32_t iDuration,
+                                             std::vector<TKOSTRA_Values>& values)
 {
     const std::vector<std::string> parts = SplitString(fields, ";");
+    std::optional<TReadWarning> warning;
     for (std::size_t i = firstValue; i < values.size(); ++i) {
-        const std::size_t column = columns[i - firstValue];
-        if (column != kNoColumn && column >= 1 && column - 1 < parts.size())
-            values[i].dUncertainty = TryParseDepth(parts[column - 1]);
+        const std::size_t k = i - firstValue;
+        const std::size_t column = columns[k];
+        if (column == kNoColumn || column < 1)
+            continue;
+        const std::string_view field = column - 1 < parts.size() ? std::string_view(parts[column - 1]) : "";
+        const std::optional<double> uc = TryParseDepth(field);
+        if (uc && std::isfinite(*uc) && *uc >= 0 && *uc <= 100) {
+            values[i].dUncertainty = uc;
+            continue;
+        }
+        values[i].dUncertainty = std::nullopt;
+        if (!warning)
+            warning = Warning(TReadProblem::DamagedUncertainty, iDuration,
+                              "in der Zeile der Kachel " + std::string(tileText) + " ist die Unsicherheit UC_" +
+                                  FormatIntDigits(static_cast<std::int64_t>(kReturnPeriods[k]), 3) + "A (" +
+                                  FieldText(field) + ") keine Prozentzahl von 0 bis 100");
     }
+    return warning;
 }
 
 bool IsLineBreak(char c)
@@ -188,6 +207,9 @@ struct TTileScan {
     std::optional<TReadWarning> result;
     bool bFound = false;
     bool bEnded = false;
+    // The first line's fields and where its depths begin, to tell a repeated line from another.
+    std::string firstFields;
+    std::size_t firstValue = 0;
 };
 
 // Scans `text` once for the lines of every tile of `scans` (each tile once), each tile as
@@ -241,21 +263,34 @@ void ScanDatasetText(std::string_view text, std::int32_t iDuration, std::vector<
         const std::size_t left = static_cast<std::size_t>(last - start);
         if (const std::optional<std::size_t> k = tileOfLine(start, left); k && !scans[*k].bEnded) {
             TTileScan& scan = scans[*k];
-            scan.bFound = true;
             const std::size_t prefix = scan.tileText.size() + 1;
             const char* end = start + prefix;
             while (end != last && !IsLineBreak(*end))
                 ++end;
             const std::string_view fields(start + prefix, static_cast<std::size_t>(end - start) - prefix);
-            const std::size_t firstValue = scan.values->size();
-            if (fields.find(kMissingMarker) != std::string_view::npos)
-                scan.result = Warning(TReadProblem::MarkedMissing, iDuration,
-                                      "die Kachel " + scan.tileText + " ist als fehlend markiert");
-            else
-                scan.result = AppendLineValues(fields, scan.tileText, iDuration, *scan.values);
-            if (bWithUncertainty)
-                AddUncertainties(fields, ucColumns, firstValue, *scan.values);
-            // A marked, damaged or short line ends the tile's scan: later lines of the tile add nothing.
+            if (!scan.bFound) {
+                scan.bFound = true;
+                scan.firstFields = std::string(fields);
+                scan.firstValue = scan.values->size();
+                if (fields.find(kMissingMarker) != std::string_view::npos)
+                    scan.result = Warning(TReadProblem::MarkedMissing, iDuration,
+                                          "die Kachel " + scan.tileText + " ist als fehlend markiert");
+                else
+                    scan.result = AppendLineValues(fields, scan.tileText, iDuration, *scan.values);
+                if (bWithUncertainty) {
+                    std::optional<TReadWarning> uc =
+                        AddUncertainties(fields, ucColumns, scan.firstValue, scan.tileText, iDuration, *scan.values);
+                    if (!scan.result)
+                        scan.result = std::move(uc);
+                }
+            } else if (fields != scan.firstFields) {
+                // Two lines that disagree: which of them holds the tile's depths is unknown.
+                scan.values->resize(scan.firstValue);
+                scan.result = Warning(TReadProblem::DamagedLine, iDuration,
+                                      "die Kachel " + scan.tileText + " hat zwei verschiedene Zeilen");
+            }
+            // A marked, damaged or short line, or a second one that differs, ends the tile's
+            // scan: later lines of the tile add nothing. A repeated line is harmless.
             if (scan.result) {
                 scan.bEnded = true;
                 --open;
@@ -318,9 +353,9 @@ std::int32_t GetLocationTile(const TKLocationData& kld, const TKCoordData& coord
     case klpTile:
         if (const std::optional<std::int32_t> tile = TileNumber(kld.iColTile, kld.iRowTile))
             return *tile;
-        throw Exception("Die Kachel in Spalte " + IntToStr(kld.iColTile) + " und Zeile " + IntToStr(kld.iRowTile) +
-                        " gibt es nicht: Spalten reichen von 0 bis " + IntToStr(kMaxTileColumn) +
-                        ", Zeilen von 0 bis " + IntToStr(kMaxTileRow) + ".");
+        throw ELocationError("Die Kachel in Spalte " + IntToStr(kld.iColTile) + " und Zeile " + IntToStr(kld.iRowTile) +
+                             " gibt es nicht: Spalten reichen von 0 bis " + IntToStr(kMaxTileColumn) +
+                             ", Zeilen von 0 bis " + IntToStr(kMaxTileRow) + ".");
     case klpLongLat:
     case klpCoord: {
         const bool bProjected = kld.klp == klpCoord;
@@ -328,9 +363,9 @@ std::int32_t GetLocationTile(const TKLocationData& kld, const TKCoordData& coord
         // A number the ini held in a form no reader takes; searching with it would find no tile
         // and blame the raster.
         if (!std::isfinite(pt.X) || !std::isfinite(pt.Y))
-            throw Exception("Die Koordinaten des Orts \"" + ShortForMessage(kld.sLocation) + "\" sind keine Zahlen (" +
-                            JoinStrings(kld.UnreadValues(), ", ") +
-                            "); bitte den Ort bearbeiten und die Koordinaten neu eingeben.");
+            throw ELocationError("Die Koordinaten des Orts \"" + ShortForMessage(kld.sLocation) +
+                                 "\" sind keine Zahlen (" + JoinStrings(kld.UnreadValues(), ", ") +
+                                 "); bitte den Ort bearbeiten und die Koordinaten neu eingeben.");
         return coord.GetTileFromPoint(pt, bProjected, kvTrans);
     }
     }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/ConfigStore.h"
+#include "frame/Errors.h"
 #include "frame/Progress.h"
 #include "geo/TileGrid.h"
 
@@ -29,13 +30,14 @@ inline constexpr std::uint64_t kMaxDatasetTextSize = std::uint64_t{64} << 20;
 
 // Why depths are missing from an export. The export goes on without them and the user is told.
 enum class TReadProblem {
-    NoTile,        // the location lies in no tile
-    NoFile,        // no dataset file of the duration is registered or present
-    Unreadable,    // the file is no archive, lacks its text entry or is damaged
-    NoLine,        // the file has no line for the tile
-    MarkedMissing, // the tile's line holds the missing-value marker
-    DamagedLine,   // the tile's line holds fields that cannot be depths
-    ShortLine,     // the tile's line holds fewer than nine depths: the first return periods only
+    NoTile,             // the location lies in no tile
+    NoFile,             // no dataset file of the duration is registered or present
+    Unreadable,         // the file is no archive, lacks its text entry or is damaged
+    NoLine,             // the file has no line for the tile
+    MarkedMissing,      // the tile's line holds the missing-value marker
+    DamagedLine,        // the tile's line holds fields that cannot be depths
+    ShortLine,          // the tile's line holds fewer than nine depths: the first return periods only
+    DamagedUncertainty, // an uncertainty of the tile's line is no percentage from 0 to 100
 };
 
 struct TReadWarning {
@@ -53,7 +55,12 @@ using TKOSTRAExportCallbackFunc = TProgressFunc;
 
 // The tile of a location (column + 1000 x row), or -1 when the point lies in no tile.
 // Points given as coordinates are transformed with `kvTrans`, the current edition's grid transform.
-// A location given as a column and row outside the tile numbering raises Exception.
+// A location given as a column and row outside the tile numbering, or by coordinates that are no
+// numbers, raises ELocationError.
+class ELocationError : public Exception {
+public:
+    using Exception::Exception;
+};
 std::int32_t GetLocationTile(const TKLocationData& kld, const TKCoordData& coord, TKOSTRA_Transform kvTrans);
 // The warning for a location that lies in no tile of `coord`.
 TReadWarning OutsideRasterWarning(const TKLocationData& kld, const TKCoordData& coord);

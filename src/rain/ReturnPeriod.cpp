@@ -117,7 +117,8 @@ std::string ReturnPeriodText(const TReturnPeriodResult& r)
     case TReturnPeriodRange::Below: return "T < 1 a (extrapoliert: " + YearsText(r.dAnnual) + " a)";
     case TReturnPeriodRange::Above:
         if (std::isinf(r.dAnnual))
-            return "T > 100 a (über der oberen Grenze der Verteilung)";
+            return r.method == TReturnPeriodMethod::Parameters ? "T > 100 a (über der oberen Grenze der Verteilung)"
+                                                               : "T > 100 a (extrapoliert: unermesslich lang)";
         return "T > 100 a (extrapoliert: " + YearsText(r.dAnnual) + " a)";
     }
     return "T = " + YearsText(r.dAnnual) + " a";

@@ -23,6 +23,10 @@ namespace {
 
 constexpr const char* kAlignProperty = "nimboraAlign";
 
+// Far beyond any screen, far inside an int: stored values near the integer limits would
+// overflow the sums of a rectangle's corners.
+constexpr int kMaxStoredPixels = 1'000'000;
+
 const QScreen* ScreenFor(const QRect& rect, const QWidget* window)
 {
     if (const QScreen* s = QGuiApplication::screenAt(rect.center()))
@@ -114,13 +118,16 @@ bool GetForm(TSelfReg& reg, QWidget* window)
     // Without a stored position the window stays where Qt puts it: a dialog over its owner,
     // a main window where the desktop places it.
     const bool hasPosition = reg.GetKeyTyp("Left") == rdInteger && reg.GetKeyTyp("Top") == rdInteger;
-    const int left = reg.GetKey("Left", window->x());
-    const int top = reg.GetKey("Top", window->y());
+    const auto stored = [&reg](const char* name, int def, int least) {
+        return std::clamp(static_cast<int>(reg.GetKey(name, static_cast<std::int32_t>(def))), least, kMaxStoredPixels);
+    };
+    const int left = stored("Left", window->x(), -kMaxStoredPixels);
+    const int top = stored("Top", window->y(), -kMaxStoredPixels);
     int width = window->width();
     int height = window->height();
     if (IsSizeable(window)) {
-        width = reg.GetKey("Width", width);
-        height = reg.GetKey("Height", height);
+        width = stored("Width", width, 0);
+        height = stored("Height", height, 0);
     }
 
     const QScreen* screen = ScreenFor(QRect(left, top, width, height), window);

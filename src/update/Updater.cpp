@@ -6,6 +6,7 @@
 #include <chrono>
 #include <future>
 #include <optional>
+#include <unordered_set>
 
 #include "core/EditionCatalogue.h"
 #include "frame/FileNames.h"
@@ -144,11 +145,20 @@ void TKOSTRA_Updater::ReadFileList(const std::string& sUrl, std::vector<TKFile>&
         throw Exception("Die Dateiliste von " + HideCredentials(sUrl) + " kann nicht gelesen werden: " + e.Cause());
     }
     TellSkippedEntries(sUrl, ParseFileListing(page, list));
+    // An edition has some 25 files; tens of thousands would fill the data folder and the ini.
+    if (list.size() > kMaxListingEntries) {
+        const std::size_t count = list.size();
+        list.clear();
+        throw Exception("Die Dateiliste von " + HideCredentials(sUrl) + " nennt " + IntToStr(count) +
+                        " Dateien, mehr als eine Version haben kann (höchstens " + IntToStr(kMaxListingEntries) +
+                        "). Es wird nichts heruntergeladen.");
+    }
 }
 
 std::vector<std::string> ParseFileListing(const std::string& page, std::vector<TKFile>& list)
 {
     std::vector<std::string> skipped;
+    std::unordered_set<std::string> listed;
     for (const std::string& line : SplitLines(page)) {
         if (!Contains(line, "<a href=") || Contains(line, "../"))
             continue;
@@ -170,7 +180,9 @@ std::vector<std::string> ParseFileListing(const std::string& page, std::vector<T
             skipped.push_back("kein möglicher Name in der Ini-Datei: \"" + Shown(*name) + "\"");
             continue;
         }
-        list.push_back(TKFile{*name, ListingDateTime(*date)});
+        // A name listed again is the same file: it is fetched once.
+        if (listed.insert(*name).second)
+            list.push_back(TKFile{*name, ListingDateTime(*date)});
     }
     return skipped;
 }

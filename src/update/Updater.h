@@ -53,10 +53,13 @@ private:
     bool FbOn = true;
 };
 
+// More entries than this in a folder's listing are refused: no edition has nearly as many files.
+inline constexpr std::size_t kMaxListingEntries = 1000;
+
 // Appends the entries of a folder's HTML listing to `list`: each link line's file name and date,
-// in page order, without the parent folder. Link lines that give no entry (no quoted name, no
-// date, a name that cannot be a key of the ini file, longer than 4 KB) are skipped; the answer
-// says which and why, one text each, fit to be shown.
+// in page order, each name once (at its first line), without the parent folder. Link lines that give no entry (no
+// quoted name, no date, a name that cannot be a key of the ini file, longer than 4 KB) are skipped; the answer says
+// which and why, one text each, fit to be shown.
 std::vector<std::string> ParseFileListing(const std::string& page, std::vector<TKFile>& list);
 
 // The modification time of a listing entry ("12-Dec-2022 10:37"); 0 when no format fits.

@@ -20,9 +20,11 @@ public:
 class TDataFolderLock {
 public:
     enum class TState {
-        Held,       // this object holds the lock
-        Busy,       // another holder (another process, or another object here) has it
-        Unavailable // the lock file cannot be opened (a read-only folder): nobody can hold it
+        Held,        // this object holds the lock
+        Busy,        // another holder (another process, or another object here) has it
+        Unavailable, // a read-only folder: nobody can hold the lock, and nobody can write there
+        Blocked      // something at the lock file's name cannot be locked (a folder, a link, a
+                     // file of another user): writers must not take that for a free folder
     };
 
     static constexpr const char* kFileName = "nimbora.lock";
@@ -35,7 +37,7 @@ public:
     TDataFolderLock& operator=(const TDataFolderLock&) = delete;
 
     TState State() const { return FState; }
-    // Why the lock is unavailable.
+    // Why the lock is unavailable or blocked.
     const std::string& Reason() const { return FsReason; }
 
 private:
@@ -44,7 +46,9 @@ private:
     std::string FsReason;
 };
 
-// "Der Datenordner "<dir>" wird von einer anderen Nimbora-Instanz verwendet."
+// "Der Datenordner "<dir>" wird von einer anderen Nimbora-Instanz verwendet.", or for a blocked
+// lock "Die Sperrdatei "<file>" kann nicht benutzt werden (<cause>).": why a writer may not start.
 std::string DataFolderInUseText(const std::string& sDataDir);
+std::string DataFolderRefusalText(const TDataFolderLock& lock, const std::string& sDataDir);
 
 } // namespace nimbora

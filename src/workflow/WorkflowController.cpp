@@ -173,8 +173,8 @@ bool TNimboraController::StartUp()
 {
     const bool bIniFound = ChooseFiles();
     FLock = std::make_unique<TDataFolderLock>(FsWriteDir);
-    if (FLock->State() == TDataFolderLock::TState::Busy) {
-        FView.Message(DataFolderInUseText(FsWriteDir), TMessageKind::Error);
+    if (FLock->State() == TDataFolderLock::TState::Busy || FLock->State() == TDataFolderLock::TState::Blocked) {
+        FView.Message(DataFolderRefusalText(*FLock, FsWriteDir), TMessageKind::Error);
         return false;
     }
     if (!bIniFound) {
@@ -215,8 +215,8 @@ void TNimboraController::Open(bool bWrite)
                                                   : std::string(kNoIniFile) + " (" + FOptions.sIniFile + ")");
     if (bWrite) {
         FLock = std::make_unique<TDataFolderLock>(FsWriteDir);
-        if (FLock->State() == TDataFolderLock::TState::Busy)
-            throw EDataFolderInUse(DataFolderInUseText(FsWriteDir));
+        if (FLock->State() == TDataFolderLock::TState::Busy || FLock->State() == TDataFolderLock::TState::Blocked)
+            throw EDataFolderInUse(DataFolderRefusalText(*FLock, FsWriteDir));
         if (FLock->State() == TDataFolderLock::TState::Held)
             RemoveLeftovers();
         CopyTemplate();
@@ -442,7 +442,8 @@ void TNimboraController::WarnOutsideRaster(const TKLocationData& kld)
     } catch (const std::exception&) {
         return;
     }
-    FView.Message("Der Ort \"" + kld.sLocation + "\" liegt in keiner Kachel der Version " + CurrentVersionName() +
+    FView.Message("Der Ort \"" + ShortForMessage(kld.sLocation) + "\" liegt in keiner Kachel der Version " +
+                      CurrentVersionName() +
                       ": für ihn gibt es keine Niederschlagshöhen. Bitte die Koordinaten prüfen.",
                   TMessageKind::Warning);
 }
@@ -589,9 +590,7 @@ std::optional<std::string> TNimboraController::AskExportTarget(const TKOSTRA_Exp
         // Case-sensitive on purpose: "bericht.PDF" becomes "bericht.PDF.pdf".
         if (!EndsWith(*chosen, exporter.Extension()))
             *chosen += exporter.Extension();
-        std::error_code ec;
-        if (std::filesystem::symlink_status(ToPath(*chosen), ec).type() == std::filesystem::file_type::not_found ||
-            FView.Question(kOverwriteQuestion))
+        if (!NameTaken(*chosen) || FView.Question(kOverwriteQuestion))
             return chosen;
     }
 }
@@ -626,8 +625,19 @@ void TNimboraController::ExportLocations(const std::vector<TKLocationData>& loca
             beforeEach(i);
         const TExportRequest& request = requests.at(i);
         const TKConfigData config = StoreFor(locations[i]);
-        const TExportResult result = ReadExport(request.format, config, request.bUncertainty, &depths)
-                                         ->WriteTo(request.sTarget, request.bOverwrite);
+        TExportResult result;
+        try {
+            result = ReadExport(request.format, config, request.bUncertainty, &depths)
+                         ->WriteTo(request.sTarget, request.bOverwrite);
+        } catch (const ELocationError& e) {
+            // A site that cannot be exported (a stored tile outside the numbering) is left out; the
+            // others are written.
+            result.warnings.push_back(TReadWarning{TReadProblem::NoTile,
+                                                   0,
+                                                   {},
+                                                   "Der Ort \"" + ShortForMessage(locations[i].sLocation) +
+                                                       "\" wird übersprungen: " + e.what()});
+        }
         if (afterEach)
             afterEach(i, result);
     }

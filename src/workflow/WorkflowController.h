@@ -163,8 +163,9 @@ public:
     // Export (long) of a batch: locations[i] into requests[i], each file as ExportLocation writes
     // it for its location alone, but every dataset archive is read once for the whole batch.
     // `beforeEach(i)` runs before the export of locations[i] is written, `afterEach(i, result)`
-    // once it is. A stop request is taken up while the depths are read and between two exports;
-    // the files written before stay.
+    // once it is. A location that cannot be exported (a stored tile outside the numbering) is
+    // left out: its result names no file and has the warning why. A stop request is taken up
+    // while the depths are read and between two exports; the files written before stay.
     void ExportLocations(const std::vector<TKLocationData>& locations, const std::vector<TExportRequest>& requests,
                          const std::function<void(std::size_t)>& beforeEach,
                          const std::function<void(std::size_t, const TExportResult&)>& afterEach);

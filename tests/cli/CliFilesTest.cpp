@@ -47,6 +47,31 @@ TEST(CliFiles, EmptyValuesAreUsageErrors)
 
 // A pipe would hang the tool, a device or a folder be replaced by a file: all are refused before
 // anything is read or written.
+// A link at the target that leads nowhere is an entry of the user's like any file: replaced only
+// with --force, and by a file of its own then, never through the link.
+TEST(CliFiles, ALinkThatLeadsNowhereIsAnExistingTarget)
+{
+    const TCliDataFolder folder({kTile});
+    folder.Import();
+    const std::string nowhere = folder.File("nowhere.xml");
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"export", "--format", "xml", "--tile", "11,49", "--out"},
+          {"design-storm", "--tile", "11,49", "--duration", "60", "--return-period", "10", "--out"}}) {
+        SCOPED_TRACE(args[0]);
+        const std::string target = folder.File(args[0] == "export" ? "link.xml" : "link.csv");
+        fs::create_symlink(nowhere, target);
+        std::vector<std::string> run = args;
+        run.push_back(target);
+        const TProcessResult r = folder.Cli(run);
+        EXPECT_EQ(r.exitCode, 2) << r.err;
+        EXPECT_TRUE(fs::is_symlink(target));
+        run.push_back("--force");
+        EXPECT_EQ(folder.Cli(run).exitCode, 0);
+        EXPECT_FALSE(fs::is_symlink(target));
+        EXPECT_FALSE(fs::exists(nowhere)) << "not written through the link";
+    }
+}
+
 TEST(CliFiles, PipesDevicesAndFoldersAreNoFilesToWrite)
 {
     const TCliDataFolder folder({kTile});

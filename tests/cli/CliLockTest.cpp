@@ -6,6 +6,8 @@
 
 #include <csignal>
 #include <filesystem>
+#include <functional>
+#include <sys/stat.h>
 
 #include "TestSupport.h"
 
@@ -86,6 +88,43 @@ TEST_F(CliLockTest, ASecondProgramInstanceDoesNotStart)
     const TProcessResult r = second.Wait();
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.err.find("wird von einer anderen Nimbora-Instanz verwendet"), std::string::npos) << r.err;
+}
+
+// Anything at the lock file's name that cannot be locked refuses every writer, with the reason;
+// readers work on.
+TEST_F(CliLockTest, ALockFileThatCannotBeLockedRefusesWriters)
+{
+    const fs::path lock = FData / "nimbora.lock";
+    const struct {
+        const char* what;
+        std::function<void()> plant;
+        const char* reason;
+    } cases[] = {
+        {"a folder", [&] { fs::create_directory(lock); }, "(ein Ordner)"},
+        {"a link to a file",
+         [&] {
+             WriteFileBytes(FDir.File("elsewhere"), "");
+             fs::create_symlink(FDir.File("elsewhere"), lock);
+         },
+         "(ein symbolischer Link)"},
+        {"a dangling link", [&] { fs::create_symlink(FDir.File("nowhere"), lock); }, "(ein symbolischer Link)"},
+        {"a pipe", [&] { ASSERT_EQ(::mkfifo(lock.c_str(), 0600), 0); }, "(keine gewöhnliche Datei)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(lock);
+        fs::remove(FDir.File("elsewhere"));
+        c.plant();
+        const std::string ini = ReadFileBytes((FData / "nimbora.ini").string());
+        const TProcessResult r = Cli({"import", Data2010R(), "--version", "2010R"});
+        EXPECT_EQ(r.exitCode, 4) << r.err;
+        EXPECT_NE(r.err.find("Die Sperrdatei \"" + lock.string() + "\" kann nicht benutzt werden " + c.reason),
+                  std::string::npos)
+            << r.err;
+        EXPECT_EQ(ReadFileBytes((FData / "nimbora.ini").string()), ini);
+        EXPECT_FALSE(fs::exists(FData / "KOSTRA-DWD-2010R_geog_Bezug.xlsx"));
+        EXPECT_EQ(Cli({"locations"}).exitCode, 0);
+    }
 }
 
 } // namespace

@@ -99,7 +99,6 @@ TEST_F(CliExportTest, TileOfAPointOrOutsideTheRaster)
         {{"--lat", "50.46", "--lon", "6.09"}, "Spalte 2, Zeile 61, Kachel 61002, INDEX_RC 61002\n"},
         {{"--lat", "50,46", "--lon", "6,09"}, "Spalte 2, Zeile 61, Kachel 61002, INDEX_RC 61002\n"},
         {{"--x", "6.09", "--y", "50.46"}, "Spalte 2, Zeile 61, Kachel 61002, INDEX_RC 61002\n"},
-        {{"--lat", "10", "--lon", "6.09"}, "Der Punkt liegt außerhalb des Rasters.\n"},
     };
     for (const TCase& c : cases) {
         std::vector<std::string> args{"tile", "--version", "2010R"};
@@ -108,6 +107,11 @@ TEST_F(CliExportTest, TileOfAPointOrOutsideTheRaster)
         EXPECT_EQ(r.exitCode, 0) << r.err;
         EXPECT_EQ(r.out, c.out) << JoinStrings(c.args, " ");
     }
+    // Outside the raster: no answer on stdout, the reason on stderr, exit code 5 as an export's.
+    const TProcessResult outside = Cli({"tile", "--version", "2010R", "--lat", "10", "--lon", "6.09"});
+    EXPECT_EQ(outside.exitCode, 5);
+    EXPECT_EQ(outside.out, "");
+    EXPECT_EQ(outside.err, "Warnung: Der Punkt liegt außerhalb des Rasters der Version 2010R.\n");
     for (const std::vector<std::string>& wrong : std::vector<std::vector<std::string>>{
              {"tile", "--version", "2010R", "--lat", "50.46"},
              {"tile", "--version", "2010R", "--lat", "50.46", "--lon", "6.09", "--x", "1", "--y", "2"},
@@ -384,6 +388,18 @@ TEST_F(CliExportTest, StoredTileOutsideTheNumberingIsRefused)
     EXPECT_NE(r.exitCode, 0);
     EXPECT_TRUE(Contains(r.err, "Spalte 1020 und Zeile 5")) << r.err;
     EXPECT_FALSE(fs::exists(out));
+
+    // A batch leaves that site out, says so and writes the others.
+    const std::string dir = FDir.File("alle");
+    const TProcessResult batch = Cli({"export", "--format", "xml", "--all-locations", "--out-dir", dir});
+    EXPECT_EQ(batch.exitCode, 5) << batch.err;
+    EXPECT_TRUE(Contains(batch.err,
+                         "Warnung: Der Ort \"Kachel 11/49\" wird übersprungen: Die Kachel in Spalte 1020 "
+                         "und Zeile 5 gibt es nicht"))
+        << batch.err;
+    EXPECT_FALSE(fs::exists(dir + "/Kachel 11_49.xml"));
+    EXPECT_TRUE(fs::exists(dir + "/Münsterbusch.xml"));
+    EXPECT_TRUE(fs::exists(dir + "/con.xml") || fs::exists(dir + "/_con.xml"));
 }
 
 } // namespace

@@ -68,6 +68,37 @@ TEST_F(CliRain2010R, ReturnPeriodGivesOneLinePerDepthAndNamesTheMethod)
     }
 }
 
+// Numbers on the command line take a decimal point; a decimal comma only where it cannot be a
+// thousands separator. A depth far beyond the table is no statement about a distribution.
+TEST_F(CliRain2010R, NumberOptionsAndDepthsBeyondTheTable)
+{
+    const struct {
+        const char* depth;
+        int exitCode;
+        const char* out; // the start of stdout, or of stderr for a refusal
+    } cases[] = {
+        {"33.3", 0, "T = 10.0 a"},
+        {"33,3", 0, "T = 10.0 a"},
+        {"1,000", 1, "--depth \"1,000\" is ambiguous"},
+        {"33,300", 1, "--depth \"33,300\" is ambiguous"},
+        {"1.000", 0, "T < 1 a"}, // a decimal point: one millimetre
+        {"1,0", 0, "T < 1 a"},
+        {"1,000.5", 1, "--depth needs a number"},
+        {"1.000,5", 1, "--depth needs a number"},
+        {"1e308", 0, "T > 100 a (extrapoliert: unermesslich lang)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.depth);
+        const TProcessResult r =
+            FFolder.Cli({"return-period", "--tile", "11,49", "--duration", "60", "--depth", c.depth});
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+        EXPECT_TRUE(StartsWith(c.exitCode == 0 ? r.out : r.err, std::string("nimbora-cli: ") + c.out) ||
+                    StartsWith(r.out, c.out))
+            << r.out << r.err;
+        EXPECT_FALSE(Contains(r.out, "Verteilung")) << "no distribution in a table's answer";
+    }
+}
+
 TEST_F(CliRain2010R, ReturnPeriodAsJson)
 {
     const TProcessResult r =

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <charconv>
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
@@ -496,6 +497,38 @@ TEST_F(ValueStore, ADamagedFileIsSetAsideAndDefaultsServe)
     ASSERT_EQ(setAside.size(), 1u);
     EXPECT_TRUE(std::regex_match(setAside[0], asideName)) << setAside[0];
     EXPECT_TRUE(setAside[0].ends_with("-2")) << setAside[0];
+}
+
+// A file larger than any the program writes is set aside like a damaged one, unread; a large
+// but sane one with many values in one key reads in linear time (checked in the benchmark's
+// figures, here by its values coming back).
+TEST_F(ValueStore, AHugeFileIsSetAsideUnreadAndManyValuesRead)
+{
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    const std::string header =
+        "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Vemo\\Nimbora]\r\n";
+    WriteFileBytes(path, header + "\"x\"=\"" + std::string(17 * 1024 * 1024, 'a') + "\"\r\n");
+    {
+        const TSelfReg reg(path);
+        EXPECT_TRUE(Contains(reg.LoadProblem(), "ist beschädigt (größer als 16 MB) und wurde in")) << reg.LoadProblem();
+    }
+    EXPECT_FALSE(std::filesystem::exists(path));
+
+    std::string many = header;
+    for (int i = 0; i < 20000; ++i) {
+        char digits[8];
+        const auto end = std::to_chars(digits, digits + sizeof digits, i, 16).ptr;
+        std::string hex(8, '0');
+        hex.replace(8 - static_cast<std::size_t>(end - digits), static_cast<std::size_t>(end - digits), digits,
+                    static_cast<std::size_t>(end - digits));
+        many += "\"wert" + std::to_string(i) + "\"=dword:" + hex + "\r\n";
+    }
+    WriteFileBytes(path, many);
+    TSelfReg reg(path);
+    EXPECT_EQ(reg.LoadProblem(), "");
+    ASSERT_TRUE(reg.SetCurrent("\\Software\\Vemo\\Nimbora", false));
+    EXPECT_EQ(reg.GetKey("wert19999", 0), 19999);
+    EXPECT_EQ(reg.GetKey("WERT7", 0), 7) << "names compare without regard to case";
 }
 
 TEST_F(ValueStore, WithoutAWritableFolderTheStoreAnswersDefaultsAndSavingFails)

@@ -271,14 +271,16 @@ TEST_F(HttpClientTest, TlsVerifiesAgainstTheConfiguredCa)
 {
     THttpClient client;
     // The test CA is unknown to the system store.
-    EXPECT_NE(ErrorOf(client, server->HttpsUrl("/data/README.md")).find("certificate"), std::string::npos);
+    EXPECT_NE(ErrorOf(client, server->HttpsUrl("/data/README.md"))
+                  .find("Das Zertifikat des Servers kann nicht bestätigt werden (libcurl 60)"),
+              std::string::npos);
     SetProcessCaFile(server->CaFile());
     EXPECT_EQ(client.GetString(server->HttpsUrl("/data/README.md")), test::ReadFileBytes(test::Data2010R("README.md")));
     // The certificate is made out to localhost and 127.0.0.1; nginx answers on 127.0.0.2 too,
     // with the same trusted certificate, so only the name check can refuse it.
     const std::string wrongName = "https://127.0.0.2:" + std::to_string(server->TlsPort()) + "/data/README.md";
     const std::string message = ErrorOf(client, wrongName);
-    EXPECT_NE(message.find("SSL: no alternative certificate subject name matches"), std::string::npos) << message;
+    EXPECT_NE(message.find("Das Zertifikat des Servers kann nicht bestätigt werden"), std::string::npos) << message;
 }
 
 TEST_F(HttpClientTest, ResponseCharsetIsTakenFromTheContentType)

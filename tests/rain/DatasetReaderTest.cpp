@@ -225,8 +225,17 @@ INSTANTIATE_TEST_SUITE_P(
                    {12.3, 15.1, 3, 4, 5, 6, 7, 8, 9}},
         TParseCase{"zero is a depth", "H\n" + Line7("0") + "\n", "7", std::vector<double>(9, 0)},
         TParseCase{"missing marker stops the file",
-                   "H\n7;1;2;3;4;5;6;7;8;9\n7;1;2;-99.9;4;5;6;7;8;9\n7;5;6;7;8;9;1;2;3;4\n", "7", kOneToNine,
-                   TReadProblem::MarkedMissing, "Kachel 7 ist als fehlend markiert"},
+                   "H\n7;1;2;-99.9;4;5;6;7;8;9\n7;5;6;7;8;9;1;2;3;4\n",
+                   "7",
+                   {},
+                   TReadProblem::MarkedMissing,
+                   "Kachel 7 ist als fehlend markiert"},
+        TParseCase{"a marked line after a good one is another line",
+                   "H\n7;1;2;3;4;5;6;7;8;9\n7;1;2;-99.9;4;5;6;7;8;9\n",
+                   "7",
+                   {},
+                   TReadProblem::DamagedLine,
+                   "die Kachel 7 hat zwei verschiedene Zeilen"},
         TParseCase{"missing marker with a comma", "H\n" + Line7("-99,9") + "\n", "7", {}, TReadProblem::MarkedMissing},
         TParseCase{"prefix must end at the separator",
                    "H\n1234;1;2;3;4;5;6;7;8;9\n",
@@ -242,10 +251,14 @@ INSTANTIATE_TEST_SUITE_P(
                    "Kachel 045123"},
         TParseCase{"the header is no data line", "7;1;2;3;4;5;6;7;8;9\n8;3\n", "7", {}, TReadProblem::NoLine},
         TParseCase{"a lone line is only a header", "7;1;2;3;4;5;6;7;8;9", "7", {}, TReadProblem::NoLine},
-        TParseCase{"a second line appends again",
-                   "H\n7;1;2;3;4;5;6;7;8;9\n8;0\n" + Line7("10") + "\n",
+        TParseCase{"a repeated line is harmless", "H\n7;1;2;3;4;5;6;7;8;9\n8;0\n7;1;2;3;4;5;6;7;8;9\n", "7",
+                   kOneToNine},
+        TParseCase{"two different lines damage the duration",
+                   "H\n7;1;2;3;4;5;6;7;8;9\n8;0\n" + Line7("9.9") + "\n",
                    "7",
-                   {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 10, 10, 10, 10, 10, 10, 10, 10}},
+                   {},
+                   TReadProblem::DamagedLine,
+                   "die Kachel 7 hat zwei verschiedene Zeilen"},
         TParseCase{"a closing separator opens no field", "H\n7;1;2;3;4;5;6;7;8;9;\n", "7", kOneToNine},
         TParseCase{"blanks around a depth", "H\n7; 1.5 ;2;3;4;5;6;7;8;9\n", "7", {1.5, 2, 3, 4, 5, 6, 7, 8, 9}},
         TParseCase{"carriage returns alone end lines", "H\r7;1;2;3;4;5;6;7;8;9\r", "7", kOneToNine},
@@ -325,6 +338,7 @@ TEST(DatasetUncertainties, AreTakenByTheHeadersColumnNames)
         const char* what;
         std::string headerTail, lineTail;
         std::map<std::size_t, double> expected; // return-period index -> percent; others have none
+        const char* warning = nullptr;          // the warning's reason, when there is one
     };
     std::string allColumns, allValues;
     std::map<std::size_t, double> all;
@@ -337,17 +351,31 @@ TEST(DatasetUncertainties, AreTakenByTheHeadersColumnNames)
         {"every return period", allColumns, allValues, all},
         {"in another order among other columns", ";RN_001A;UC_100A;UC_001A", ";0.5;19;11", {{0, 11}, {8, 19}}},
         {"none in the header", "", ";5;6", {}},
-        {"a field that is no number", ";UC_001A;UC_002A", ";n/a;", {}},
-        {"a column the line does not reach", ";UC_001A;UC_002A", ";12", {{0, 12}}},
         {"blanks around a name, a decimal comma", "; UC_001A ", ";12,5", {{0, 12.5}}},
         {"names are not guessed", ";uc_001a;UC_1A;UC_001", ";1;2;3", {}},
+        {"the ends of the range", ";UC_001A;UC_002A", ";0;100", {{0, 0}, {1, 100}}},
+        // A percentage that is none leaves its range missing and is told.
+        {"a field that is no number",
+         ";UC_001A;UC_002A",
+         ";n/a;",
+         {},
+         "in der Zeile der Kachel 7 ist die Unsicherheit UC_001A (\"n/a\") keine Prozentzahl von 0 bis 100"},
+        {"a column the line does not reach", ";UC_001A;UC_002A", ";12", {{0, 12}}, "UC_002A (\"\")"},
+        {"a huge number", ";UC_001A;UC_002A", ";1e308;12", {{1, 12}}, "UC_001A (\"1e308\")"},
+        {"below 0", ";UC_001A;UC_002A", ";12;-50", {{0, 12}}, "UC_002A (\"-50\")"},
+        {"above 100", ";UC_001A", ";150", {}, "UC_001A (\"150\")"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<TKOSTRA_Values> values;
-        EXPECT_FALSE(ParseDatasetText(DepthHeader() + c.headerTail + "\r\n7;1;2;3;4;5;6;7;8;9" + c.lineTail + "\r\n",
-                                      "7", 60, values));
-        ASSERT_EQ(values.size(), 9u);
+        const std::optional<TReadWarning> warning = ParseDatasetText(
+            DepthHeader() + c.headerTail + "\r\n7;1;2;3;4;5;6;7;8;9" + c.lineTail + "\r\n", "7", 60, values);
+        ASSERT_EQ(warning.has_value(), c.warning != nullptr);
+        if (warning) {
+            EXPECT_EQ(warning->kind, TReadProblem::DamagedUncertainty);
+            EXPECT_THAT(warning->sReason, HasSubstr(c.warning));
+        }
+        ASSERT_EQ(values.size(), 9u) << "the depths stay";
         for (std::size_t k = 0; k < 9; ++k) {
             EXPECT_EQ(values[k].d_hN, k + 1.0) << "depths stay positional";
             const auto expected = c.expected.find(k);
@@ -516,13 +544,13 @@ TEST_F(DataReaderArchives, ABatchGivesEachTileWhatReadingItAloneGives)
 {
     const auto name = [](std::int32_t d) { return "StatRR_KOSTRA-DWD-2010R_D" + FormatIntDigits(d, 4) + ".csv.zip"; };
     // Uncertainties are taken by the header's names for every tile.
-    const std::string lines = DepthHeader() + ";UC_001A\n" + "77;9;9;9;9;9;9;9;9;9\n" + Line7("5") +
+    const std::string lines = DepthHeader() + ";UC_001A\n" + "77;9;9;9;9;9;9;9;9;9;7\n" + Line7("5") +
                               ";12\n" // tile 7 also starts the line of tile 77
                               "8;-99.9;1;1;1;1;1;1;1;1\n"
                               "9;1;2;x;4;5;6;7;8;9\n"
                               "9;1;2;3;4;5;6;7;8;9\n" // after a damaged line nothing more of the tile
-                              "11;1;2;3;4;5;6;7;8;9\n"
-                              "11;2;3;4;5;6;7;8;9;10\n";
+                              "11;1;2;3;4;5;6;7;8;9;5\n"
+                              "11;2;3;4;5;6;7;8;9;10;5\n";
     WriteDatasetArchive(Dir(), name(5), lines);
     WriteFileBytes(Path(name(10)), "no archive");
     // 15 is registered but not in the folder; 20 lists the tiles in another order, with CR LF.
@@ -559,7 +587,8 @@ TEST_F(DataReaderArchives, ABatchGivesEachTileWhatReadingItAloneGives)
     EXPECT_EQ(batch.at(7).values.size(), 18u);
     EXPECT_EQ(batch.at(7).values[0].dUncertainty, 12.0);
     EXPECT_EQ(batch.at(77).values.size(), 9u);
-    EXPECT_EQ(batch.at(11).values.size(), 27u) << "every line of a tile adds its depths";
+    EXPECT_EQ(batch.at(11).values.size(), 9u) << "two different lines leave 5 min without depths";
+    EXPECT_EQ(batch.at(11).warnings[0].sReason, "die Kachel 11 hat zwei verschiedene Zeilen");
     EXPECT_TRUE(batch.at(8).values.empty());
     EXPECT_TRUE(batch.at(9).values.empty());
     EXPECT_EQ(batch.at(9).warnings[0].kind, TReadProblem::DamagedLine);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
@@ -152,11 +154,19 @@ TEST_F(WindowState, SizeIsKeptWithinTheMinimumAndTheWorkArea)
 TEST_F(WindowState, WindowOutsideTheScreenIsMovedFullyOntoIt)
 {
     const QRect area = WorkArea();
+    constexpr int kMax = std::numeric_limits<int>::max();
+    constexpr int kMin = std::numeric_limits<int>::min();
     struct Case {
-        int left, top;
-    } cases[] = {{-500, 20}, {20, area.bottom() + 300}, {area.right() - 10, area.bottom() - 10}};
+        int left, top, width, height;
+    } cases[] = {{-500, 20, 400, 300},
+                 {20, area.bottom() + 300, 400, 300},
+                 {area.right() - 10, area.bottom() - 10, 400, 300},
+                 // Values near the integer limits, from a damaged or hand-edited store.
+                 {kMax, kMax, kMax, kMax},
+                 {kMin, kMin, kMax, kMin},
+                 {kMax - 10, 0, kMax, 300}};
     for (const Case& c : cases) {
-        StoreGeometry("SizeableWindow", c.left, c.top, 400, 300);
+        StoreGeometry("SizeableWindow", c.left, c.top, c.width, c.height);
         TSizeableWindow w;
         w.show();
         EXPECT_TRUE(area.contains(w.frameGeometry())) << c.left << "," << c.top << " -> " << w.x() << "," << w.y();

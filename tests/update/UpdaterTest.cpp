@@ -315,9 +315,9 @@ TEST_F(UpdaterListingTest, OddLinesThatStillList)
          "<a href=\"x_KOG.zip\">x</a> 12-Dec-2022 10:37 1\n<a href=\"y_kog.zip\">y</a> 12-Dec-2022 10:37 1\n",
          {"y_kog.zip"}},
         {"folder link", "<a href=\"sub/\">sub/</a> 12-Dec-2022 10:37 -\n", {"sub/"}},
-        {"names stay as written",
+        {"names stay as written, the first of a name counts",
          "<a href=\"a%20b.zip\">a b</a> 12-Dec-2022 10:37 1\n<a href=\"a%20b.zip\">a</a> 1-Jan-2023 0:00 1\n",
-         {"a%20b.zip", "a%20b.zip"}},
+         {"a%20b.zip"}},
         {"other lines are skipped",
          "<A HREF=\"up.zip\">x</A>\n<h1>Index</h1>\r\n<a name=\"x\">\r<a href=\"c.zip\">c</a> 01-Feb-2021 01:02 3\r\n",
          {"c.zip"}},
@@ -383,14 +383,30 @@ TEST_F(UpdaterListingTest, LinesThatGiveNoEntryAreSkippedWithANotice)
     EXPECT_NE(ui.messages[0].find("und 2 weitere"), std::string::npos) << ui.messages[0];
 }
 
-TEST_F(UpdaterListingTest, AHugeListingIsReadCompletely)
+// No edition has nearly as many files as a listing may name: a folder of tens of thousands would
+// fill the data folder and the ini, so it is refused before anything is fetched. A name listed
+// more than once is one file.
+TEST_F(UpdaterListingTest, ListingsAreBoundedAndEachNameCountsOnce)
 {
-    std::string page;
-    for (int i = 0; i < 50000; ++i)
-        page += "<a href=\"f" + std::to_string(i) + ".zip\">f</a>   13-Dec-2026 14:53   12345\n";
-    const std::vector<TKFile> found = Find(page);
-    ASSERT_EQ(found.size(), 50000u);
-    EXPECT_EQ(found.back().sFileName, "f49999.zip");
+    const auto page = [](int names, int times) {
+        std::string text;
+        for (int t = 0; t < times; ++t)
+            for (int i = 0; i < names; ++i)
+                text += "<a href=\"f" + std::to_string(i) + ".zip\">f</a>   13-Dec-2026 14:53   12345\n";
+        return text;
+    };
+    const std::vector<TKFile> found = Find(page(static_cast<int>(kMaxListingEntries), 1));
+    ASSERT_EQ(found.size(), kMaxListingEntries) << "as many as the limit";
+    EXPECT_EQ(found.back().sFileName, "f999.zip");
+    EXPECT_EQ(Find(page(1, 2000)).size(), 1u) << "one name listed 2,000 times";
+    EXPECT_EQ(Find(page(3, 400)).size(), 3u);
+    try {
+        Find(page(20000, 1));
+        ADD_FAILURE() << "a listing of 20,000 names was taken";
+    } catch (const Exception& e) {
+        EXPECT_TRUE(Contains(e.what(), " nennt 20000 Dateien, mehr als eine Version haben kann (höchstens 1000)"))
+            << e.what();
+    }
 }
 
 // A listing that does not arrive whole is an error that names its cause, never an empty list
@@ -412,7 +428,10 @@ TEST(UpdaterListingFailures, AListingThatCannotBeReadIsAnErrorNamingTheCause)
          "HTTP/1.1 301 Moved Permanently\r\nLocation: /elsewhere/\r\nContent-Length: 0\r\n\r\n",
          {},
          "HTTP 301"},
-        {"cut short", "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n" + listing, {}, "transfer closed"},
+        {"cut short",
+         "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n" + listing,
+         {},
+         "Die Übertragung brach vor dem Ende ab"},
         {"dripping", test::OkResponse(listing), {"", 20ms}, "keine vollständige Antwort innerhalb von 300 ms"},
         {"too large", test::OkResponse(listing + std::string(2000, ' ')), {}, "Antwort größer als 1000 Bytes"},
     };
