@@ -142,6 +142,15 @@ TGeoCoding::~TGeoCoding() = default;
 
 bool TGeoCoding::Retrieve(const std::string& adresse, TUTMDatum datumIn)
 {
+    std::string sFailure;
+    if (Retrieve(adresse, datumIn, sFailure))
+        return true;
+    UI().Message(sFailure, TMessageKind::Error);
+    return false;
+}
+
+bool TGeoCoding::Retrieve(const std::string& adresse, TUTMDatum datumIn, std::string& sFailure)
+{
     datum = datumIn;
     const std::string url = serverConfig->CreateQuery(EncodeSearchText(adresse));
 
@@ -150,7 +159,7 @@ bool TGeoCoding::Retrieve(const std::string& adresse, TUTMDatum datumIn)
         buffer = dow->GetString(url);
     } catch (const Exception& first) {
         if (!serverConfig->IsProtocol(ptHttps)) {
-            ShowError("TGeoCoding-1", first);
+            sFailure = std::string("TGeoCoding-1: ") + first.what();
             return false;
         }
         // Over https the first attempt is repeated once before the user hears of it. The retry
@@ -158,13 +167,18 @@ bool TGeoCoding::Retrieve(const std::string& adresse, TUTMDatum datumIn)
         try {
             buffer = dow->GetString(url);
         } catch (const Exception& second) {
-            ShowError("TGeoCoding.Retrieve", second);
+            sFailure = std::string("TGeoCoding.Retrieve: ") + second.what();
             return false;
         }
     }
 
     SetAnswer(buffer);
     return true;
+}
+
+void TGeoCoding::SetHeartbeat(THttpClient::THeartbeat heartbeat)
+{
+    dow->SetHeartbeat(std::move(heartbeat));
 }
 
 void TGeoCoding::SetAnswer(std::string_view xml)

@@ -59,6 +59,11 @@ public:
     // answer; an answer that is not XML raises and also keeps the previous answer. True when
     // the answer was replaced.
     bool Retrieve(const std::string& adresse, TUTMDatum datum);
+    // As above, but a failed request is not shown: its text ("TGeoCoding.Retrieve: ...") goes
+    // into `sFailure`, for a caller that searches off the window's thread and tells it there.
+    bool Retrieve(const std::string& adresse, TUTMDatum datum, std::string& sFailure);
+    // Called about every 50 ms while a request waits; raising (EStopped) abandons the request.
+    void SetHeartbeat(THttpClient::THeartbeat heartbeat);
 
     // Keeps `xml`, the text of a search's answer, in place of the previous answer; raises, keeping
     // the previous answer, when it is not XML. Retrieve hands every answer it receives to it.

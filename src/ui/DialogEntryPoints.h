@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/ConfigStore.h"
+#include "workflow/WorkflowView.h"
 
 class QWidget;
 
@@ -26,6 +27,10 @@ std::optional<TKLocationData> KOSTRAEinstellungenDlg(QWidget* owner, const TKLoc
 void VersionConfigDlg(QWidget* owner, const std::string& sIniFile, bool& bActive, const std::string& sVersion);
 // The program information (TVersionKOSTRA.Dlg) under `sCaption`.
 void VersionKOSTRADlg(QWidget* owner, const std::string& sCaption);
+// The import's questions: a folder dialog, then, when no edition is selected (`sEdition` empty),
+// which of `editions` the files belong to. nullopt when the user cancelled either.
+std::optional<TImportSource> ImportSourceDlg(QWidget* owner, const std::vector<std::string>& editions,
+                                             const std::string& sEdition);
 
 // The dialogs as the main window calls them; tests give scripted ones.
 struct TNimboraDialogs {
@@ -34,6 +39,8 @@ struct TNimboraDialogs {
         editLocation = KOSTRAEinstellungenDlg;
     std::function<void(QWidget*, const std::string&, bool&, const std::string&)> versionConfig = VersionConfigDlg;
     std::function<void(QWidget*, const std::string&)> info = VersionKOSTRADlg;
+    std::function<std::optional<TImportSource>(QWidget*, const std::vector<std::string>&, const std::string&)>
+        importSource = ImportSourceDlg;
 };
 
 } // namespace nimbora

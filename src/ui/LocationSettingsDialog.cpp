@@ -8,6 +8,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -91,7 +92,10 @@ TKOSTRAEinstellungen::TKOSTRAEinstellungen(QWidget* owner)
     btnOSM = new QToolButton(group);
     btnOSM->setObjectName(QStringLiteral("btnOSM"));
     btnOSM->setDefaultAction(acOSM);
-    acOSM->setToolTip(QStringLiteral("Ortsnamen über OpenStreetMap ermitteln"));
+    acOSM->setToolTip(QStringLiteral("Ortsnamen über OpenStreetMap ermitteln (Strg+F)"));
+    // The place search is also reached from the keyboard, wherever the focus is in the dialog.
+    acOSM->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    addAction(acOSM);
     auto* nameLabel = new QLabel(QStringLiteral("Ortsname:"), group);
     nameLabel->setBuddy(edLocation);
     grid->addWidget(nameLabel, row, 0);

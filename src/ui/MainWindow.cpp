@@ -65,6 +65,7 @@ void TNimbora::ConnectControls()
     connect(a.acVersConfig, &QAction::triggered, this, [this, &h] { RunLong([&h] { h.acVersConfigExecute(); }); });
     connect(a.AcAddLocation, &QAction::triggered, this, [this, &h] { RunLong([&h] { h.AcAddLocationExecute(); }); });
     connect(a.AcOptions, &QAction::triggered, this, [this, &h] { RunLong([&h] { h.AcOptionsExecute(); }); });
+    connect(a.AcImport, &QAction::triggered, this, [this, &h] { RunLong([&h] { h.AcImportExecute(); }); });
     connect(a.AcRemoveLocation, &QAction::triggered, this,
             [this, &h] { RunShort([&h] { h.AcRemoveLocationExecute(); }); });
     connect(a.AcInfo, &QAction::triggered, this, [this] { RunShort([this] { AcInfoExecute(); }); });
@@ -176,7 +177,7 @@ void TNimbora::ApplyInputState()
     a.AcRemoveLocation->setEnabled(enabled && FActionStates.bRemoveLocation);
     a.AcOptions->setEnabled(enabled && FActionStates.bOptions);
     a.AcUpdate->setEnabled(enabled && FActionStates.bUpdate);
-    for (QAction* always : {a.AcAddLocation, a.AcClose, a.AcInfo, a.acVersConfig})
+    for (QAction* always : {a.AcAddLocation, a.AcClose, a.AcInfo, a.acVersConfig, a.AcImport})
         always->setEnabled(enabled);
 }
 

@@ -73,6 +73,9 @@ TNimboraActions MakeActions(TVemo_Allgemein& window)
         {&TNimboraActions::AcRemoveLocation, "AcRemoveLocation", "entfernen",
          "Entfernt den aktuell eingestellten Ort aus der List.", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_R), 7},
         {&TNimboraActions::acVersConfig, "acVersConfig", "Versionen konfigurieren", nullptr, QKeySequence(), 1},
+        {&TNimboraActions::AcImport, "AcImport", "Datensätze &importieren...",
+         "Übernimmt Datensätze, die anderswo geladen wurden,\r\naus einem Ordner in den Datenordner.",
+         QKeySequence(Qt::CTRL | Qt::Key_I), 3},
     };
     TNimboraActions actions;
     for (const TActionDesign& design : designs)
@@ -87,6 +90,8 @@ QMenuBar* MakeMenu(TVemo_Allgemein& window, const TNimboraActions& a)
     menu->setObjectName(QStringLiteral("MainMenu"));
     QMenu* file = menu->addMenu(QStringLiteral("&Datei"));
     file->addActions({a.AcExportPDF, a.AcExportXML});
+    file->addSeparator();
+    file->addAction(a.AcImport);
     file->addSeparator();
     file->addAction(a.AcClose);
     QMenu* edit = menu->addMenu(QStringLiteral("&Bearbeiten"));

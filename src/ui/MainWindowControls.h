@@ -39,6 +39,7 @@ struct TNimboraActions {
     QAction* AcAddLocation = nullptr;
     QAction* AcRemoveLocation = nullptr;
     QAction* acVersConfig = nullptr;
+    QAction* AcImport = nullptr;
 };
 
 struct TNimboraControls {

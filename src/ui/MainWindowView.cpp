@@ -265,6 +265,12 @@ void TNimboraView::EditVersionConfig(const std::string& sIniFile, bool& bActive,
     OnGui([&] { FWindow.Dialogs().versionConfig(&FWindow, sIniFile, bActive, sVersion); });
 }
 
+std::optional<TImportSource> TNimboraView::AskImportSource(const std::vector<std::string>& editions,
+                                                           const std::string& sEdition)
+{
+    return OnGui([&] { return FWindow.Dialogs().importSource(&FWindow, editions, sEdition); });
+}
+
 // ---- stored settings: the window's own values ----------------------------------------------------------
 
 std::int32_t TNimboraView::ReadStoredInteger(const std::string& name, std::int32_t def)

@@ -53,6 +53,8 @@ public:
                                                const std::string& sCaption, bool bCanAlwaysCancel,
                                                bool bHasConnection) override;
     void EditVersionConfig(const std::string& sIniFile, bool& bActive, const std::string& sVersion) override;
+    std::optional<TImportSource> AskImportSource(const std::vector<std::string>& editions,
+                                                 const std::string& sEdition) override;
     std::int32_t ReadStoredInteger(const std::string& name, std::int32_t def) override;
     bool ReadStoredBool(const std::string& name, bool def) override;
     std::string ReadStoredText(const std::string& name, const std::string& def) override;

@@ -2,6 +2,7 @@
 #include "PlaceSearchDialog.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QListWidget>
@@ -13,6 +14,7 @@
 #include "ErrorDisplay.h"
 #include "PopupComboBoxButton.h"
 #include "frame/StringUtils.h"
+#include "frame/UserInterface.h"
 #include "geocoding/Geocoding.h"
 
 namespace nimbora {
@@ -41,6 +43,8 @@ TKOSTRAOSM::TKOSTRAOSM(QWidget* owner)
     , acOSM(new QAction(ActionPicture(TActionPicture::Search), QStringLiteral("Suchen"), this))
     , AcOk(new QAction(ActionPicture(TActionPicture::Ok), QStringLiteral("&Übernehmen"), this))
     , AcCancel(new QAction(ActionPicture(TActionPicture::Cancel), QStringLiteral("&Abbrechen"), this))
+    , StatusBar1(new QStatusBar(this))
+    , FSearch(*this, StatusBar1)
 {
     setObjectName(QStringLiteral("KOSTRAOSM"));
     setWindowTitle(QStringLiteral("KOSTRAOSM"));
@@ -79,15 +83,14 @@ TKOSTRAOSM::TKOSTRAOSM(QWidget* owner)
     buttons->addWidget(ok);
     layout->addLayout(buttons);
 
-    auto* status = new QStatusBar(this);
-    status->setObjectName(QStringLiteral("StatusBar1"));
-    WindowLayout()->addWidget(status);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    WindowLayout()->addWidget(StatusBar1);
 
     AcOk->setEnabled(false);
     connect(acOSM, &QAction::triggered, this,
             [this] { GuardedCall("TKOSTRAOSM.acOSMExecute", [&] { acOSMExecute(); }); });
     connect(AcOk, &QAction::triggered, this, [this] { AcOkExecute(); });
-    connect(AcCancel, &QAction::triggered, this, &QDialog::reject);
+    connect(AcCancel, &QAction::triggered, this, [this] { AcCancelExecute(); });
     connect(lbResults, &QListWidget::itemDoubleClicked, this, [this] { AcOkExecute(); });
     edSearch->SetOnAuswahlChange([this](TPopupComboBoxButton*) { edSearchAuswahlChange(); });
     edSearch->SetOnButtonClick([this](TPopupComboBoxButton*) {
@@ -95,8 +98,11 @@ TKOSTRAOSM::TKOSTRAOSM(QWidget* owner)
     });
     edSearch->SetOnKeyPress([this](TPopupComboBoxButton*, QChar& key) {
         GuardedCall("TKOSTRAOSM.edSearchKeyPress", [&] {
-            if (key == QLatin1Char('\r') && acOSM->isEnabled())
+            // The Enter that searched is used up: it must not go on to the default button.
+            if (key == QLatin1Char('\r') && acOSM->isEnabled()) {
                 acOSMExecute();
+                key = QChar();
+            }
         });
     });
 
@@ -192,10 +198,72 @@ void TKOSTRAOSM::edSearchAuswahlChange()
 void TKOSTRAOSM::acOSMExecute()
 {
     const std::string text = edSearch->Auswahl_Text();
-    if (text.empty())
+    if (text.empty() || FSearch.Running())
         return;
-    Fgeo->Retrieve(text, WGS84);
+    std::string sFailure;
+    bool bStopped = false;
+    SetSearching(true);
+    try {
+        FSearch.Run("Suche nach „" + ShortForMessage(text) + "“ ... (Esc bricht ab)", [&](const TStopToken& stop) {
+            Fgeo->SetHeartbeat([&stop] { stop.ThrowIfRequested(); });
+            Fgeo->Retrieve(text, WGS84, sFailure);
+        });
+    } catch (const EStopped&) {
+        bStopped = true;
+    } catch (...) {
+        Fgeo->SetHeartbeat({});
+        SetSearching(false);
+        throw;
+    }
+    Fgeo->SetHeartbeat({});
+    SetSearching(false);
     RefreshResults();
+    if (FbCloseAfterSearch) {
+        reject();
+        return;
+    }
+    if (bStopped)
+        StatusBar1->showMessage(QStringLiteral("Suche abgebrochen."));
+    else if (!sFailure.empty())
+        UI().Message(sFailure, TMessageKind::Error);
+}
+
+void TKOSTRAOSM::SetSearching(bool bSearching)
+{
+    // Disabling the focused field would hand the focus to a button; it comes back afterwards.
+    if (bSearching)
+        FFocusBeforeSearch = focusWidget();
+    edSearch->setEnabled(!bSearching);
+    lbResults->setEnabled(!bSearching);
+    if (bSearching) {
+        acOSM->setEnabled(false);
+        AcOk->setEnabled(false);
+    } else {
+        acOSM->setEnabled(!edSearch->Auswahl_Text().empty());
+        AcOk->setEnabled(lbResults->currentRow() >= 0);
+        if (FFocusBeforeSearch != nullptr && FFocusBeforeSearch->isEnabled())
+            FFocusBeforeSearch->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void TKOSTRAOSM::AcCancelExecute()
+{
+    if (FSearch.Running())
+        FSearch.Stop();
+    else
+        reject();
+}
+
+void TKOSTRAOSM::closeEvent(QCloseEvent* event)
+{
+    // The search's worker uses the dialog's geocoder: the dialog closes once it has stopped.
+    if (FSearch.Running()) {
+        FbCloseAfterSearch = true;
+        FSearch.Stop();
+        event->ignore();
+        return;
+    }
+    TVemo_Allgemein::closeEvent(event);
 }
 
 void TKOSTRAOSM::edSearchButtonClick()

@@ -7,15 +7,18 @@
 //   TLocation place{"Gießen"};
 //   if (TKOSTRAOSM::Dlg(this, place))
 //       use(place.sPlace, place.dLat, place.dLon);
+#include <QPointer>
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "geocoding/GlobalSearchData.h"
 #include "ui/BaseWindow.h"
+#include "ui/DialogStep.h"
 
 class QAction;
 class QListWidget;
+class QStatusBar;
 
 namespace nimbora {
 
@@ -48,8 +51,13 @@ public:
     // The selected result: its display name, and its position when that converts.
     TLocation GetLocation() const;
 
-    // Searches the text of the search field (the search button and Enter in the field).
+    // Searches the text of the search field (the search button and Enter in the field). The
+    // request runs off the window's thread: the dialog paints meanwhile, and Esc or "Abbrechen"
+    // stop the search (the dialog stays open with the previous results).
     void acOSMExecute();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     // The history into "oldsearches", also when the user emptied it.
@@ -58,6 +66,9 @@ private:
     void edSearchAuswahlChange();
     void edSearchButtonClick();
     void AcOkExecute();
+    void AcCancelExecute();
+    // The controls that start a search or take a result, off while a search runs.
+    void SetSearching(bool bSearching);
 
     std::unique_ptr<TGeoCoding> Fgeo;
     TGlobalSearchData FGlobalSearchData;
@@ -66,6 +77,10 @@ private:
     QAction* acOSM;
     QAction* AcOk;
     QAction* AcCancel;
+    QStatusBar* StatusBar1;
+    TDialogStep FSearch;
+    bool FbCloseAfterSearch = false;
+    QPointer<QWidget> FFocusBeforeSearch;
 };
 
 } // namespace nimbora

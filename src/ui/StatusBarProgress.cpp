@@ -3,8 +3,10 @@
 
 #include <QFontMetrics>
 #include <QLabel>
+#include <QLayout>
 #include <QPainter>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <algorithm>
 #include <cmath>
 
@@ -67,6 +69,7 @@ TVemoStatusBar::TVemoStatusBar(QWidget* parent, const std::vector<int>& designWi
     for (std::size_t i = 0; i < designWidths.size(); ++i) {
         auto* panel = new TStatusPanel(this, static_cast<int>(i));
         panel->setFixedWidth(ScaleDpi(designWidths[i], parent));
+        FWantedWidths.push_back(panel->width());
         const bool last = i + 1 == designWidths.size();
         if (last) {
             panel->setMinimumWidth(ScaleDpi(designWidths[i], parent));
@@ -81,6 +84,9 @@ TVemoStatusBar::TVemoStatusBar(QWidget* parent, const std::vector<int>& designWi
     FCancel->setToolTip(tr("Bricht den laufenden Vorgang ab (Esc)."));
     FCancel->hide();
     addPermanentWidget(FCancel);
+    // Made before the panels, the button would lie below one that reaches under it and lose
+    // the clicks on its face to that panel.
+    FCancel->raise();
     connect(FCancel, &QPushButton::clicked, this, &TVemoStatusBar::CancelRequested);
 }
 
@@ -119,10 +125,41 @@ int TVemoStatusBar::PanelWidth(int panel) const
 void TVemoStatusBar::SetPanelWidth(int panel, int pixels)
 {
     TStatusPanel* p = FPanels.at(static_cast<std::size_t>(panel));
-    if (panel + 1 == PanelCount())
+    if (panel + 1 == PanelCount()) {
         p->setMinimumWidth(pixels);
-    else
-        p->setFixedWidth(pixels);
+        return;
+    }
+    FWantedWidths.at(static_cast<std::size_t>(panel)) = pixels;
+    FitPanels();
+}
+
+void TVemoStatusBar::FitPanels()
+{
+    if (FPanels.empty())
+        return;
+    const int gap = layout() != nullptr ? std::max(0, layout()->spacing()) : 0;
+    int room = contentsRect().width() - ScaleDpi(8, this) - FPanels.back()->minimumWidth() -
+               gap * static_cast<int>(FPanels.size());
+    if (FCancel->isVisibleTo(this))
+        room -= FCancel->sizeHint().width() + gap;
+    if (isSizeGripEnabled())
+        room -= ScaleDpi(16, this);
+    int wanted = 0;
+    for (std::size_t i = 0; i + 1 < FPanels.size(); ++i)
+        wanted += FWantedWidths[i];
+    int excess = wanted - room;
+    const int least = ScaleDpi(20, this);
+    for (std::size_t i = FPanels.size() - 1; i-- > 0;) {
+        const int cut = std::clamp(excess, 0, std::max(0, FWantedWidths[i] - least));
+        FPanels[i]->setFixedWidth(FWantedWidths[i] - cut);
+        excess -= cut;
+    }
+}
+
+void TVemoStatusBar::resizeEvent(QResizeEvent* event)
+{
+    QStatusBar::resizeEvent(event);
+    FitPanels();
 }
 
 QWidget* TVemoStatusBar::PanelWidget(int panel) const
@@ -161,6 +198,7 @@ void TVemoStatusBar::SetSimpleText(const QString& text)
 void TVemoStatusBar::SetCancelVisible(bool visible)
 {
     FCancel->setVisible(visible);
+    FitPanels();
 }
 
 void TVemoStatusBar::PaintPanel(TStatusPanel& panel, QPainter& painter)
@@ -170,8 +208,10 @@ void TVemoStatusBar::PaintPanel(TStatusPanel& panel, QPainter& painter)
         GuardedCall("TVemoStatusBar.StatusBarDrawPanel", [&] { FDrawPanel(*this, painter, r); });
     } else {
         painter.setPen(palette().color(QPalette::WindowText));
-        painter.drawText(r.adjusted(ScaleDpi(2, this), 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                         panel.text);
+        // A file name keeps its beginning and its extension.
+        const QRect textRect = r.adjusted(ScaleDpi(2, this), 0, -ScaleDpi(2, this), 0);
+        painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                         panel.fontMetrics().elidedText(panel.text, Qt::ElideMiddle, textRect.width()));
     }
     // A thin line between the panels.
     if (panel.Index() + 1 < PanelCount()) {

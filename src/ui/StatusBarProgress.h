@@ -60,7 +60,9 @@ public:
     TStatusPanelStyle PanelStyle(int panel) const;
     void SetPanelStyle(int panel, TStatusPanelStyle style);
     int PanelWidth(int panel) const;
-    // Width in (logical) pixels.
+    // Width in (logical) pixels. A panel before the last gets less when the bar is too narrow
+    // for it beside the others and the Cancel button (its text is then shortened in the middle),
+    // and the width asked for again once there is room.
     void SetPanelWidth(int panel, int pixels);
     QWidget* PanelWidget(int panel) const;
     // Paints the panel now, not through the event queue.
@@ -95,11 +97,18 @@ public:
 signals:
     void CancelRequested();
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     friend class TStatusPanel;
     void PaintPanel(TStatusPanel& panel, QPainter& painter);
+    // The panels before the last at their asked widths, shortened from the right when the
+    // bar cannot hold them: nothing may lie under the Cancel button.
+    void FitPanels();
 
     std::vector<TStatusPanel*> FPanels;
+    std::vector<int> FWantedWidths;
     QPushButton* FCancel;
     bool FbSimplePanel = false;
     TDrawPanel FDrawPanel;

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -33,18 +34,12 @@ bool IsStorableVersionName(const std::string& name)
     return name.find_first_of("#[]\r\n") == std::string::npos;
 }
 
-// The busy cursor while the window waits for the network.
-struct TWaitCursor {
-    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-    TWaitCursor(const TWaitCursor&) = delete;
-    TWaitCursor& operator=(const TWaitCursor&) = delete;
-};
-
 } // namespace
 
 TVersionConfig::TVersionConfig(QWidget* form)
     : TVemo_Allgemein(form)
+    , StatusBar1(new QStatusBar(this))
+    , FTest(*this, StatusBar1)
 {
     setObjectName(QStringLiteral("VersionConfig"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
@@ -134,7 +129,10 @@ TVersionConfig::TVersionConfig(QWidget* form)
         connect(a, &QAction::triggered, this,
                 [this, where, handler = handler] { GuardedCall(where, [&] { (this->*handler)(); }); });
     }
-    connect(acOk, &QAction::triggered, this, &QDialog::accept);
+    connect(acOk, &QAction::triggered, this, [this] { acOkExecute(); });
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setSizeGripEnabled(false);
+    WindowLayout()->addWidget(StatusBar1);
 
     FillVersions();
     ToViewMode();
@@ -305,12 +303,54 @@ void TVersionConfig::acAbortExecute()
 
 void TVersionConfig::acTestURLExecute()
 {
+    if (FTest.Running())
+        return;
+    const std::string sUrl = edUrl->text().toStdString();
     bool reachable = false;
-    {
-        const TWaitCursor waiting;
-        reachable = IsUrlReachable(edUrl->text().toStdString());
+    bool stopped = false;
+    SetTesting(true);
+    try {
+        FTest.Run("Server wird geprüft ... (Esc bricht ab)", [&](const TStopToken& stop) {
+            reachable = IsUrlReachable(sUrl, THttpOptions(), [&stop] { stop.ThrowIfRequested(); });
+        });
+    } catch (const EStopped&) {
+        stopped = true;
+    }
+    SetTesting(false);
+    if (FbCloseAfterTest) {
+        accept();
+        return;
+    }
+    if (stopped) {
+        StatusBar1->showMessage(QStringLiteral("Prüfung abgebrochen."));
+        return;
     }
     showmessage(reachable ? "Server wurde erfolgreich angesprochen!" : "Server konnte nicht erreicht werden!");
+}
+
+void TVersionConfig::acOkExecute()
+{
+    if (FTest.Running()) {
+        FbCloseAfterTest = true;
+        FTest.Stop();
+        return;
+    }
+    accept();
+}
+
+void TVersionConfig::SetTesting(bool bTesting)
+{
+    cbVersions->setEnabled(!bTesting);
+    cbUpdater->setEnabled(!bTesting);
+    if (bTesting) {
+        edVersion->setEnabled(false);
+        edUrl->setEnabled(false);
+        for (QAction* a : {acAddVersion, acDeleteVersion, acEdit, acAbort, acConfirmNew, acTestURL})
+            a->setEnabled(false);
+        return;
+    }
+    UpdateActionStates();
+    edUrlChange();
 }
 
 } // namespace nimbora

@@ -10,11 +10,13 @@
 #include <string>
 
 #include "ui/BaseWindow.h"
+#include "ui/DialogStep.h"
 
 class QAction;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
+class QStatusBar;
 
 namespace nimbora {
 
@@ -47,7 +49,12 @@ private:
     void acConfirmNewExecute();
     void acDeleteVersionExecute();
     void acAbortExecute();
+    // Asks the server off the window's thread: the dialog paints meanwhile, and Esc or
+    // "Schließen" stop the test.
     void acTestURLExecute();
+    void acOkExecute();
+    // Everything but "Schließen" off while the server test runs.
+    void SetTesting(bool bTesting);
 
     TVersionControl Fvc = vcView;
     QComboBox* cbVersions;
@@ -61,6 +68,9 @@ private:
     QAction* acConfirmNew;
     QAction* acOk;
     QAction* acTestURL;
+    QStatusBar* StatusBar1;
+    TDialogStep FTest;
+    bool FbCloseAfterTest = false;
 };
 
 } // namespace nimbora

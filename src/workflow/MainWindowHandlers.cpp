@@ -5,6 +5,7 @@
 
 #include "frame/NumberText.h"
 #include "frame/Progress.h"
+#include "frame/StringUtils.h"
 
 namespace nimbora {
 
@@ -103,6 +104,40 @@ THandlerResult TNimboraHandlers::AcExportPDFExecute()
 THandlerResult TNimboraHandlers::AcExportXMLExecute()
 {
     return Run("AcExportXMLExecute", true, [&] { FController.Export(TExportFormat::Xml); });
+}
+
+THandlerResult TNimboraHandlers::AcImportExecute()
+{
+    return Run("AcImportExecute", true, [&] {
+        const TImportResult result = FController.ImportDatasets();
+        if (!result.sEdition.empty())
+            FView.Message(ImportMessage(result), TMessageKind::Information);
+    });
+}
+
+namespace {
+
+// The names one per line; a long list (a folder full of other files) ends after 20 names.
+std::string NameLines(const std::vector<std::string>& names)
+{
+    constexpr std::size_t kShown = 20;
+    std::string text;
+    for (std::size_t i = 0; i < names.size() && i < kShown; ++i)
+        text += "\r\n" + names[i];
+    if (names.size() > kShown)
+        text += "\r\n... und " + IntToStr(names.size() - kShown) + " weitere";
+    return text;
+}
+
+} // namespace
+
+std::string TNimboraHandlers::ImportMessage(const TImportResult& result)
+{
+    std::string text = IntToStr(result.imported.size()) + " Datei(en) der Version " + result.sEdition +
+                       " wurden importiert:" + NameLines(result.imported);
+    if (!result.skipped.empty())
+        text += "\r\n\r\nÜbersprungen (keine Dateien dieser Version):" + NameLines(result.skipped);
+    return text;
 }
 
 std::string TNimboraHandlers::DownloadMessage(const TDownloadResult& result)

@@ -38,6 +38,11 @@ public:
     THandlerResult AcUpdateExecute();
     THandlerResult AcExportPDFExecute(); // long
     THandlerResult AcExportXMLExecute(); // long
+    // Imports dataset files from a folder the user picks and says which arrived (long).
+    THandlerResult AcImportExecute();
+
+    // "N Datei(en) der Version X importiert: ..." and what was left out.
+    static std::string ImportMessage(const TImportResult& result);
 
     // "Die Dateien wurden erfolgreich heruntergeladen!", or which files failed and why.
     static std::string DownloadMessage(const TDownloadResult& result);

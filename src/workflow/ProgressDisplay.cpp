@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "workflow/ProgressDisplay.h"
 
+#include "frame/TimeLeft.h"
+
 namespace nimbora {
 
 TProgressDisplay::TProgressDisplay(IWorkflowView& view, const TStopToken& stop, std::chrono::milliseconds interval,
@@ -47,6 +49,11 @@ void TProgressDisplay::Download(std::int64_t iReceived, std::int64_t iAnnounced)
         Heartbeat();
         return;
     }
+    if (!FbFileStarted) {
+        FbFileStarted = true;
+        FFileStart = FNow();
+        FiFileStartBytes = iReceived;
+    }
     const std::int64_t percent = iReceived >= iAnnounced ? 100 : iReceived * 100 / iAnnounced;
     // Percentages that change show at the pace of the reports; the first of the run and the
     // whole file always.
@@ -58,7 +65,29 @@ void TProgressDisplay::Download(std::int64_t iReceived, std::int64_t iAnnounced)
     }
     FiLastDownloadPercent = percent;
     FView.ProgressPosition(percent);
+    if (!FsStep.empty()) {
+        const double seconds = std::chrono::duration<double>(FNow() - FFileStart).count();
+        const std::int64_t iGot = iReceived - FiFileStartBytes;
+        std::string shown = FsStep;
+        if (seconds >= 1 && iGot > 0 && iReceived < iAnnounced) {
+            const double left = seconds * static_cast<double>(iAnnounced - iReceived) / static_cast<double>(iGot);
+            if (const std::string time = TimeLeftText(left / 86400); !time.empty())
+                shown += ", noch: " + time;
+        }
+        if (shown != FsStepShown) {
+            FsStepShown = shown;
+            FView.ShowStepCounter(shown);
+        }
+    }
     Delivered();
+}
+
+void TProgressDisplay::StepCounter(const std::string& text)
+{
+    FsStep = text;
+    FsStepShown = text;
+    FbFileStarted = false;
+    FView.ShowStepCounter(text);
 }
 
 void TProgressDisplay::Heartbeat()
@@ -70,7 +99,7 @@ void TProgressDisplay::Heartbeat()
 
 void TProgressDisplay::Status(const std::string& text)
 {
-    FView.ShowStatusText(text, false);
+    FView.ShowStatusText(text, true);
     Delivered();
 }
 

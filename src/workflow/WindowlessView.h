@@ -42,6 +42,10 @@ public:
         return std::nullopt;
     }
     void EditVersionConfig(const std::string&, bool&, const std::string&) override {}
+    std::optional<TImportSource> AskImportSource(const std::vector<std::string>&, const std::string&) override
+    {
+        return std::nullopt;
+    }
     std::int32_t ReadStoredInteger(const std::string&, std::int32_t def) override { return def; }
     bool ReadStoredBool(const std::string&, bool def) override { return def; }
     std::string ReadStoredText(const std::string&, const std::string& def) override { return def; }

@@ -31,6 +31,17 @@ namespace {
 const TMemoLine kNoServer{"Es konnte kein Server gefunden werden!", TLogColor::Red};
 const TMemoLine kOffline{"Internetfunktionen sind deaktiviert!", TLogColor::Yellow};
 const TMemoLine kServerFound{"Der Server wurde gefunden!", TLogColor::Green};
+const TMemoLine kServerNotAsked{"Der Server wurde nicht gefragt (mit Esc übersprungen).", TLogColor::Yellow};
+const TMemoLine kNoDatasets{
+    "Keine Datensätze: Im Datenordner liegen keine Dateien einer Version, und kein Server "
+    "ist erreichbar.",
+    TLogColor::Red};
+const TMemoLine kHowToGetDatasets{
+    "Mit Internetverbindung das Programm neu starten, oder anderswo geladene Dateien "
+    "übernehmen: Datei > Datensätze importieren...",
+    TLogColor::Black};
+constexpr const char* kWaitForVersionServers = "Warte auf die Server der Versionen ... (Esc: ohne sie weiter)";
+constexpr const char* kWaitForListing = "Warte auf die Dateiliste des Servers ... (Esc: ohne sie weiter)";
 const TMemoLine kNoLocation{"Die Daten zur Ortsangabe sind unvollständig!", TLogColor::Red};
 const TMemoLine kUpdatesAvailable{"Es sind DWD-Aktualisierungsdaten verfügbar!", TLogColor::Red};
 const TMemoLine kUpToDate{"Alle DWD-Daten sind aktuell!", TLogColor::Green};
@@ -228,9 +239,17 @@ void TNimboraController::DeferredStart()
 {
     const TRunGuard guard(FProgress);
     const TRefreshOnError refresh(*this);
+    // The place search has a server of its own: whether the dataset server answers is not known
+    // yet, and must not keep a first user from searching.
     if (!FConfig.HasLocation())
-        AddLocation();
-    FillVersionList();
+        AddLocationWith(FUpdater->Active());
+    try {
+        ListVersions(true);
+    } catch (const EStopped&) {
+        ClearStop();
+        FbSkipNextCheck = true;
+        ListVersions(false);
+    }
     if (!FasVersions.empty()) {
         // The name is the user's choice; the position in the list is only the fallback, since the
         // list changes with the editions that can be reached.
@@ -268,6 +287,7 @@ TImportResult TNimboraController::ImportFiles(const std::string& sDir,
     const std::string sVersion = CurrentVersionName();
     const TEditionFileNames names(sVersion, FConfig.sUrl);
     TImportResult result;
+    result.sEdition = sVersion;
     std::vector<std::string> files;
     for (const fs::directory_entry& entry : fs::directory_iterator(ToPath(sDir))) {
         const std::string sName = FromPath(entry.path().filename());
@@ -309,6 +329,27 @@ TImportResult TNimboraController::ImportFiles(const std::string& sDir,
     if (std::any_of(files.begin(), files.end(), [](const std::string& f) { return Contains(f, ".xlsx"); }))
         ResetTileGrid();
     result.bSaved = Save();
+    return result;
+}
+
+TImportResult TNimboraController::ImportDatasets()
+{
+    const TRunGuard guard(FProgress);
+    const TRefreshOnError refresh(*this);
+    const std::optional<TImportSource> source = FView.AskImportSource(GetVersionNames(), VersionText());
+    if (!source)
+        return {};
+    if (!nimbora::VersionExists(source->sEdition))
+        throw Exception("Die Version \"" + source->sEdition + "\" ist nicht konfiguriert.");
+    if (!SameText(source->sEdition, CurrentVersionName())) {
+        SaveConfig();
+        FConfig.ChangeSection(FindVersion(source->sEdition).sUrl, FsIni);
+        ResetTileGrid();
+    }
+    const TImportResult result = ImportFiles(source->sFolder);
+    // The edition has files now, so the list holds it whatever the servers say.
+    FillVersionList();
+    VersionChange(IndexOf(FasVersions, FindVersion(source->sEdition).sVersNr));
     return result;
 }
 
@@ -396,10 +437,15 @@ void TNimboraController::RemoveLocation()
 
 void TNimboraController::AddLocation()
 {
+    AddLocationWith(FbConnected);
+}
+
+void TNimboraController::AddLocationWith(bool bPlaceSearch)
+{
     TKLocationData kld;
     kld.Init();
     if (const std::optional<TKLocationData> added =
-            FView.EditLocation(kld, FasLocations, "neuen Ort hinzufügen", true, FbConnected)) {
+            FView.EditLocation(kld, FasLocations, "neuen Ort hinzufügen", true, bPlaceSearch)) {
         FConfig.AddLocation(*added);
         Refresh();
         WarnOutsideRaster(*added);
@@ -512,7 +558,7 @@ TDownloadResult TNimboraController::DownloadUpdates()
     try {
         for (std::size_t i = 0; i < files.size(); ++i) {
             const TKFile& kf = files[i];
-            FView.ShowStepCounter(IntToStr(i + 1) + "/" + IntToStr(files.size()));
+            FProgress.StepCounter(IntToStr(i + 1) + "/" + IntToStr(files.size()));
             FView.ShowStatusText("beziehe " + kf.sFileName + "...", true);
             FView.RepaintWindow();
             if (FUpdater->UpdateFile(FConfig, FsWriteDir, kf.sFileName)) {
@@ -706,6 +752,11 @@ std::int32_t TNimboraController::FindTile(const TCADVec2& pt, bool bProjected)
 
 void TNimboraController::FillVersionList()
 {
+    ListVersions(true);
+}
+
+void TNimboraController::ListVersions(bool bAskServers)
+{
     const std::vector<std::string> names = GetVersionNames();
     std::vector<bool> listed(names.size(), false);
     std::vector<std::string> urls;
@@ -717,9 +768,13 @@ void TNimboraController::FillVersionList()
             asked.push_back(i);
         }
     }
-    const std::vector<bool> online = FUpdater->AreOnline(urls);
-    for (std::size_t k = 0; k < asked.size(); ++k)
-        listed[asked[k]] = online[k];
+    if (bAskServers && !urls.empty()) {
+        FProgress.Status(kWaitForVersionServers);
+        const std::vector<bool> online = FUpdater->AreOnline(urls);
+        for (std::size_t k = 0; k < asked.size(); ++k)
+            listed[asked[k]] = online[k];
+        FProgress.Status("");
+    }
 
     FasVersions.clear();
     for (std::size_t i = 0; i < names.size(); ++i)
@@ -749,13 +804,30 @@ void TNimboraController::CheckForUpdates()
 {
     const TRunGuard guard(FProgress);
     ShowUpdateList({});
+    FbCheckStopped = false;
     try {
+        if (FbSkipNextCheck) {
+            FbSkipNextCheck = false;
+            throw EStopped();
+        }
+        if (FUpdater->Active())
+            FProgress.Status(kWaitForListing);
         SearchUpdates();
+        FProgress.Status("");
     } catch (const EStopped&) {
-        throw;
+        // Stopping the wait for the server leaves the check out; the window goes on with the
+        // data folder's files.
+        ClearStop();
+        FbConnected = false;
+        FsCheckFailure.clear();
+        Fakf.clear();
+        FbCheckStopped = true;
+        FProgress.Status(EStopped::kText);
+        return;
     } catch (const std::exception& e) {
         // The window goes on with what it has; the log says why no update is listed.
         FsCheckFailure = e.what();
+        FProgress.Status("");
         return;
     }
     if (Fakf.empty())
@@ -830,7 +902,9 @@ void TNimboraController::FillLocationList()
 void TNimboraController::UpdateLog()
 {
     FaLog.clear();
-    if (FbConnected && !FsCheckFailure.empty()) {
+    if (FbCheckStopped) {
+        FaLog.push_back(kServerNotAsked);
+    } else if (FbConnected && !FsCheckFailure.empty()) {
         FaLog.push_back(kServerFound);
         FaLog.push_back({FsCheckFailure, TLogColor::Red});
     } else if (FbConnected) {
@@ -838,6 +912,20 @@ void TNimboraController::UpdateLog()
         FaLog.push_back(FasUpdates.empty() ? kUpToDate : kUpdatesAvailable);
     } else {
         FaLog.push_back(FUpdater->Active() ? kNoServer : kOffline);
+    }
+    // What a user without datasets does next; an export could only give empty tables.
+    if (FasVersions.empty()) {
+        FaLog.push_back(kNoDatasets);
+        FaLog.push_back(kHowToGetDatasets);
+    } else if (!FConfig.HasLocalFiles() && FbConnected) {
+        FaLog.push_back({"Für die Version " + VersionText() +
+                             " liegen noch keine Datensätze im Datenordner: \"Daten aktualisieren\" (Strg+R) lädt "
+                             "sie herunter.",
+                         TLogColor::Red});
+    } else if (!FConfig.HasLocalFiles()) {
+        FaLog.push_back(
+            {"Für die Version " + VersionText() + " liegen keine Datensätze im Datenordner.", TLogColor::Red});
+        FaLog.push_back(kHowToGetDatasets);
     }
     TKLocationData kld;
     if (!FConfig.GetCurrentLocation(kld)) {

@@ -78,6 +78,7 @@ struct TDownloadResult {
 // What an import brought: the files copied into the data folder and registered, and the files of
 // the folder that are no files of the edition and were left alone.
 struct TImportResult {
+    std::string sEdition;
     std::vector<std::string> imported;
     std::vector<std::string> skipped;
     // Whether the registrations reached the ini (the view has been told why not).
@@ -98,7 +99,11 @@ public:
     // file and no template, or another instance holds the data folder.
     bool StartUp();
     // Deferred start, once the window is shown (long): asks for a first location when there is
-    // none, lists the editions and selects the stored one (Version change).
+    // none (with the place search unless the internet functions are off), lists the editions
+    // and selects the stored one (Version change). The status bar says which servers it waits
+    // for; a stop while it waits skips the servers, not the start: the editions with files in
+    // the data folder are listed, the update check is left out (the log says so) and the
+    // window is filled as after any start.
     void DeferredStart();
     // Shutdown: keeps the stored settings, saves the catalogue and the store.
     void ShutDown();
@@ -147,6 +152,11 @@ public:
     void EditLocation();
     // The version configuration command (long): the view's dialog, then the version list anew.
     void ConfigureVersions();
+    // The window's import (long): asks the view for the folder and the edition (the one
+    // selected in the version list; the user's choice when none is listed), imports the
+    // folder's files of that edition as ImportFiles does, then lists the editions anew and
+    // selects the imported one. An empty result (no edition) when the user cancelled.
+    TImportResult ImportDatasets();
     // Download updates (long): fetches the files of the update list into the data folder and
     // registers each that arrived. The update list keeps the files that did not arrive.
     TDownloadResult DownloadUpdates();
@@ -192,7 +202,8 @@ public:
     bool VersionHasLocalFiles(const std::string& name);
     // The update check (long): asks the server and lists the new files; "Es gibt %d
     // Aktualisierung(en)!" when there are any. A listing that cannot be read leaves the update
-    // list empty and is told by a line of the log, not raised.
+    // list empty and is told by a line of the log, not raised. A stop while it waits leaves the
+    // check out ("Abgebrochen." in the status bar, a line of the log) and is not raised.
     void CheckForUpdates();
     // The update check without the view: FbConnected and Fakf (nimbora-cli's updates).
     void SearchUpdates();
@@ -238,6 +249,9 @@ public:
     const TActionStates& Actions() const { return FActions; }
 
 private:
+    // The version list; without bAskServers only the editions with files in the data folder.
+    void ListVersions(bool bAskServers);
+    void AddLocationWith(bool bPlaceSearch);
     // The parts of Open shared with StartUp.
     bool ChooseFiles();
     void LoadSettings();
@@ -289,6 +303,9 @@ private:
     bool FbConnected = false;
     // Why the last update check could not read the server's listing; empty when it could.
     std::string FsCheckFailure;
+    // The user stopped the last update check, or the start that would have run it.
+    bool FbCheckStopped = false;
+    bool FbSkipNextCheck = false;
     bool FbCoordDataLoaded = false;
 
     std::string FsIniRead;

@@ -48,6 +48,12 @@ struct TActionStates {
     bool operator==(const TActionStates&) const = default;
 };
 
+// Where an import takes its files from: a folder, and the edition the files belong to.
+struct TImportSource {
+    std::string sFolder;
+    std::string sEdition;
+};
+
 // The window. Message, Question (the overwrite question of an export), SaveFileName and OpenFile
 // come from IUserInterface; the controller installs the view as the process's user interface
 // while it lives, so the engine's own messages and questions reach it too. IUserInterface's
@@ -124,6 +130,11 @@ public:
     // is the edition selected in the version list. The catalogue is process-wide: the controller
     // waits meanwhile and touches it only after the dialog has returned.
     virtual void EditVersionConfig(const std::string& sIniFile, bool& bActive, const std::string& sVersion) = 0;
+    // The folder of dataset files to import and their edition: `editions` are the catalogue's
+    // names, `sEdition` the one selected in the version list (empty when none is listed: the
+    // user then picks one of `editions`). nullopt when the user cancelled.
+    virtual std::optional<TImportSource> AskImportSource(const std::vector<std::string>& editions,
+                                                         const std::string& sEdition) = 0;
 
     // ---- stored settings: values kept per user between runs ------------------------------------
     virtual std::int32_t ReadStoredInteger(const std::string& name, std::int32_t def) = 0;

@@ -325,8 +325,9 @@ TEST_F(CliExportTest, EachUserGetsAComparisonFileOfHisOwn)
         const std::string home = shared.File(std::string("home-") + u.who);
         fs::create_directories(home);
         const std::string out = home + "/off.xml";
-        if (!u.prefix.empty())
+        if (!u.prefix.empty()) {
             ASSERT_EQ(RunProcess({"/bin/chown", "65534:65534", home}).exitCode, 0);
+        }
         std::vector<std::string> argv = u.prefix;
         argv.insert(argv.end(), {CliExecutable(), "--data-dir", FData, "export", "--format", "xml", "--version", "2020",
                                  "--tile", tile, "--out", out});

@@ -413,7 +413,7 @@ TEST_F(LocationSettings, WithoutAConnectionThePlaceSearchIsOff)
         kld, [](TView& v) { EXPECT_FALSE(v.btnOSM->isEnabled()); }, false);
     Add(kld, [](TView& v) {
         EXPECT_TRUE(v.btnOSM->isEnabled());
-        EXPECT_EQ(v.btnOSM->toolTip(), QStringLiteral("Ortsnamen über OpenStreetMap ermitteln"));
+        EXPECT_EQ(v.btnOSM->toolTip(), QStringLiteral("Ortsnamen über OpenStreetMap ermitteln (Strg+F)"));
     });
 }
 

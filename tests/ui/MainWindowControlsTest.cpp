@@ -109,7 +109,7 @@ TEST_F(MainWindowControls, MenuHoldsTheActionsInOrder)
             list << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
         return list;
     };
-    EXPECT_EQ(names(top[0]->menu()), (QStringList{"AcExportPDF", "AcExportXML", "-", "AcClose"}));
+    EXPECT_EQ(names(top[0]->menu()), (QStringList{"AcExportPDF", "AcExportXML", "-", "AcImport", "-", "AcClose"}));
     EXPECT_EQ(names(top[1]->menu()),
               (QStringList{"AcUpdate", "-", "AcAddLocation", "AcRemoveLocation", "-", "AcOptions"}));
 }

@@ -40,6 +40,7 @@ namespace {
 struct TDialogCalls {
     std::vector<std::string> locationCaptions;
     std::vector<int> versionsListedAtLocationDialog;
+    std::vector<bool> placeSearchOffered;
     int versionConfigs = 0;
     std::vector<std::string> infoCaptions;
 };
@@ -58,8 +59,10 @@ protected:
     {
         TNimboraDialogs dialogs;
         dialogs.editLocation = [this](QWidget*, const TKLocationData&, const std::vector<std::string>&,
-                                      const std::string& caption, bool, bool) -> std::optional<TKLocationData> {
+                                      const std::string& caption, bool,
+                                      bool bHasConnection) -> std::optional<TKLocationData> {
             calls.locationCaptions.push_back(caption);
+            calls.placeSearchOffered.push_back(bHasConnection);
             calls.versionsListedAtLocationDialog.push_back(window->Controls().cbVersion->count());
             if (locations.empty())
                 return std::nullopt;
@@ -174,6 +177,7 @@ TEST_F(MainWindow, FirstStartAsksForALocationThenListsTheEditionAndItsUpdates)
 
     ASSERT_EQ(calls.locationCaptions, std::vector<std::string>{"neuen Ort hinzufügen"});
     EXPECT_EQ(calls.versionsListedAtLocationDialog, std::vector<int>{0}) << "before the version list is filled";
+    EXPECT_EQ(calls.placeSearchOffered, std::vector<bool>{true}) << "the place search does not wait for the server";
     EXPECT_EQ(C().cbVersion->count(), 1);
     EXPECT_EQ(C().cbVersion->currentText(), QStringLiteral("2010R"));
     EXPECT_EQ(window->windowTitle(), QStringLiteral("KOSTRA-DWD Version 2010R"));
@@ -181,10 +185,14 @@ TEST_F(MainWindow, FirstStartAsksForALocationThenListsTheEditionAndItsUpdates)
     EXPECT_EQ(C().cbLocations->currentText(), QString::fromUtf8("Münsterbusch"));
     EXPECT_EQ(UpdateNames().size(), static_cast<int>(Edition2010RFiles().size()));
     const auto log = LogLines();
-    ASSERT_EQ(log.size(), 3u);
+    ASSERT_EQ(log.size(), 4u);
     EXPECT_EQ(log[0], std::make_pair(QStringLiteral("Der Server wurde gefunden!"), kGreen));
     EXPECT_EQ(log[1], std::make_pair(QStringLiteral("Es sind DWD-Aktualisierungsdaten verfügbar!"), kRed));
-    EXPECT_EQ(log[2], std::make_pair(QString::fromUtf8("Breitengrad/Längengrad: (50,46 | 6,09)"), kBlack));
+    EXPECT_EQ(log[2], std::make_pair(QStringLiteral("Für die Version 2010R liegen noch keine Datensätze im "
+                                                    "Datenordner: \"Daten aktualisieren\" (Strg+R) lädt sie herunter."),
+                                     kRed))
+        << "what a first user does next";
+    EXPECT_EQ(log[3], std::make_pair(QString::fromUtf8("Breitengrad/Längengrad: (50,46 | 6,09)"), kBlack));
     EXPECT_EQ(ActionStates(), (TActionStates{false, false, true, true, true})) << "no local files yet";
     EXPECT_TRUE(C().btnUpdate->isEnabled());
     ASSERT_EQ(catcher.caught.size(), 1u);
@@ -211,9 +219,14 @@ TEST_F(MainWindow, DownloadShowsItsStepsThenBothExportsWriteTheTileDepths)
         disabledDuringRun |= !window->Panel()->isEnabled() && !C().actions.AcExportPDF->isEnabled();
         cancelShown |= C().sbUpdate->CancelButton()->isVisible();
         const QString text = C().sbUpdate->PanelText(kStatusTextPanel);
-        widened |=
-            text.startsWith(QStringLiteral("beziehe StatRR_KOSTRA-DWD-2010R_D")) &&
-            C().sbUpdate->PanelWidth(kStatusTextPanel) >= QFontMetrics(C().sbUpdate->font()).horizontalAdvance(text);
+        // As wide as the name, or as the bar allows: the counter then keeps about its least width
+        // and still ends before the Cancel button.
+        const QWidget* counter = C().sbUpdate->PanelWidget(kStepCounterPanel);
+        const int width = C().sbUpdate->PanelWidth(kStatusTextPanel);
+        widened |= text.startsWith(QStringLiteral("beziehe ")) &&
+                   (width >= QFontMetrics(C().sbUpdate->font()).horizontalAdvance(text) ||
+                    (counter->width() < counter->minimumWidth() + 16 &&
+                     counter->geometry().right() < C().sbUpdate->CancelButton()->geometry().left()));
     });
     watch.start(5);
     {
@@ -227,7 +240,7 @@ TEST_F(MainWindow, DownloadShowsItsStepsThenBothExportsWriteTheTileDepths)
     EXPECT_TRUE(steps.count(QStringLiteral("19/19"))) << "the step counter";
     EXPECT_TRUE(disabledDuringRun);
     EXPECT_TRUE(cancelShown);
-    EXPECT_TRUE(widened) << "the status text panel takes the file name's width";
+    EXPECT_TRUE(widened) << "the status text panel takes the file name's width, or what the bar has";
     EXPECT_EQ(C().sbUpdate->PanelText(kStepCounterPanel), QStringLiteral("19/19"));
     EXPECT_TRUE(UpdateNames().isEmpty());
     EXPECT_EQ(LogLines()[1], std::make_pair(QStringLiteral("Alle DWD-Daten sind aktuell!"), kGreen));
@@ -343,6 +356,9 @@ TEST_F(MainWindow, EscStopsARunAgainstASilentServerWhileTheWindowKeepsPainting)
     EXPECT_FALSE(painted.isNull());
     EXPECT_TRUE(C().sbUpdate->CancelButton()->isVisible());
     EXPECT_FALSE(window->Panel()->isEnabled());
+    EXPECT_EQ(C().sbUpdate->PanelText(kStatusTextPanel),
+              QStringLiteral("Warte auf die Server der Versionen ... (Esc: ohne sie weiter)"))
+        << "the status bar says what the window waits for";
 
     Press(Qt::Key_Escape);
     clock.restart();
@@ -353,6 +369,11 @@ TEST_F(MainWindow, EscStopsARunAgainstASilentServerWhileTheWindowKeepsPainting)
     EXPECT_TRUE(window->isVisible()) << "Esc during a run stops the run, it does not close the window";
     EXPECT_EQ(C().sbUpdate->PanelText(kStatusTextPanel).trimmed(), QStringLiteral("Abgebrochen."));
     EXPECT_TRUE(window->Panel()->isEnabled());
+    // Esc skipped the servers, not the start.
+    EXPECT_EQ(C().cbLocations->count(), 1) << "the location list is filled as after any start";
+    const auto lines = LogLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front().first, QStringLiteral("Der Server wurde nicht gefragt (mit Esc übersprungen)."));
 }
 
 TEST_F(MainWindow, ClosingDuringARunStopsTheRunThenCloses)

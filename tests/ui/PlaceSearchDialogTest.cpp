@@ -3,10 +3,13 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <memory>
 
@@ -14,6 +17,7 @@
 #include "GuiTestSupport.h"
 #include "NginxServer.h"
 #include "PlaceAnswers.h"
+#include "SilentServer.h"
 #include "TestSupport.h"
 #include "geocoding/Geocoding.h"
 #include "ui/PlaceSearchDialog.h"
@@ -296,6 +300,85 @@ TEST_F(PlaceSearch, AHistoryEmptiedByTheUserStaysEmpty)
     EXPECT_EQ(StoredSearches(), "");
     TLocation again;
     Run(again, [](TView& v) { EXPECT_TRUE(v.History().empty()); });
+}
+
+// A server that accepts and never answers: the dialog keeps painting, and Esc, "Abbrechen" and
+// closing the window each stop the search at once, long before the request's time-out.
+class PlaceSearchSilent : public PlaceSearch {
+protected:
+    static void SetUpTestSuite() {}
+    static void TearDownTestSuite() {}
+    void SetUp() override
+    {
+        const std::string url = FSilent.Url("");
+        WriteFileBytes(FConfig.File("adressSuche.SOI"),
+                       "[serverdata]\nserver=127.0.0.1\n[connection]\nprotocol=http\nport=" +
+                           url.substr(url.rfind(':') + 1) + "\n");
+        const std::string folder = FConfig.Path().string() + "/";
+        TKOSTRAOSM::SetGeoCodingFactory([folder] {
+            return std::make_unique<TGeoCoding>(std::make_unique<TGeoCodingConfig>("adressSuche", folder));
+        });
+    }
+    void TearDown() override { TKOSTRAOSM::SetGeoCodingFactory({}); }
+
+    TSilentServer FSilent;
+    TTempDir FConfig;
+};
+
+TEST_F(PlaceSearchSilent, EscCancelAndClosingStopTheSearchWhileTheDialogPaints)
+{
+    const struct {
+        const char* name;
+        std::function<void(TView&)> stop;
+        bool bCloses;
+    } cases[] = {
+        {"Esc", [](TView& v) { PressKey(&v.dialog, Qt::Key_Escape); }, false},
+        {"Abbrechen", [](TView& v) { v.cancel->click(); }, false},
+        {"Fenster schließen", [](TView& v) { v.dialog.close(); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TLocation place{"Berlin"};
+        int ticks = 0;
+        qint64 stopMs = -1;
+        bool bOpenAfter = false;
+        QString during;
+        QString after;
+        const bool confirmed = Run(place, [&](TView& v) {
+            auto* status = Control<QStatusBar>(v.dialog, "StatusBar1");
+            QTimer tick;
+            QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+            tick.start(10);
+            QElapsedTimer clock;
+            QTimer::singleShot(400, &v.dialog, [&] {
+                during = status->currentMessage();
+                EXPECT_FALSE(v.search->isEnabled());
+                EXPECT_FALSE(v.edSearch->isEnabled());
+                EXPECT_FALSE(v.ok->isEnabled());
+                EXPECT_TRUE(v.cancel->isEnabled());
+                clock.start();
+                c.stop(v);
+            });
+            v.search->click(); // returns once the search has ended
+            stopMs = clock.isValid() ? clock.elapsed() : -1;
+            bOpenAfter = v.dialog.isVisible();
+            after = status->currentMessage();
+            if (bOpenAfter) {
+                EXPECT_TRUE(v.search->isEnabled()) << "a new search can start";
+                EXPECT_TRUE(v.edSearch->isEnabled());
+            }
+        });
+        EXPECT_FALSE(confirmed);
+        EXPECT_GT(ticks, 20) << "the dialog's thread kept turning during the search";
+        EXPECT_EQ(during, QStringLiteral("Suche nach „Berlin“ ... (Esc bricht ab)"));
+        EXPECT_GE(stopMs, 0);
+        EXPECT_LT(stopMs, 1000) << "stopped within a second";
+        EXPECT_EQ(bOpenAfter, !c.bCloses);
+        if (!c.bCloses) {
+            EXPECT_EQ(after, QStringLiteral("Suche abgebrochen."));
+        }
+        EXPECT_TRUE(ui.messages.empty()) << "a stopped search is no failure";
+    }
 }
 
 } // namespace

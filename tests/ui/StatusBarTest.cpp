@@ -255,5 +255,32 @@ TEST_F(StatusBar, UserInterfaceProgressRunsTheBar)
     EXPECT_EQ(bar->Data(), nullptr) << "the last report ends the run";
 }
 
+// A long file name in a narrow window: the text panel gives way, so that the whole face of the
+// Cancel button takes the click and nothing lies under it; with room again the panel widens.
+TEST_F(StatusBar, ALongTextGivesWayToTheCancelButton)
+{
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    bar->SetCancelVisible(true);
+    const QString name =
+        QStringLiteral(" beziehe KOSTRA_DWD_2020_Bemessungsniederschlag_D1440_lange_Bezeichnung.csv.zip...");
+    bar->SetPanelText(1, name);
+    bar->SetPanelWidth(1, QFontMetrics(bar->font()).horizontalAdvance(name) + 8);
+    for (const int width : {360, 480, 2000}) {
+        SCOPED_TRACE(width);
+        window.resize(width, 200);
+        QApplication::processEvents();
+        QPushButton* cancel = bar->CancelButton();
+        const QRect face = cancel->geometry();
+        EXPECT_LE(bar->PanelWidget(2)->geometry().right(), face.left()) << "the counter ends before the button";
+        for (int x = face.left() + 1; x < face.right(); x += 4)
+            EXPECT_EQ(bar->childAt(QPoint(x, face.center().y())), cancel) << "x " << x;
+        QSignalSpy cancelled(bar, &TVemoStatusBar::CancelRequested);
+        QTest::mouseClick(cancel, Qt::LeftButton, {}, QPoint(face.width() / 4, face.height() / 2));
+        EXPECT_EQ(cancelled.count(), 1);
+    }
+    EXPECT_EQ(bar->PanelWidth(1), QFontMetrics(bar->font()).horizontalAdvance(name) + 8) << "room again: full width";
+}
+
 } // namespace
 } // namespace nimbora::test

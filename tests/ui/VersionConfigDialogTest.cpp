@@ -2,18 +2,23 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <memory>
 
 #include "DialogTestSupport.h"
 #include "GuiTestSupport.h"
 #include "NginxServer.h"
+#include "SilentServer.h"
 #include "TestSupport.h"
 #include "core/EditionCatalogue.h"
 #include "frame/IniFile.h"
@@ -285,6 +290,77 @@ TEST_F(VersionConfig, TheUrlTestSaysWhetherTheServerAnswers)
         TView::TypeInto(v.edUrl, QString::fromStdString(server.Url("/fehlt/")));
         EXPECT_EQ(MessageOf([&] { v.Trigger("acTestURL"); }), QStringLiteral("Server konnte nicht erreicht werden!"));
     });
+}
+
+// Against a server that accepts and never answers the dialog keeps painting; Esc stops the test
+// (no verdict is shown), "Schließen" stops it and closes the dialog.
+TEST_F(VersionConfig, TheUrlTestAgainstASilentServerStopsOnEscAndOnClose)
+{
+    const TSilentServer silent;
+    const struct {
+        const char* name;
+        std::function<void(TView&)> stop;
+        bool bCloses;
+    } cases[] = {
+        {"Esc", [](TView& v) { PressKey(&v.dialog, Qt::Key_Escape); }, false},
+        {"Schließen", [](TView& v) { v.Trigger("acOk"); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int ticks = 0;
+        qint64 stopMs = -1;
+        bool bOpenAfter = false;
+        QString during;
+        QString after;
+        QString message = QStringLiteral("<keine Meldung>");
+        Run([&](TView& v) {
+            v.Trigger("acAddVersion");
+            TView::TypeInto(v.edVersion, QStringLiteral("still"));
+            TView::TypeInto(v.edUrl, QString::fromStdString(silent.Url("/kostra/")));
+            v.Trigger("acConfirmNew");
+            ASSERT_EQ(v.cbVersions->currentText(), QStringLiteral("still"));
+            auto* status = Control<QStatusBar>(v.dialog, "StatusBar1");
+            QTimer tick;
+            QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+            tick.start(10);
+            QElapsedTimer clock;
+            QTimer::singleShot(400, &v.dialog, [&] {
+                during = status->currentMessage();
+                EXPECT_FALSE(v.Action("acTestURL")->isEnabled());
+                EXPECT_FALSE(v.cbVersions->isEnabled());
+                clock.start();
+                c.stop(v);
+            });
+            // A verdict box would show after the stop; the watch takes it (MessageOf would take
+            // the dialog itself, modal while the test runs).
+            QTimer verdict;
+            QObject::connect(&verdict, &QTimer::timeout, [&] {
+                if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                    message = box->text();
+                    box->accept();
+                }
+            });
+            verdict.start(5);
+            v.Trigger("acTestURL");
+            stopMs = clock.isValid() ? clock.elapsed() : -1;
+            bOpenAfter = v.dialog.isVisible();
+            after = status->currentMessage();
+            if (bOpenAfter) {
+                EXPECT_TRUE(v.Action("acTestURL")->isEnabled());
+                EXPECT_TRUE(v.cbVersions->isEnabled());
+            }
+        });
+        EXPECT_GT(ticks, 20) << "the dialog's thread kept turning during the test";
+        EXPECT_EQ(during, QStringLiteral("Server wird geprüft ... (Esc bricht ab)"));
+        EXPECT_GE(stopMs, 0);
+        EXPECT_LT(stopMs, 1000) << "stopped within a second";
+        EXPECT_EQ(message, QStringLiteral("<keine Meldung>")) << "a stopped test has no verdict";
+        EXPECT_EQ(bOpenAfter, !c.bCloses);
+        if (!c.bCloses) {
+            EXPECT_EQ(after, QStringLiteral("Prüfung abgebrochen."));
+        }
+        ResetVersions();
+    }
 }
 
 } // namespace

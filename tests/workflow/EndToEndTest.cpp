@@ -19,9 +19,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::vector<TMemoLine> kLogUpdatesAvailable{{"Der Server wurde gefunden!", TLogColor::Green},
-                                                  {"Es sind DWD-Aktualisierungsdaten verfügbar!", TLogColor::Red},
-                                                  {"Breitengrad/Längengrad: (50,46 | 6,09)", TLogColor::Black}};
+// A first start: the log also says how the first datasets come.
+const std::vector<TMemoLine> kLogUpdatesAvailable{
+    {"Der Server wurde gefunden!", TLogColor::Green},
+    {"Es sind DWD-Aktualisierungsdaten verfügbar!", TLogColor::Red},
+    {"Für die Version 2010R liegen noch keine Datensätze im Datenordner: \"Daten aktualisieren\" (Strg+R) lädt sie "
+     "herunter.",
+     TLogColor::Red},
+    {"Breitengrad/Längengrad: (50,46 | 6,09)", TLogColor::Black}};
 const std::vector<TMemoLine> kLogUpToDate{{"Der Server wurde gefunden!", TLogColor::Green},
                                           {"Alle DWD-Daten sind aktuell!", TLogColor::Green},
                                           {"Breitengrad/Längengrad: (50,46 | 6,09)", TLogColor::Black}};

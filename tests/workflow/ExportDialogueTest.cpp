@@ -107,12 +107,15 @@ TEST_F(ExportDialogue, TheDialogAndTheOverwriteQuestionDecideTheFile)
         ASSERT_EQ(program.handlers.AcExportXMLExecute(), THandlerResult::Done);
         EXPECT_EQ(Dialogue(program.view), c.dialogue);
         EXPECT_EQ(program.view.messages, std::vector<std::string>{c.message});
-        if (!c.answers.empty())
+        if (!c.answers.empty()) {
             EXPECT_EQ(program.view.questions.front(), kOverwrite);
-        if (c.written != nullptr)
+        }
+        if (c.written != nullptr) {
             EXPECT_TRUE(StartsWith(ReadFileBytes(FWork.File(c.written)), "<?xml")) << c.written;
-        if (c.written == nullptr || std::string_view(c.written) != "alt.xml")
+        }
+        if (c.written == nullptr || std::string_view(c.written) != "alt.xml") {
             EXPECT_EQ(ReadFileBytes(FWork.File("alt.xml")), "old");
+        }
     }
 }
 

@@ -71,5 +71,32 @@ TEST_F(ProgressDisplayTest, DownloadsShowPercentagesAndLeaveTheBarWithoutALength
     EXPECT_EQ(view.progressStarts, view.progressEnds);
 }
 
+TEST_F(ProgressDisplayTest, ADownloadShowsItsRemainingTimeBesideTheStepCounterOnceItCanBeEstimated)
+{
+    display.BeginRun(100);
+    display.StepCounter("1/2");
+    display.Download(0, 1000);
+    now += 500ms;
+    display.Download(100, 1000); // half a second says too little
+    now += 1500ms;
+    display.Download(200, 1000); // 200 bytes in 2 s: the other 800 take 8 s
+    now += 2s;
+    display.Download(500, 1000);
+    now += 2s;
+    display.Download(1000, 1000); // complete: the counter alone again
+    display.StepCounter("2/2");
+    display.Download(0, 5000);
+    now += 3s;
+    display.Download(1000, 5000); // the second file is estimated from its own start
+    display.EndRun();
+
+    std::vector<std::string> counters;
+    for (const std::string& e : view.events)
+        if (e.rfind("ShowStepCounter:", 0) == 0)
+            counters.push_back(e.substr(16));
+    EXPECT_EQ(counters,
+              (std::vector<std::string>{"1/2", "1/2, noch: 8s", "1/2, noch: 4s", "1/2", "2/2", "2/2, noch: 12s"}));
+}
+
 } // namespace
 } // namespace nimbora::test

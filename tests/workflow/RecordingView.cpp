@@ -178,9 +178,10 @@ bool TRecordingView::Confirm(const std::string& text)
 }
 
 std::optional<TKLocationData> TRecordingView::EditLocation(const TKLocationData&, const std::vector<std::string>&,
-                                                           const std::string& sCaption, bool, bool)
+                                                           const std::string& sCaption, bool, bool bHasConnection)
 {
     events.push_back("EditLocation:" + sCaption);
+    placeSearchOffered.push_back(bHasConnection);
     if (editedLocations.empty())
         return std::nullopt;
     auto kld = editedLocations.front();
@@ -193,6 +194,13 @@ void TRecordingView::EditVersionConfig(const std::string& sIniFile, bool& bActiv
     events.push_back("EditVersionConfig:" + sVersion);
     if (versionConfig)
         versionConfig(sIniFile, bActive);
+}
+
+std::optional<TImportSource> TRecordingView::AskImportSource(const std::vector<std::string>& editions,
+                                                             const std::string& sEdition)
+{
+    events.push_back("AskImportSource:" + sEdition);
+    return importSource ? importSource(editions, sEdition) : std::nullopt;
 }
 
 std::int32_t TRecordingView::ReadStoredInteger(const std::string& name, std::int32_t def)

@@ -49,6 +49,8 @@ public:
                                                const std::string& sCaption, bool bCanAlwaysCancel,
                                                bool bHasConnection) override;
     void EditVersionConfig(const std::string& sIniFile, bool& bActive, const std::string& sVersion) override;
+    std::optional<TImportSource> AskImportSource(const std::vector<std::string>& editions,
+                                                 const std::string& sEdition) override;
     std::int32_t ReadStoredInteger(const std::string& name, std::int32_t def) override;
     bool ReadStoredBool(const std::string& name, bool def) override;
     std::string ReadStoredText(const std::string& name, const std::string& def) override;
@@ -84,12 +86,16 @@ public:
     std::vector<std::int64_t> progressPositions;
     std::vector<TClock::time_point> processMessages;
     std::vector<std::string> exportWarnings; // their texts
+    std::vector<bool> placeSearchOffered;    // of each EditLocation
 
     // ---- the scripts -----------------------------------------------------------------------
     std::deque<bool> answers;                                  // Question
     std::deque<bool> confirmAnswers;                           // Confirm
     std::deque<std::optional<std::string>> saveNames;          // SaveFileName
     std::deque<std::optional<TKLocationData>> editedLocations; // EditLocation
+    // The import's answer; none: the user cancels.
+    std::function<std::optional<TImportSource>(const std::vector<std::string>& editions, const std::string& sEdition)>
+        importSource;
     // The version configuration dialog: what it does to the catalogue and the switch.
     std::function<void(const std::string& sIniFile, bool& bActive)> versionConfig;
     // Called after each ProgressPosition and each ProcessMessages.

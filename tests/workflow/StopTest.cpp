@@ -88,24 +88,53 @@ TEST_F(WorkflowTest, StopDuringAnExportKeepsThePreviousFile)
 }
 
 // A stop from another thread (a Cancel button) ends a wait for a server that never answers.
-TEST_F(WorkflowTest, StopEndsAWaitForASilentServer)
+// Esc while the start waits for silent servers skips the servers, not the start: the edition with
+// files in the data folder is listed, the stored site selected, the update check left out, and
+// the status bar said what the start waited for.
+TEST_F(WorkflowTest, StopWhileTheStartWaitsSkipsTheServersNotTheStart)
 {
     const TSilentServer silent;
-    WriteTemplate({silent.Url("/2010/"), silent.Url("/2010R/"), silent.Url("/2020/")});
-    TWorkflowOptions options = Options();
-    options.http.iStallTimeoutSec = 60;
-    TProgram program(options);
-    ASSERT_TRUE(program.handlers.FormCreate());
-    const auto start = TClock::now();
-    std::thread cancel([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        program.controller.RequestStop();
-    });
-    const THandlerResult result = program.handlers.DeferredStart();
-    cancel.join();
-    EXPECT_EQ(result, THandlerResult::Stopped);
-    EXPECT_LT(TClock::now() - start, std::chrono::seconds(5));
-    EXPECT_EQ(program.view.statusTexts.back(), "Abgebrochen.");
+    const std::string closed = "http://127.0.0.1:" + std::to_string(ClosedLoopbackPort());
+    const struct {
+        const char* name;
+        TEditionUrls urls;
+        const char* wait;
+    } cases[] = {
+        {"the editions' servers",
+         {silent.Url("/2010/"), silent.Url("/2010R/"), silent.Url("/2020/")},
+         "Warte auf die Server der Versionen ... (Esc: ohne sie weiter)"},
+        {"the edition's listing",
+         {closed + "/2010/", silent.Url("/2010R/"), closed + "/2020/"},
+         "Warte auf die Dateiliste des Servers ... (Esc: ohne sie weiter)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(FData);
+        WritePreviousRun(FData, c.urls, {Muensterbusch()});
+        TWorkflowOptions options = Options();
+        options.http.iStallTimeoutSec = 60;
+        TProgram program(options);
+        ASSERT_TRUE(program.handlers.FormCreate());
+        const auto start = TClock::now();
+        std::thread cancel([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            program.controller.RequestStop();
+        });
+        const THandlerResult result = program.handlers.DeferredStart();
+        cancel.join();
+        EXPECT_EQ(result, THandlerResult::Done);
+        EXPECT_LT(TClock::now() - start, std::chrono::seconds(5)) << "one Esc, no second wait";
+        const TRecordingView& view = program.view;
+        EXPECT_EQ(view.StatusCount(c.wait), 1);
+        EXPECT_EQ(view.statusTexts.back(), "Abgebrochen.");
+        EXPECT_EQ(view.versionList, std::vector<std::string>{"2010R"});
+        EXPECT_EQ(view.locationList, std::vector<std::string>{"Münsterbusch"});
+        ASSERT_FALSE(view.log.empty());
+        EXPECT_EQ(view.log.front(),
+                  (TMemoLine{"Der Server wurde nicht gefragt (mit Esc übersprungen).", TLogColor::Yellow}));
+        EXPECT_EQ(view.actions, (TActionStates{true, true, true, true, false}));
+        EXPECT_TRUE(view.messages.empty()) << view.messages.front();
+    }
 }
 
 } // namespace
