@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "FileNames.h"
 
+#include <algorithm>
 #include <array>
 #include <sys/stat.h>
 
@@ -123,6 +124,37 @@ std::string NotAFolderText(const std::string& path)
 bool IsPlainFileName(const std::string& name)
 {
     return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string::npos;
+}
+
+std::string FileNameFromText(std::string_view text, std::string_view fallback)
+{
+    constexpr std::size_t kMaxBytes = 120;
+    std::string name;
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        const bool forbidden =
+            u < 0x20 || u == 0x7F || std::string_view("/\\:*?\"<>|").find(c) != std::string_view::npos;
+        name += forbidden ? '-' : c;
+    }
+    if (name.size() > kMaxBytes) {
+        std::size_t cut = kMaxBytes;
+        // Back to the start of a UTF-8 character: continuation bytes are 10xxxxxx.
+        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
+            --cut;
+        name.resize(cut);
+    }
+    const std::size_t first = name.find_first_not_of(' ');
+    const std::size_t last = name.find_last_not_of(" .");
+    name = first == std::string::npos || last == std::string::npos || last < first
+               ? std::string()
+               : name.substr(first, last - first + 1);
+    if (name.empty())
+        return std::string(fallback);
+    // Windows takes "CON.x.pdf" for the device as well: the part before the first dot counts.
+    const std::size_t dot = std::min(name.find('.'), name.size());
+    if (IsReservedDeviceName(std::string_view(name).substr(0, dot)))
+        name.insert(dot, "_");
+    return name;
 }
 
 } // namespace nimbora

@@ -41,5 +41,10 @@ std::string NotAFolderText(const std::string& path);
 // A name that can only name a file in the folder it is put into: not empty, not "." or "..",
 // no "/" or "\". Names from a server or an ini file are used as local names only then.
 bool IsPlainFileName(const std::string& name);
+// A file name made from a free text (a site's name) that every common file system takes: the
+// characters Windows forbids and control characters become "-", blanks and dots at the end go,
+// a device name gets "_" behind it, and the name keeps at most 120 bytes (whole UTF-8
+// characters). `fallback` when nothing is left.
+std::string FileNameFromText(std::string_view text, std::string_view fallback);
 
 } // namespace nimbora

@@ -16,7 +16,7 @@ public:
         std::cerr << text << " (Nein)\n";
         return false;
     }
-    std::optional<std::string> SaveFileName(const std::string&) override { return std::nullopt; }
+    std::optional<std::string> SaveFileName(const std::string&, const std::string&) override { return std::nullopt; }
     void Progress(std::int64_t, std::int64_t) override {}
     void OpenFile(const std::string&) override {}
 };

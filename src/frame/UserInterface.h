@@ -18,8 +18,10 @@ public:
     virtual void Message(const std::string& text, TMessageKind kind) = 0;
     // A Yes/No question; true for Yes.
     virtual bool Question(const std::string& text) = 0;
-    // A save-file dialog with a filter such as "PDF-Datei|*.pdf"; nullopt when cancelled.
-    virtual std::optional<std::string> SaveFileName(const std::string& filter) = 0;
+    // A save-file dialog with a filter such as "PDF-Datei|*.pdf", opened on `sProposed` (a
+    // folder and a file name the user may take or change; empty: the current folder); nullopt
+    // when cancelled.
+    virtual std::optional<std::string> SaveFileName(const std::string& filter, const std::string& sProposed) = 0;
     // Progress of a long run; every run ends with a call where iCur equals iTotal.
     virtual void Progress(std::int64_t iCur, std::int64_t iTotal) = 0;
     // Shows a file (a PDF, a text file) in the user's viewer.

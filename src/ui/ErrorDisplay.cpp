@@ -18,9 +18,32 @@ void ShowErrorMessage(const char* cp1252Text)
 {
     const std::string utf8 = Cp1252ToUtf8(cp1252Text != nullptr ? cp1252Text : "");
     QWidget* owner = QApplication::activeWindow();
-    QMessageBox box(QMessageBox::NoIcon, QGuiApplication::applicationDisplayName(), QString::fromStdString(utf8),
-                    QMessageBox::Ok, owner);
+    QMessageBox box(QMessageBox::NoIcon, QGuiApplication::applicationDisplayName(), QString(), QMessageBox::Ok, owner);
+    SetFittingText(box, QString::fromStdString(utf8));
     ExecCentred(box, owner);
+}
+
+void SetFittingText(QMessageBox& box, const QString& text)
+{
+    // About what a box of the usual font holds on a 768-pixel screen with its buttons.
+    constexpr int kMaxLines = 15;
+    constexpr qsizetype kMaxChars = 1500;
+    QString normal = text;
+    normal.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    if (normal.count(QLatin1Char('\n')) < kMaxLines && normal.size() <= kMaxChars) {
+        box.setText(text);
+        return;
+    }
+    qsizetype end = normal.indexOf(QStringLiteral("\n\n"));
+    if (end < 0)
+        end = normal.indexOf(QLatin1Char('\n'));
+    const QString paragraph = end < 0 ? normal : normal.left(end);
+    QString summary = paragraph.left(kMaxChars / 3);
+    if (summary.size() < paragraph.size())
+        summary += QChar(0x2026);
+    box.setText(summary);
+    box.setInformativeText(QStringLiteral("Die ganze Meldung steht in den Details."));
+    box.setDetailedText(normal);
 }
 
 void ShowHandlerError(const std::string& where, const std::exception& e)

@@ -9,6 +9,8 @@
 #include <utility>
 
 class QDialog;
+class QMessageBox;
+class QString;
 class QWidget;
 
 namespace nimbora {
@@ -33,6 +35,10 @@ void GuardedCall(const std::string& where, Body&& body)
         ShowHandlerError(where, e);
     }
 }
+
+// Puts `text` into `box` so that the box fits the screen: a text of more than a screenful of lines
+// (a run with many failures) shows its first paragraph, and the whole text is the box's details.
+void SetFittingText(QMessageBox& box, const QString& text);
 
 // Places a top-level window (a dialog, a message box) in the middle of the screen it is on, or
 // of the screen of `reference`, or of the primary screen.

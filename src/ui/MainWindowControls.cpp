@@ -309,18 +309,17 @@ TNimboraControls BuildNimboraControls(TVemo_Allgemein& window)
     c.sbUpdate->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     window.WindowLayout()->addWidget(c.sbUpdate);
 
-    // The tab order follows the layout: the update list, the location commands, the versions.
-    QWidget::setTabOrder(c.lvUpdates, c.cbLocations);
-    QWidget::setTabOrder(c.cbLocations, c.btnOptions);
-    QWidget::setTabOrder(c.btnOptions, c.SpeedButtonAdd);
-    QWidget::setTabOrder(c.SpeedButtonAdd, c.SpeedButtonDel);
-    QWidget::setTabOrder(c.SpeedButtonDel, c.SpeedButton1);
-    QWidget::setTabOrder(c.SpeedButton1, c.SpeedButton2);
-    QWidget::setTabOrder(c.SpeedButton2, c.btnUpdate);
-    QWidget::setTabOrder(c.btnUpdate, c.btnClose);
-    QWidget::setTabOrder(c.btnClose, c.cbVersion);
-    QWidget::setTabOrder(c.cbVersion, c.btnVersConfig);
-    QWidget::setTabOrder(c.btnVersConfig, c.mmLog);
+    // The tab order starts where a user starts, at the sites, and follows the layout from there:
+    // the location commands, the exports and downloads, the versions, then the update list and
+    // the log. Tab leaves the list and the log instead of moving inside them.
+    c.lvUpdates->setTabKeyNavigation(false);
+    c.mmLog->setTabChangesFocus(true);
+    QWidget* const order[] = {c.cbLocations,  c.btnOptions,    c.SpeedButtonAdd, c.SpeedButtonDel,
+                              c.SpeedButton1, c.SpeedButton2,  c.btnUpdate,      c.btnClose,
+                              c.cbVersion,    c.btnVersConfig, c.lvUpdates,      c.mmLog};
+    for (std::size_t i = 0; i + 1 < std::size(order); ++i)
+        QWidget::setTabOrder(order[i], order[i + 1]);
+    c.cbLocations->setFocus(Qt::OtherFocusReason);
     return c;
 }
 

@@ -91,9 +91,9 @@ bool TNimboraView::Question(const std::string& text)
     return OnGui([&] { return FUserInterface->Question(text); });
 }
 
-std::optional<std::string> TNimboraView::SaveFileName(const std::string& filter)
+std::optional<std::string> TNimboraView::SaveFileName(const std::string& filter, const std::string& sProposed)
 {
-    return OnGui([&] { return FUserInterface->SaveFileName(filter); });
+    return OnGui([&] { return FUserInterface->SaveFileName(filter, sProposed); });
 }
 
 void TNimboraView::Progress(std::int64_t iCur, std::int64_t iTotal)
@@ -188,9 +188,10 @@ void TNimboraView::ShowStatusText(const std::string& text, bool bWidenToText)
     OnGui([&] {
         TVemoStatusBar* bar = FControls.sbUpdate;
         const QString shown = Q(text);
-        if (bWidenToText)
-            bar->SetPanelWidth(kStatusTextPanel,
-                               QFontMetrics(bar->font()).horizontalAdvance(shown) + ScaleDpi(8, &FWindow));
+        // A text that does not fit (what the start waits for) widens the panel as well.
+        const int needed = QFontMetrics(bar->font()).horizontalAdvance(shown) + ScaleDpi(8, &FWindow);
+        if (bWidenToText || needed > bar->PanelWidth(kStatusTextPanel))
+            bar->SetPanelWidth(kStatusTextPanel, needed);
         bar->SetPanelText(kStatusTextPanel, shown);
     });
 }

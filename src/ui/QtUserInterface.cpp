@@ -48,8 +48,8 @@ void TQtUserInterface::Message(const std::string& text, TMessageKind kind)
         return;
     }
     const QMessageBox::Icon icon = kind == TMessageKind::Warning ? QMessageBox::Warning : QMessageBox::NoIcon;
-    QMessageBox box(icon, QApplication::applicationDisplayName(), QString::fromStdString(text), QMessageBox::Ok,
-                    FOwner);
+    QMessageBox box(icon, QApplication::applicationDisplayName(), QString(), QMessageBox::Ok, FOwner);
+    SetFittingText(box, QString::fromStdString(text));
     ExecCentred(box, FOwner);
 }
 
@@ -61,9 +61,10 @@ bool TQtUserInterface::Question(const std::string& text)
     return ExecCentred(box, FOwner) == QMessageBox::Yes;
 }
 
-std::optional<std::string> TQtUserInterface::SaveFileName(const std::string& filter)
+std::optional<std::string> TQtUserInterface::SaveFileName(const std::string& filter, const std::string& sProposed)
 {
-    QFileDialog dialog(FOwner, QString(), QDir::currentPath(), ToQtFileFilter(filter));
+    const QString start = sProposed.empty() ? QDir::currentPath() : QString::fromStdString(sProposed);
+    QFileDialog dialog(FOwner, QString(), start, ToQtFileFilter(filter));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite);

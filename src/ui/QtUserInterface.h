@@ -33,7 +33,7 @@ public:
     bool Question(const std::string& text) override;
     // Qt's own save dialog (the same on every desktop) in the current folder; it does not ask
     // about overwriting, the caller does.
-    std::optional<std::string> SaveFileName(const std::string& filter) override;
+    std::optional<std::string> SaveFileName(const std::string& filter, const std::string& sProposed) override;
     // The first report of a run starts the bar, the report with iCur = iTotal ends it.
     void Progress(std::int64_t iCur, std::int64_t iTotal) override;
     // A message when the file cannot be shown.

@@ -102,6 +102,13 @@ void TVemoStatusBar::SetPanelText(int panel, const QString& text)
     TStatusPanel* p = FPanels.at(static_cast<std::size_t>(panel));
     p->text = text;
     p->style = TStatusPanelStyle::psText;
+    // The last panel holds short texts ("3/19, noch: 1m 5s") that must stay whole; the panels
+    // before it give way.
+    if (panel + 1 == PanelCount()) {
+        const int needed = p->fontMetrics().horizontalAdvance(text) + ScaleDpi(8, this);
+        p->setMinimumWidth(std::max(FWantedWidths.at(static_cast<std::size_t>(panel)), needed));
+        FitPanels();
+    }
     p->update();
 }
 
@@ -126,7 +133,9 @@ void TVemoStatusBar::SetPanelWidth(int panel, int pixels)
 {
     TStatusPanel* p = FPanels.at(static_cast<std::size_t>(panel));
     if (panel + 1 == PanelCount()) {
+        FWantedWidths.at(static_cast<std::size_t>(panel)) = pixels;
         p->setMinimumWidth(pixels);
+        FitPanels();
         return;
     }
     FWantedWidths.at(static_cast<std::size_t>(panel)) = pixels;

@@ -145,8 +145,11 @@ std::string TNimboraHandlers::DownloadMessage(const TDownloadResult& result)
     if (result.failed.empty())
         return "Die Dateien wurden erfolgreich heruntergeladen!";
     const std::size_t total = result.arrived.size() + result.failed.size();
+    // The first line says it all: a window shows the list behind it only on request.
+    const TDownloadFailure& first = result.failed.front();
     std::string text = IntToStr(result.arrived.size()) + " von " + IntToStr(total) +
-                       " Dateien wurden heruntergeladen. Nicht heruntergeladen:";
+                       " Dateien wurden heruntergeladen. Nicht heruntergeladen: " + IntToStr(result.failed.size()) +
+                       ", die erste wegen: " + first.sReason + "\r\n\r\nNicht heruntergeladen:";
     for (const TDownloadFailure& failure : result.failed)
         text += "\r\n" + failure.sFileName + ": " + failure.sReason;
     return text;

@@ -44,7 +44,8 @@ public:
     // "N Datei(en) der Version X importiert: ..." and what was left out.
     static std::string ImportMessage(const TImportResult& result);
 
-    // "Die Dateien wurden erfolgreich heruntergeladen!", or which files failed and why.
+    // "Die Dateien wurden erfolgreich heruntergeladen!", or a first line with the counts and the
+    // first failure's cause, then after an empty line which files failed and why.
     static std::string DownloadMessage(const TDownloadResult& result);
 
 private:

@@ -99,7 +99,7 @@ void TProgressDisplay::Heartbeat()
 
 void TProgressDisplay::Status(const std::string& text)
 {
-    FView.ShowStatusText(text, true);
+    FView.ShowStatusText(text, false);
     Delivered();
 }
 

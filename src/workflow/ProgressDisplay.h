@@ -35,8 +35,7 @@ public:
     // A wait without progress (a request, a check of the servers): the stop request is checked
     // and, when due, the window's pending messages processed.
     void Heartbeat();
-    // A status text that shows at once and whole (before a step that reports nothing for a
-    // while).
+    // A status text that shows at once (before a step that reports nothing for a while).
     void Status(const std::string& text);
     // The step counter of a run over several files ("2/5"), shown at once. Once a file's
     // download has run a second, its remaining time follows ("2/5, noch: 1m 30s"), estimated

@@ -32,13 +32,11 @@ const TMemoLine kNoServer{"Es konnte kein Server gefunden werden!", TLogColor::R
 const TMemoLine kOffline{"Internetfunktionen sind deaktiviert!", TLogColor::Yellow};
 const TMemoLine kServerFound{"Der Server wurde gefunden!", TLogColor::Green};
 const TMemoLine kServerNotAsked{"Der Server wurde nicht gefragt (mit Esc übersprungen).", TLogColor::Yellow};
-const TMemoLine kNoDatasets{
-    "Keine Datensätze: Im Datenordner liegen keine Dateien einer Version, und kein Server "
-    "ist erreichbar.",
-    TLogColor::Red};
+const TMemoLine kNoDatasets{"Keine Datensätze: Im Datenordner liegen keine, und kein Server ist erreichbar.",
+                            TLogColor::Red};
 const TMemoLine kHowToGetDatasets{
-    "Mit Internetverbindung das Programm neu starten, oder anderswo geladene Dateien "
-    "übernehmen: Datei > Datensätze importieren...",
+    "Abhilfe: Datei > Datensätze importieren... (anderswo geladene Dateien), oder mit "
+    "Internetverbindung neu starten und Daten aktualisieren.",
     TLogColor::Black};
 constexpr const char* kWaitForVersionServers = "Warte auf die Server der Versionen ... (Esc: ohne sie weiter)";
 constexpr const char* kWaitForListing = "Warte auf die Dateiliste des Servers ... (Esc: ohne sie weiter)";
@@ -54,7 +52,7 @@ constexpr const char* kVersionNote =
 constexpr const char* kCaption = "KOSTRA-DWD Version ";
 constexpr const char* kNoIniFile = "Konfigurationsdatei konnte nicht gefunden werden!";
 constexpr const char* kOverwriteQuestion =
-    "Es existiert bereits eine Datei mit diesen Namen!\r\nSoll die alte Datei überschrieben werden?";
+    "Es existiert bereits eine Datei mit diesem Namen!\r\nSoll die alte Datei überschrieben werden?";
 constexpr const char* kExportCancelled = "Der Export wurde abgebrochen!";
 constexpr const char* kExportFinished = "Der Export der Daten wurde beendet!";
 
@@ -62,6 +60,8 @@ constexpr const char* kExportFinished = "Der Export der Daten wurde beendet!";
 constexpr const char* kStoredVersion = "curversion";
 constexpr const char* kStoredVersionName = "curversionname";
 constexpr const char* kStoredUpdater = "updater";
+// The folder the last export went into, where the next save dialog opens.
+constexpr const char* kStoredExportFolder = "exportfolder";
 
 std::string ReplaceFirst(std::string text, const std::string& placeholder, const std::string& value)
 {
@@ -629,15 +629,25 @@ void TNimboraController::Export(TExportFormat format)
 
 std::optional<std::string> TNimboraController::AskExportTarget(const TKOSTRA_ExportBase& exporter)
 {
+    // The site's name in the folder of the last export (the data folder at first), so that a
+    // user who exports several sites types no name and finds the files together.
+    std::string folder = FView.ReadStoredText(kStoredExportFolder, "");
+    if (folder.empty() || !DirectoryExistsReconnect(folder))
+        folder = FsWriteDir;
+    TKLocationData kld;
+    const std::string name = FConfig.GetCurrentLocation(kld) ? kld.sLocation : std::string();
+    const std::string proposed = WithTrailingSep(folder) + FileNameFromText(name, "KOSTRA") + exporter.Extension();
     for (;;) {
-        std::optional<std::string> chosen = FView.SaveFileName(exporter.ExtensionFilter());
+        std::optional<std::string> chosen = FView.SaveFileName(exporter.ExtensionFilter(), proposed);
         if (!chosen)
             return std::nullopt;
         // Case-sensitive on purpose: "bericht.PDF" becomes "bericht.PDF.pdf".
         if (!EndsWith(*chosen, exporter.Extension()))
             *chosen += exporter.Extension();
-        if (!NameTaken(*chosen) || FView.Question(kOverwriteQuestion))
+        if (!NameTaken(*chosen) || FView.Question(kOverwriteQuestion)) {
+            FView.WriteStoredText(kStoredExportFolder, ExtractFilePath(*chosen));
             return chosen;
+        }
     }
 }
 

@@ -100,6 +100,66 @@ TEST_F(KeyboardExport, PdfAndXmlByKeystrokesAlone)
     EXPECT_STREQ(doc.child("dwd:dwd").child("KOSTRA").child_value("Rasterfeldzeile"), "49");
 }
 
+// The README's first start as written, by keystrokes: no site stored, the place search opened from
+// the location window (Ctrl+F) before any server was asked, a place found and taken, the update
+// message, the edition's files downloaded (Ctrl+R) and the site's PDF table (Ctrl+P).
+TEST_F(KeyboardExport, TheFirstStartOfTheReadme)
+{
+    TTempDir search;
+    WriteFileBytes(search.File("Muensterbusch.xml"),
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<searchresults timestamp=\"now\">\n"
+                   "  <place place_id=\"1\" osm_type=\"node\" osm_id=\"2\" lat=\"50.46\" lon=\"6.09\" "
+                   "display_name=\"Münsterbusch, Stolberg\" class=\"place\" type=\"village\"/>\n"
+                   "</searchresults>\n");
+    TNginxOptions options;
+    options.sSearchDir = search.Path().string();
+    const TNginxServer places(options);
+    fs::create_directories(FWork.Path() / "config" / "nimbora");
+    WriteFileBytes(
+        FWork.File("config/nimbora/adressSuche.SOI"),
+        "[serverdata]\nserver=127.0.0.1\n[connection]\nprotocol=http\nport=" + std::to_string(places.Port()) + "\n");
+    fs::create_directories(FData);
+    WriteCatalogueIni(DataFile("nimbora.ini"), ServedUrls(), ServedUrls().s2010R);
+    const std::string pdf = FWork.File("erster.pdf");
+    const TProcessResult run = Drive({"--wait-window", "neuen Ort hinzufügen",
+                                      "--sleep",       "0.5", //
+                                      "--key",         "ctrl+f",
+                                      "--wait-window", "KOSTRAOSM",
+                                      "--sleep",       "0.3", //
+                                      "--type",        "Muensterbusch",
+                                      "--key",         "Return",
+                                      "--sleep",       "2", //
+                                      "--key",         "alt+udiaeresis",
+                                      "--wait-window", "neuen Ort hinzufügen",
+                                      "--sleep",       "0.5", //
+                                      "--key",         "alt+udiaeresis",
+                                      "--wait-window", "^Nimbora$", // "Es gibt 19 Aktualisierung(en)!"
+                                      "--key",         "Return",
+                                      "--wait-window", "KOSTRA-DWD Version 2010R",
+                                      "--sleep",       "1", //
+                                      "--key",         "ctrl+r",
+                                      "--wait-window", "^Nimbora$", // the files arrived
+                                      "--key",         "Return",
+                                      "--wait-window", "KOSTRA-DWD Version 2010R",
+                                      "--sleep",       "1", //
+                                      "--key",         "ctrl+p",
+                                      "--wait-window", "Speichern|Save", //
+                                      "--type",        pdf,
+                                      "--key",         "Return",    //
+                                      "--wait-window", "^Nimbora$", // the 5-minute row is marked missing for this tile
+                                      "--key",         "Return",
+                                      "--sleep",       "1",
+                                      "--wait-window", "^Nimbora$",                // the export's end
+                                      "--key",         "Return",                   //
+                                      "--wait-window", "KOSTRA-DWD Version 2010R", //
+                                      "--key",         "ctrl+q",
+                                      "--expect-exit"});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_EQ(SixtyMinuteRowMismatch(pdf, "61002"), "");
+    const std::string ini = ReadFileBytes(DataFile("nimbora.ini"));
+    EXPECT_TRUE(Contains(ini, "Münsterbusch, Stolberg") || Contains(ini, "M\xFCnsterbusch, Stolberg")) << ini;
+}
+
 // The edition's folder answers the reachability check but not its listing: the window starts
 // all the same, lists the stored site, and Ctrl+P gives its PDF with the depths.
 TEST_F(KeyboardExport, AListingThatCannotBeReadLeavesThePdfOfTheStoredSite)

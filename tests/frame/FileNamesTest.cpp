@@ -73,5 +73,30 @@ TEST_F(FileNames, TrailingSeparator)
         EXPECT_EQ(WithTrailingSep(c.dir), c.result) << c.dir;
 }
 
+// A site's name as the name its export file is proposed under.
+TEST_F(FileNames, FileNameFromASiteName)
+{
+    const std::string longName(130, 'a');
+    const std::string longUmlauts = std::string(119, 'a') + "ää";
+    const struct {
+        std::string text;
+        std::string name;
+    } cases[] = {
+        {"Kachel 49/11", "Kachel 49-11"},
+        {"Gießen: Bahnhof <Nord>?", "Gießen- Bahnhof -Nord--"},
+        {"  Köln Süd. ", "Köln Süd"},
+        {"a\tb\\c|d*e\"f", "a-b-c-d-e-f"},
+        {"CON", "CON_"},
+        {"com1.alt", "com1_.alt"},
+        {"Console", "Console"},
+        {"", "KOSTRA"},
+        {" ... ", "KOSTRA"},
+        {longName, std::string(120, 'a')},
+        {longUmlauts, std::string(119, 'a')}, // the second byte of "ä" would be cut: the whole "ä" goes
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FileNameFromText(c.text, "KOSTRA"), c.name) << c.text;
+}
+
 } // namespace
 } // namespace nimbora

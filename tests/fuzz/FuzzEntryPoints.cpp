@@ -41,7 +41,7 @@ class TSilentUI final : public IUserInterface {
 public:
     void Message(const std::string&, TMessageKind) override {}
     bool Question(const std::string&) override { return false; }
-    std::optional<std::string> SaveFileName(const std::string&) override { return std::nullopt; }
+    std::optional<std::string> SaveFileName(const std::string&, const std::string&) override { return std::nullopt; }
     void Progress(std::int64_t, std::int64_t) override {}
     void OpenFile(const std::string&) override {}
 };

@@ -105,7 +105,7 @@ bool TRecordingUI::Question(const std::string& text)
     return answer;
 }
 
-std::optional<std::string> TRecordingUI::SaveFileName(const std::string& filter)
+std::optional<std::string> TRecordingUI::SaveFileName(const std::string& filter, const std::string&)
 {
     saveFilters.push_back(filter);
     if (saveNames.empty())

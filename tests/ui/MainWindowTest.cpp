@@ -201,6 +201,31 @@ TEST_F(MainWindow, FirstStartAsksForALocationThenListsTheEditionAndItsUpdates)
     EXPECT_FALSE(C().sbUpdate->CancelButton()->isVisible());
 }
 
+// The keyboard starts at the sites; Tab reaches every enabled control once, in the order of the
+// layout, and leaves the update list and the log instead of moving inside them.
+TEST_F(MainWindow, FocusStartsAtTheSitesAndTabReachesEveryControl)
+{
+    locations = {Muensterbusch()};
+    {
+        TModalCatcher quiet;
+        Open();
+    }
+    ASSERT_GT(C().lvUpdates->rowCount(), 1) << "a list Tab could wander in";
+    EXPECT_EQ(window->focusWidget(), C().cbLocations);
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ASSERT_EQ(QApplication::focusWidget(), C().cbLocations);
+    // No local files yet: the exports are off and not reached.
+    const QStringList expected{"btnOptions", "SpeedButtonAdd", "SpeedButtonDel", "btnUpdate", "btnClose",
+                               "cbVersion",  "btnVersConfig",  "lvUpdates",      "mmLog",     "cbLocations"};
+    QStringList reached;
+    for (int i = 0; i < expected.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        reached << (QApplication::focusWidget() != nullptr ? QApplication::focusWidget()->objectName() : QString());
+    }
+    EXPECT_EQ(reached, expected);
+}
+
 TEST_F(MainWindow, DownloadShowsItsStepsThenBothExportsWriteTheTileDepths)
 {
     locations = {TileLocation()};

@@ -74,11 +74,11 @@ int main(int argc, char** argv)
     window.show();
     TQtUserInterface ui(&window);
     if (dialog == QLatin1String("--save-dialog"))
-        QTimer::singleShot(0, &window, [&ui] { ui.SaveFileName("PDF-Datei|*.pdf"); });
+        QTimer::singleShot(0, &window, [&ui] { ui.SaveFileName("PDF-Datei|*.pdf", ""); });
     else if (dialog == QLatin1String("--question"))
         QTimer::singleShot(0, &window, [&ui] {
             ui.Question(
-                "Es existiert bereits eine Datei mit diesen Namen!\r\nSoll die alte Datei überschrieben werden?");
+                "Es existiert bereits eine Datei mit diesem Namen!\r\nSoll die alte Datei überschrieben werden?");
         });
     return QApplication::exec();
 }

@@ -4,8 +4,10 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTest>
 #include <QUrl>
 #include <filesystem>
@@ -77,12 +79,64 @@ TEST(QtUserInterface, SaveDialogGivesTheChosenFileOrNothing)
             dialog.selectFile(target);
             d.accept();
         });
-        const std::optional<std::string> chosen = ui.SaveFileName("PDF-Datei|*.pdf");
+        const std::optional<std::string> chosen = ui.SaveFileName("PDF-Datei|*.pdf", "");
         ASSERT_TRUE(chosen.has_value());
         EXPECT_EQ(*chosen, target.toStdString());
     }
     TModalCatcher cancel;
-    EXPECT_FALSE(ui.SaveFileName("PDF-Datei|*.pdf").has_value());
+    EXPECT_FALSE(ui.SaveFileName("PDF-Datei|*.pdf", "").has_value());
+}
+
+// The dialog opens on the proposed folder and name.
+TEST(QtUserInterface, SaveDialogOpensOnTheProposedFile)
+{
+    TTempDir dir;
+    TQtUserInterface ui;
+    TModalCatcher catcher([&](QDialog& d) {
+        auto& dialog = static_cast<QFileDialog&>(d);
+        EXPECT_EQ(QDir(dialog.directory()).canonicalPath(),
+                  QDir(QString::fromStdString(dir.Path().string())).canonicalPath());
+        const auto* name = dialog.findChild<QLineEdit*>();
+        ASSERT_NE(name, nullptr);
+        EXPECT_EQ(name->text(), QStringLiteral("Gießen Süd.pdf"));
+        d.accept();
+    });
+    const std::optional<std::string> chosen = ui.SaveFileName("PDF-Datei|*.pdf", dir.File("Gießen Süd.pdf"));
+    ASSERT_TRUE(chosen.has_value());
+    EXPECT_EQ(*chosen, dir.File("Gießen Süd.pdf"));
+}
+
+// A run with many failures: one box that fits the screen, its first paragraph shown and the whole
+// text in its details; a short message stays as it is.
+TEST(QtUserInterface, AMessageOfManyLinesFitsTheScreen)
+{
+    std::string many =
+        "0 von 19 Dateien wurden heruntergeladen. Nicht heruntergeladen: 19, die erste wegen: "
+        "keine Schreibrechte\r\n\r\nNicht heruntergeladen:";
+    for (int i = 0; i < 19; ++i)
+        many += "\r\nStatRR_KOSTRA-DWD-2010R_D" + std::to_string(1000 + i) +
+                ".csv.zip: Die Datei kann nicht geschrieben werden: keine Schreibrechte (http://127.0.0.1/data/)";
+    TQtUserInterface ui;
+    QString shown;
+    QString details;
+    int height = 0;
+    TModalCatcher catcher([&](QDialog& d) {
+        auto& box = static_cast<QMessageBox&>(d);
+        shown = box.text();
+        details = box.detailedText();
+        height = box.frameGeometry().height();
+        d.accept();
+    });
+    ui.Message(many, TMessageKind::Warning);
+    EXPECT_EQ(shown, QStringLiteral("0 von 19 Dateien wurden heruntergeladen. Nicht heruntergeladen: 19, die erste "
+                                    "wegen: keine Schreibrechte"));
+    EXPECT_EQ(details.count(QStringLiteral("StatRR_KOSTRA")), 19);
+    ASSERT_NE(QGuiApplication::primaryScreen(), nullptr);
+    EXPECT_LT(height, QGuiApplication::primaryScreen()->availableGeometry().height());
+
+    ui.Message("Zeile 1\r\nZeile 2", TMessageKind::Information);
+    ASSERT_EQ(catcher.caught.size(), 2u);
+    EXPECT_EQ(catcher.caught[1].text, QStringLiteral("Zeile 1\r\nZeile 2"));
 }
 
 // A launcher that writes each argument it gets on a line of its own.

@@ -280,7 +280,10 @@ TEST_F(WorkflowTest, ADownloadRunThatLosesOneOfThreeFiles)
     view.messages.clear();
     ASSERT_EQ(program->handlers.AcUpdateExecute(), THandlerResult::Done);
     ASSERT_EQ(view.messages.size(), 1u);
-    EXPECT_TRUE(StartsWith(view.messages[0], "2 von 3 Dateien wurden heruntergeladen.")) << view.messages[0];
+    EXPECT_TRUE(StartsWith(view.messages[0],
+                           "2 von 3 Dateien wurden heruntergeladen. Nicht heruntergeladen: 1, die "
+                           "erste wegen: HTTP 404"))
+        << view.messages[0];
     EXPECT_TRUE(Contains(view.messages[0], "\r\n" + names[1] + ": HTTP 404")) << view.messages[0];
     // The failed file stays offered; the log says what is true.
     EXPECT_EQ(view.updateList, std::vector<std::string>{names[1]});

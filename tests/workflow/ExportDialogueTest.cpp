@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 
 constexpr const char* kFinished = "Der Export der Daten wurde beendet!";
 constexpr const char* kOverwrite =
-    "Es existiert bereits eine Datei mit diesen Namen!\r\nSoll die alte Datei überschrieben werden?";
+    "Es existiert bereits eine Datei mit diesem Namen!\r\nSoll die alte Datei überschrieben werden?";
 
 // The events of the dialogue and the outcome, without progress, status and the like.
 std::vector<std::string> Dialogue(const TRecordingView& view)
@@ -116,6 +116,42 @@ TEST_F(ExportDialogue, TheDialogAndTheOverwriteQuestionDecideTheFile)
         if (c.written == nullptr || std::string_view(c.written) != "alt.xml") {
             EXPECT_EQ(ReadFileBytes(FWork.File("alt.xml")), "old");
         }
+    }
+}
+
+// The save dialog opens on the site's name (made a file name) in the data folder, then in the folder
+// the last export went into, also after a new start; a folder that is gone is not proposed.
+TEST_F(ExportDialogue, TheSaveDialogProposesTheSiteNameInTheFolderOfTheLastExport)
+{
+    TKLocationData kld = Muensterbusch();
+    kld.sLocation = "Stolberg/Rhld. Münsterbusch";
+    TProgram& program = Program(kld);
+    TRecordingView& view = program.view;
+    const std::string data = (FData / "").string();
+    const fs::path reports = FWork.Path() / "Berichte";
+    fs::create_directories(reports);
+    view.saveNames = {(reports / "erster").string(), std::nullopt};
+    ASSERT_EQ(program.handlers.AcExportXMLExecute(), THandlerResult::Done);
+    ASSERT_EQ(program.handlers.AcExportPDFExecute(), THandlerResult::Done);
+    EXPECT_EQ(view.saveProposals, (std::vector<std::string>{data + "Stolberg-Rhld. Münsterbusch.xml",
+                                                            (reports / "Stolberg-Rhld. Münsterbusch.pdf").string()}));
+
+    // A new start on the values the window kept.
+    const std::map<std::string, std::string> kept = view.stored;
+    ASSERT_EQ(program.handlers.FormDestroy(), THandlerResult::Done);
+    FProgram.reset();
+    for (const bool bFolderGone : {false, true}) {
+        SCOPED_TRACE(bFolderGone ? "folder gone" : "folder kept");
+        if (bFolderGone)
+            fs::remove_all(reports);
+        auto again = Start(kept);
+        ASSERT_TRUE(again->handlers.FormCreate());
+        ASSERT_EQ(again->handlers.DeferredStart(), THandlerResult::Done);
+        ASSERT_EQ(again->handlers.AcExportXMLExecute(), THandlerResult::Done);
+        ASSERT_EQ(again->view.saveProposals.size(), 1u);
+        EXPECT_EQ(again->view.saveProposals[0],
+                  (bFolderGone ? data : (reports / "").string()) + "Stolberg-Rhld. Münsterbusch.xml");
+        ASSERT_EQ(again->handlers.FormDestroy(), THandlerResult::Done);
     }
 }
 

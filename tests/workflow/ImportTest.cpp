@@ -13,13 +13,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const TMemoLine kNoDatasets{
-    "Keine Datensätze: Im Datenordner liegen keine Dateien einer Version, und kein Server "
-    "ist erreichbar.",
-    TLogColor::Red};
+const TMemoLine kNoDatasets{"Keine Datensätze: Im Datenordner liegen keine, und kein Server ist erreichbar.",
+                            TLogColor::Red};
 const TMemoLine kHowTo{
-    "Mit Internetverbindung das Programm neu starten, oder anderswo geladene Dateien übernehmen: "
-    "Datei > Datensätze importieren...",
+    "Abhilfe: Datei > Datensätze importieren... (anderswo geladene Dateien), oder mit "
+    "Internetverbindung neu starten und Daten aktualisieren.",
     TLogColor::Black};
 
 TEST_F(WorkflowTest, AnOfflineFirstStartSaysWhatIsMissingAndTheImportFillsTheWindow)

@@ -34,9 +34,10 @@ bool TRecordingView::Question(const std::string& text)
     return answer;
 }
 
-std::optional<std::string> TRecordingView::SaveFileName(const std::string& filter)
+std::optional<std::string> TRecordingView::SaveFileName(const std::string& filter, const std::string& sProposed)
 {
     events.push_back("SaveFileName:" + filter);
+    saveProposals.push_back(sProposed);
     if (saveNames.empty())
         return std::nullopt;
     auto name = saveNames.front();

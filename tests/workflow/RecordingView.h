@@ -22,7 +22,7 @@ public:
 
     void Message(const std::string& text, TMessageKind kind) override;
     bool Question(const std::string& text) override;
-    std::optional<std::string> SaveFileName(const std::string& filter) override;
+    std::optional<std::string> SaveFileName(const std::string& filter, const std::string& sProposed) override;
     void Progress(std::int64_t iCur, std::int64_t iTotal) override;
     void OpenFile(const std::string& path) override;
 
@@ -86,6 +86,7 @@ public:
     std::vector<std::int64_t> progressPositions;
     std::vector<TClock::time_point> processMessages;
     std::vector<std::string> exportWarnings; // their texts
+    std::vector<std::string> saveProposals;  // of each SaveFileName
     std::vector<bool> placeSearchOffered;    // of each EditLocation
 
     // ---- the scripts -----------------------------------------------------------------------
