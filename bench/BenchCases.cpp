@@ -18,7 +18,6 @@
 #include "export/XmlExport.h"
 #include "frame/AppPaths.h"
 #include "frame/FileNames.h"
-#include "frame/UserInterface.h"
 #include "frame/ZipArchive.h"
 #include "rain/ParameterCheck.h"
 #include "tools/KostraGen.h"
@@ -31,16 +30,6 @@ namespace fs = std::filesystem;
 
 // "<col> <row>" of the exported tile, then the batch's tile numbers; written last.
 constexpr const char* kStampName = "bench-tiles.txt";
-
-// Shows nothing: what the readers would tell the user is no part of their time.
-class TSilentUI final : public IUserInterface {
-public:
-    void Message(const std::string&, TMessageKind) override {}
-    bool Question(const std::string&) override { return false; }
-    std::optional<std::string> SaveFileName(const std::string&) override { return std::nullopt; }
-    void Progress(std::int64_t, std::int64_t) override {}
-    void OpenFile(const std::string&) override {}
-};
 
 // The file every export of the cases writes, replacing the last one.
 std::string OutFile(const TBenchEdition& e)
@@ -255,8 +244,6 @@ TCaseTime RunCase(const std::string& name, const TBenchEdition& e, int repeats)
     ResetVersions();
     SetDataDir(e.sDir); // the parameter archive lies beside the datasets
     const TKConfigData config = EditionStore(e);
-    TSilentUI ui;
-    const TScopedUserInterface scope(ui);
 
     TKCoordData warm;
     if (name == "b-find-tile" || name == "d-export-warm") {

@@ -2,7 +2,9 @@
 # The layers of the program, lowest first, and the layers each one uses directly; a layer may
 # also use everything those use. This is the one table of the layering: the build links and
 # exposes headers by it, and tools/check-layers.cmake checks every include against it.
-# A layer whose folder does not exist yet is skipped.
+# A layer whose folder does not exist yet is skipped. The user-interface seam (messages,
+# questions, the save dialog) lives in workflow: nothing below it can reach the user; it returns
+# values and raises, and workflow and the front ends decide what to say.
 set(NIMBORA_LAYERS frame net xlsx geo core rain export update geocoding workflow ui app cli)
 set(NIMBORA_USES_frame "")
 set(NIMBORA_USES_net frame)

@@ -13,6 +13,7 @@
 #include "frame/NumberText.h"
 #include "geocoding/Geocoding.h"
 #include "geocoding/GlobalSearchData.h"
+#include "workflow/UserInterface.h"
 
 namespace nimbora::cli {
 
@@ -49,9 +50,10 @@ int RunGeocode(const TCliGlobals&, TCliArgs& args)
     args.ExpectEnd();
 
     TGeoCoding geo(LoadConfig(sConfig));
-    // The request's failure has been shown on stderr already.
-    if (!geo.Retrieve(sText, WGS84))
+    if (!geo.Retrieve(sText, WGS84)) {
+        UI().Message(geo.LastFailure(), TMessageKind::Error);
         return 2;
+    }
 
     const TGlobalSearchData search{10, 0};
     const int iCount = std::min(geo.ResultCount(), search.iLimit);

@@ -6,7 +6,7 @@
 
 #include "CliCommand.h"
 #include "CliSession.h"
-#include "frame/UserInterface.h"
+#include "workflow/UserInterface.h"
 
 namespace nimbora::cli {
 

@@ -402,7 +402,9 @@ void TKConfigData::ReloadFiles(const std::string& sIniFile)
 {
     TVemoMemIniFile ini(sIniFile);
     ReadFileSection(ini);
-    ini.UpdateFile();
+    // Only tidies what the section read; a file that cannot be written now is said by the next
+    // save of the store, which writes the same content.
+    static_cast<void>(ini.UpdateFile());
     // The ini object writes only changed content; the start-up relies on the file existing from
     // here on, so that the catalogue and the store can be saved into it.
     if (!sIniFile.empty() && !FileExistsReconnect(sIniFile))
@@ -416,7 +418,7 @@ bool TKConfigData::SaveToIni(const std::string& sInifile)
     try {
         TVemoMemIniFile ini(sInifile);
         AddToIni(ini);
-        return ini.UpdateFile();
+        return static_cast<bool>(ini.UpdateFile());
     } catch (const std::exception&) {
         // The ini object writes through a temporary file, so the old file is still intact.
         return false;

@@ -210,7 +210,7 @@ void TKOSTRA_LinkData::WriteToFile(const std::string& sIni) const
         return;
     TVemoMemIniFile ini(sIni);
     WriteLinkData(*this, ini);
-    ini.UpdateFile();
+    ini.UpdateFileOrRaise();
 }
 
 void TKOSTRA_LinkData::ReadFromFile(const std::string& sIni, const std::string& sSection)
@@ -227,7 +227,7 @@ void WriteSheetDataToFile(const TKOSTRA_SheetData& sd, const std::string& sIni)
         return;
     TVemoMemIniFile ini(sIni);
     WriteSheetData(sd, ini);
-    ini.UpdateFile();
+    ini.UpdateFileOrRaise();
 }
 
 void ReadSheetDataFromFile(TKOSTRA_SheetData& sd, const std::string& sIni, const std::string& sSection)
@@ -283,7 +283,7 @@ void SaveVersions(const std::string& sIni)
 {
     TVemoMemIniFile ini(sIni);
     AddVersionsToIni(ini);
-    ini.UpdateFile();
+    ini.UpdateFileOrRaise();
 }
 
 void AddVersionsToIni(TVemoMemIniFile& ini)

@@ -34,13 +34,16 @@ struct TKOSTRA_LinkData {
     // Tile number as written in the data lines: zero-padded to iFillTile digits unless -1 (or any
     // width outside 0..kMaxNumberWidth).
     std::string PadTile(std::int32_t iTile) const;
+    // Writes the entry into its section of an existing ini; raises EFileError when the file
+    // cannot be written.
     void WriteToFile(const std::string& sIni) const;
     void ReadFromFile(const std::string& sIni, const std::string& sSection);
 
     bool operator==(const TKOSTRA_LinkData&) const = default;
 };
 
-// Reading and writing of the workbook layout in the edition's ini section.
+// Reading and writing of the workbook layout in the edition's ini section (a write that fails
+// raises EFileError).
 void WriteSheetDataToFile(const TKOSTRA_SheetData& sd, const std::string& sIni);
 void ReadSheetDataFromFile(TKOSTRA_SheetData& sd, const std::string& sIni, const std::string& sSection);
 
@@ -65,6 +68,7 @@ std::string ClassFactorText(TKClassFactor cf);
 // that is not in the catalogue yields the last entry, an empty catalogue an empty record.
 
 void LoadVersions(const std::string& sIni);
+// Raises EFileError when the ini cannot be written.
 void SaveVersions(const std::string& sIni);
 // Writes the catalogue into an open ini, for a caller that saves it together with other settings.
 void AddVersionsToIni(TVemoMemIniFile& ini);

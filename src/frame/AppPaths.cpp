@@ -12,7 +12,6 @@
 #include "FileNames.h"
 #include "NumberText.h"
 #include "TextEncoding.h"
-#include "UserInterface.h"
 
 namespace nimbora {
 
@@ -87,36 +86,23 @@ std::string ApplGetPatternPath()
 
 std::string ApplGetPatternPath_s(bool)
 {
-    try {
-        return ApplGetPatternPath();
-    } catch (const std::exception& e) {
-        ShowError("ApplGetPatternPath_s", e);
-        return {};
-    }
+    return ApplGetPatternPath();
 }
 
 std::string GetConfigPath_s(bool& fromHost)
 {
     fromHost = false;
-    try {
-        return ApplGetMainPath();
-    } catch (const std::exception& e) {
-        ShowError("GetConfigPath_s", e);
-        return {};
-    }
+    return ApplGetMainPath();
 }
 
 std::string GetPathGemeinsDateien(const std::string& subDir, bool)
 {
-    try {
-        std::string dir = ApplGetMainPath() + "Gemeinsame Dateien" + kSep;
-        if (!subDir.empty())
-            dir = WithTrailingSep(dir + subDir);
-        return WithTrailingSep(FromPath(fs::absolute(ToPath(dir)).lexically_normal()));
-    } catch (const std::exception& e) {
-        ShowError("GetPathGemeinsDateien", e);
-        return {};
-    }
+    std::string dir = ApplGetMainPath() + "Gemeinsame Dateien" + kSep;
+    if (!subDir.empty())
+        dir = WithTrailingSep(dir + subDir);
+    std::error_code ec;
+    const fs::path absolute = fs::absolute(ToPath(dir), ec);
+    return WithTrailingSep(FromPath((ec ? ToPath(dir) : absolute).lexically_normal()));
 }
 
 std::string GetTempDir()
@@ -209,26 +195,21 @@ bool IsInPatternPath(const std::string& path)
 
 std::string Set_PatternPath(const std::string& dir, bool create)
 {
-    try {
-        if (IsInPatternPath(dir))
-            return dir;
-        const std::string main = ApplGetMainPath();
-        if (!StartsWithText(dir, main))
-            return dir;
-        const std::string result = ApplGetPatternPath() + dir.substr(main.size());
-        const std::string folder = ExtractFilePath(result);
-        std::error_code ec;
-        if (create && !folder.empty() && !fs::is_directory(ToPath(folder), ec)) {
-            fs::create_directories(ToPath(folder), ec);
-            if (ec)
-                throw Exception("Fehler beim Anlegen des Verzeichnisses <" + folder +
-                                "> !\r\nFehlercode: " + IntToStr(ec.value()) + "\r\n" + ec.message());
-        }
-        return result;
-    } catch (const std::exception& e) {
-        ShowError("Set_PatternPath", e);
+    if (IsInPatternPath(dir))
         return dir;
+    const std::string main = ApplGetMainPath();
+    if (!StartsWithText(dir, main))
+        return dir;
+    const std::string result = ApplGetPatternPath() + dir.substr(main.size());
+    const std::string folder = ExtractFilePath(result);
+    std::error_code ec;
+    if (create && !folder.empty() && !fs::is_directory(ToPath(folder), ec)) {
+        fs::create_directories(ToPath(folder), ec);
+        if (ec)
+            throw Exception("Fehler beim Anlegen des Verzeichnisses <" + folder +
+                            "> !\r\nFehlercode: " + IntToStr(ec.value()) + "\r\n" + ec.message());
     }
+    return result;
 }
 
 std::string BuildUserFileName(const std::string& ext, const std::string& dir, const std::string& name)
@@ -243,72 +224,52 @@ std::string BuildUserFileName(const std::string& ext, const std::string& dir, co
 
 bool Exist_UserFile(const std::string& dir, const std::string& name, const std::string& ext)
 {
-    try {
-        const std::string path = BuildUserFileName(ext, Set_PatternPath(dir, false), name);
-        std::error_code ec;
-        return !path.empty() && fs::exists(ToPath(path), ec);
-    } catch (const std::exception& e) {
-        ShowError("Exist_UserFile", e);
-        return false;
-    }
+    const std::string path = BuildUserFileName(ext, Set_PatternPath(dir, false), name);
+    std::error_code ec;
+    return !path.empty() && fs::exists(ToPath(path), ec);
 }
 
 bool Is_VersOK(const std::string& path, int minVersion, const TOnOldVersion& onOld)
 {
-    try {
-        const TVemoMemIniFile ini(path);
-        const int version = ini.ReadInteger("(-Version-)", "Version", -1);
-        if (version >= minVersion)
-            return true;
-        return onOld ? onOld(path, version) : false;
-    } catch (const std::exception& e) {
-        ShowError("Is_VersOK", e);
-        return false;
-    }
+    const TVemoMemIniFile ini(path);
+    const int version = ini.ReadInteger("(-Version-)", "Version", -1);
+    if (version >= minVersion)
+        return true;
+    return onOld ? onOld(path, version) : false;
 }
 
 void Get_ExistUserFile(std::string& path, const std::string& dir, const std::string& name, const std::string& ext,
                        bool reportMissing, int minVersion, const TOnOldVersion& onOld)
 {
-    try {
-        path = BuildUserFileName(ext, Set_PatternPath(dir, false), name);
-        if (!path.empty() && FileExistsReconnect(path) && Is_VersOK(path, minVersion, onOld))
-            return;
-        path = BuildUserFileName(ext, dir, name);
-        if (!path.empty() && FileExistsReconnect(path))
-            return;
-        path.clear();
-        if (reportMissing)
-            throw Exception("Datei <" + WithTrailingSep(dir) + NameWithExt(name, ext) + "> existiert nicht!");
-    } catch (const std::exception& e) {
-        path.clear();
-        ShowError("Get_ExistUserFile", e);
-    }
+    path = BuildUserFileName(ext, Set_PatternPath(dir, false), name);
+    if (!path.empty() && FileExistsReconnect(path) && Is_VersOK(path, minVersion, onOld))
+        return;
+    path = BuildUserFileName(ext, dir, name);
+    if (!path.empty() && FileExistsReconnect(path))
+        return;
+    path.clear();
+    if (reportMissing)
+        throw Exception("Datei <" + WithTrailingSep(dir) + NameWithExt(name, ext) + "> existiert nicht!");
 }
 
 std::unique_ptr<TVemoMemIniFile> Create_ExistMemIniFile(const std::string& dir, const std::string& name,
                                                         const std::string& ext, bool reportMissing, int minVersion,
-                                                        const TOnOldVersion& onOld, bool notifyTemplate)
+                                                        const TOnOldVersion& onOld, std::string* psTemplateNotice)
 {
-    try {
-        if (name.empty())
-            return nullptr;
-        if (notifyTemplate && !IsInPatternPath(dir) && IsInPatternPath(Set_PatternPath(dir, false)) &&
-            Exist_UserFile(dir, name, ext)) {
-            const std::string notice = "Datei (" + NameWithExt(name, ext) + ") wird aus Vorlageverzeichnis gelesen!";
-            if (notice != LastTemplateNotice())
-                UI().Message(notice, TMessageKind::Information);
-            LastTemplateNotice() = notice;
-        }
-        std::string path;
-        Get_ExistUserFile(path, dir, name, ext, reportMissing, minVersion, onOld);
-        if (path.empty())
-            return nullptr;
-        return std::make_unique<TVemoMemIniFile>(path);
-    } catch (const std::exception& e) {
-        ShowError("Create_ExistMemIniFile", e);
+    if (name.empty())
         return nullptr;
+    if (psTemplateNotice != nullptr && !IsInPatternPath(dir) && IsInPatternPath(Set_PatternPath(dir, false)) &&
+        Exist_UserFile(dir, name, ext)) {
+        const std::string notice = "Datei (" + NameWithExt(name, ext) + ") wird aus Vorlageverzeichnis gelesen!";
+        if (notice != LastTemplateNotice())
+            *psTemplateNotice = notice;
+        LastTemplateNotice() = notice;
     }
+    std::string path;
+    Get_ExistUserFile(path, dir, name, ext, reportMissing, minVersion, onOld);
+    if (path.empty())
+        return nullptr;
+    return std::make_unique<TVemoMemIniFile>(path);
 }
 
 } // namespace nimbora

@@ -49,18 +49,27 @@ std::string GetDataDir();
 void SetDataDir(const std::string& dir);
 
 bool IsInPatternPath(const std::string& path);
+// `dir` moved from the executable folder into the template folder (other folders stay); with
+// `create` the folder is made, raising when that fails.
 std::string Set_PatternPath(const std::string& dir, bool create);
 std::string BuildUserFileName(const std::string& ext, const std::string& dir, const std::string& name);
 bool Exist_UserFile(const std::string& dir, const std::string& name, const std::string& ext);
 
 // Asked when a user file is older than required: (path, version found) -> use it anyway.
 using TOnOldVersion = std::function<bool(const std::string& path, int version)>;
+// Whether the user file at `path` has at least `minVersion` (the "(-Version-)" section); an ini
+// that cannot be read raises.
 bool Is_VersOK(const std::string& path, int minVersion, const TOnOldVersion& onOld);
+// The user file `name` + `ext`, first in the template folder (when its version will do), then in
+// `dir`; empty when neither exists, raising then with reportMissing.
 void Get_ExistUserFile(std::string& path, const std::string& dir, const std::string& name, const std::string& ext,
                        bool reportMissing, int minVersion, const TOnOldVersion& onOld);
+// That file opened as an ini, or null. With `psTemplateNotice` given, a file read from the
+// template folder is told there ("Datei (...) wird aus Vorlageverzeichnis gelesen!"), once until
+// another file is.
 std::unique_ptr<TVemoMemIniFile> Create_ExistMemIniFile(const std::string& dir, const std::string& name,
                                                         const std::string& ext, bool reportMissing, int minVersion,
-                                                        const TOnOldVersion& onOld, bool notifyTemplate);
+                                                        const TOnOldVersion& onOld, std::string* psTemplateNotice);
 
 // The running executable's path.
 std::string ApplExeName();

@@ -4,8 +4,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "UserInterface.h"
-
 namespace nimbora {
 
 std::string SystemErrorText(int err)
@@ -33,11 +31,6 @@ std::string SystemErrorText(int err)
     case EXDEV: return "liegt auf einem anderen Dateisystem";
     default: return std::strerror(err);
     }
-}
-
-void ShowError(const std::string& where, const std::exception& e)
-{
-    UI().Message(where + ": " + e.what(), TMessageKind::Error);
 }
 
 } // namespace nimbora

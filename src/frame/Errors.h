@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// Exception classes of the system. Handlers show "Class.Method: message" (see ShowError).
+// Exception classes of the system. The handler that catches one shows "Class.Method: message".
 #include <stdexcept>
 #include <string>
 
@@ -27,9 +27,5 @@ public:
 // The cause of a failed system call in the user's words: "kein Speicherplatz" for ENOSPC, and so
 // on for the errors a user can do something about; the C library's text for the rest.
 std::string SystemErrorText(int err);
-
-// Shows "<where>: <message of e>" through the current user interface. `where` is
-// "Class.Method" or a function name, as the handler that caught the error names itself.
-void ShowError(const std::string& where, const std::exception& e);
 
 } // namespace nimbora

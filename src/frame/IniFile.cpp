@@ -17,7 +17,6 @@
 #include "StoredText.h"
 #include "StringUtils.h"
 #include "TextEncoding.h"
-#include "UserInterface.h"
 
 namespace nimbora {
 
@@ -605,7 +604,7 @@ void TVemoMemIniFile::SetText(const std::string& text)
         FImpl->SetContent(text);
 }
 
-TVemoMemIniFile::TWriteOutcome TVemoMemIniFile::WriteIfChanged()
+TVemoMemIniFile::TWriteOutcome TVemoMemIniFile::WriteIfChanged(bool bOverReadOnly)
 {
     if (!FImpl->bTemplate && Text() == FImpl->sOrig)
         return {};
@@ -618,9 +617,10 @@ TVemoMemIniFile::TWriteOutcome TVemoMemIniFile::WriteIfChanged()
     case TWriteCheck::DirReadOnly:
         return {TWriteOutcome::Refused, name + ":\r\nDas Verzeichnis der Datei ist schreibgeschützt!"};
     case TWriteCheck::FileReadOnly: {
-        if (!UI().Question(name + ":\r\nDie Datei ist schreibgeschützt. Soll der Schreibschutz zum Schreiben "
-                                  "entfernt werden?"))
-            return {TWriteOutcome::Declined, name + ":\r\nDie Datei ist schreibgeschützt."};
+        if (!bOverReadOnly)
+            return {TWriteOutcome::ReadOnly, name +
+                                                 ":\r\nDie Datei ist schreibgeschützt. Soll der Schreibschutz zum "
+                                                 "Schreiben entfernt werden?"};
         if (!AddOwnerWrite(name))
             return {TWriteOutcome::Refused, name + ":\r\nDer Schreibschutz konnte nicht entfernt werden!"};
         const TReadOnlyRestorer restorer(name);
@@ -633,26 +633,30 @@ TVemoMemIniFile::TWriteOutcome TVemoMemIniFile::WriteIfChanged()
     return {};
 }
 
-bool TVemoMemIniFile::UpdateFile()
+TVemoMemIniFile::TWriteOutcome TVemoMemIniFile::UpdateFile()
 {
-    const TWriteOutcome outcome = WriteIfChanged();
-    if (outcome.kind == TWriteOutcome::Refused)
-        UI().Message(outcome.sText, TMessageKind::Error);
-    return outcome.kind == TWriteOutcome::Written;
+    return WriteIfChanged(false);
+}
+
+TVemoMemIniFile::TWriteOutcome TVemoMemIniFile::UpdateFileOverReadOnly()
+{
+    return WriteIfChanged(true);
 }
 
 void TVemoMemIniFile::UpdateFileOrRaise()
 {
-    const TWriteOutcome outcome = WriteIfChanged();
+    const TWriteOutcome outcome = WriteIfChanged(false);
+    if (outcome.kind == TWriteOutcome::ReadOnly)
+        throw EFileError(FImpl->sFileName + ": Die Datei ist schreibgeschützt.");
     if (outcome.kind != TWriteOutcome::Written)
         throw EFileError(ReplaceAll(outcome.sText, "\r\n", " "));
 }
 
-void TVemoMemIniFile::SaveAsTemplate()
+TVemoMemIniFile::TWriteOutcome TVemoMemIniFile::SaveAsTemplate()
 {
     FImpl->sFileName = Set_PatternPath(FImpl->sFileName, true);
     FImpl->bTemplate = true;
-    UpdateFile();
+    return UpdateFile();
 }
 
 void RemoveWriteProbeLeftover(const std::string& dir)

@@ -55,26 +55,31 @@ public:
     // An empty or blank text clears the content; otherwise the text replaces it.
     void SetText(const std::string& text);
 
+    // What a write came to. Written also when nothing had changed; Refused when the name is
+    // empty, the folder cannot be written or a file's protection could not be removed; ReadOnly
+    // when the file is write-protected and was left alone. sText says it, fit to be shown (for
+    // ReadOnly the question whether to remove the protection).
+    struct TWriteOutcome {
+        enum TKind { Written, Refused, ReadOnly } kind = Written;
+        std::string sText;
+        explicit operator bool() const { return kind == Written; }
+    };
     // Writes the file when its content changed (or SaveAsTemplate asked for it), always under
-    // the name it was opened with. Messages and the read-only question go through the user
-    // interface. False when nothing was written because the name is empty or the file or folder
-    // cannot be written. The file is written to a temporary file beside it and renamed over the
+    // the name it was opened with. Nothing is shown or asked: the outcome says what happened, for
+    // the caller to tell. The file is written to a temporary file beside it and renamed over the
     // old one, so a failed write never leaves a truncated file; an error of that write, and a
     // name that stands for a folder, a device or a pipe, raise EFileError.
-    bool UpdateFile();
-    // UpdateFile for a caller that tells the user itself: where UpdateFile would show a message
-    // or answer False, this raises EFileError with the file's name and the cause. The read-only
-    // question is still asked.
+    TWriteOutcome UpdateFile();
+    // UpdateFile over a write-protected file (the user agreed): the protection is removed for
+    // the write and put back afterwards.
+    TWriteOutcome UpdateFileOverReadOnly();
+    // UpdateFile that raises EFileError with the file's name and the cause when it did not write.
     void UpdateFileOrRaise();
     // Moves the file name into the template folder and writes even when unchanged.
-    void SaveAsTemplate();
+    TWriteOutcome SaveAsTemplate();
 
 private:
-    struct TWriteOutcome {
-        enum TKind { Written, Refused, Declined } kind = Written; // Written also when unchanged
-        std::string sText;
-    };
-    TWriteOutcome WriteIfChanged();
+    TWriteOutcome WriteIfChanged(bool bOverReadOnly);
 
     struct TImpl;
     std::unique_ptr<TImpl> FImpl;

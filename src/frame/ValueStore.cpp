@@ -420,41 +420,31 @@ bool TSelfReg::SetDateTime(const std::string& name, TDateTime value)
 
 std::int32_t TSelfReg::GetKeyB(const std::string& name, void* buffer, std::int32_t length) const
 {
-    try {
-        if (length > 0 && buffer == nullptr)
-            throw Exception("Puffer fehlt");
-        const TRegValue* v = Find(name, kRegBinary);
-        if (v == nullptr)
-            return 0;
-        const auto size = static_cast<std::int32_t>(
-            std::min<std::size_t>(v->Data.size(), static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())));
-        if (length <= 0)
-            return size;
-        const std::int32_t count = std::min(length, size);
-        std::memcpy(buffer, v->Data.data(), static_cast<std::size_t>(count));
-        return count;
-    } catch (const std::exception& e) {
-        ShowError("TSelfReg.GetKeyB", e);
+    if (length > 0 && buffer == nullptr)
+        throw Exception("TSelfReg.GetKeyB: Puffer fehlt");
+    const TRegValue* v = Find(name, kRegBinary);
+    if (v == nullptr)
         return 0;
-    }
+    const auto size = static_cast<std::int32_t>(
+        std::min<std::size_t>(v->Data.size(), static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())));
+    if (length <= 0)
+        return size;
+    const std::int32_t count = std::min(length, size);
+    std::memcpy(buffer, v->Data.data(), static_cast<std::size_t>(count));
+    return count;
 }
 
 bool TSelfReg::SetKeyB(const std::string& name, const void* buffer, std::int32_t length)
 {
     if (name.empty())
         return true;
-    try {
-        if (length < 0)
-            throw Exception("negative Länge " + IntToStr(length));
-        if (length > 0 && buffer == nullptr)
-            throw Exception("Puffer fehlt");
-        const char* bytes = static_cast<const char*>(buffer);
-        const auto size = static_cast<std::size_t>(length);
-        return Put(name, kRegBinary, size == 0 ? std::string() : std::string(bytes, size));
-    } catch (const std::exception& e) {
-        ShowError("TSelfReg.SetKeyB", e);
-        return false;
-    }
+    if (length < 0)
+        throw Exception("TSelfReg.SetKeyB: negative Länge " + IntToStr(length));
+    if (length > 0 && buffer == nullptr)
+        throw Exception("TSelfReg.SetKeyB: Puffer fehlt");
+    const char* bytes = static_cast<const char*>(buffer);
+    const auto size = static_cast<std::size_t>(length);
+    return Put(name, kRegBinary, size == 0 ? std::string() : std::string(bytes, size));
 }
 
 bool TSelfReg::GetKey(const std::string& name, std::vector<std::string>& list) const

@@ -109,10 +109,10 @@ public:
     bool SetDateTime(const std::string& name, TDateTime value);
     // REG_BINARY of any length. With length <= 0 answers the value's size; otherwise copies at
     // most `length` bytes into `buffer` and answers how many; 0 when missing or of another type.
-    // Errors are shown as "TSelfReg.GetKeyB: <message>" and answer 0.
+    // A missing buffer raises ("TSelfReg.GetKeyB: Puffer fehlt").
     std::int32_t GetKeyB(const std::string& name, void* buffer, std::int32_t length) const;
-    // Writes `length` bytes of `buffer`. Errors are shown as "TSelfReg.SetKeyB: <message>" and
-    // answer false.
+    // Writes `length` bytes of `buffer`. A negative length or a missing buffer raises
+    // ("TSelfReg.SetKeyB: ...") and changes nothing.
     bool SetKeyB(const std::string& name, const void* buffer, std::int32_t length);
     // REG_MULTI_SZ. Reading appends the non-empty pieces to `list`; false when nothing was read.
     bool GetKey(const std::string& name, std::vector<std::string>& list) const;

@@ -5,31 +5,9 @@
 #include "TileRows.h"
 #include "frame/NumberText.h"
 #include "frame/StringUtils.h"
-#include "frame/UserInterface.h"
 #include "frame/ZipArchive.h"
 
 namespace nimbora {
-
-namespace {
-
-// One notice for all rows left out, by cause.
-void TellSkippedRows(const std::string& sFile, const TSkippedTileRows& skipped)
-{
-    std::vector<std::string> causes;
-    const auto add = [&](std::size_t count, const char* cause) {
-        if (count > 0)
-            causes.push_back(std::string(cause) + ": " + IntToStr(count));
-    };
-    add(skipped.iNoNumber, "Eckkoordinate ist keine Zahl");
-    add(skipped.iNoArea, "Kachel ohne Fläche");
-    add(skipped.iOutsideNumbering, "Spalte oder Zeile außerhalb der Kachelnummerierung");
-    UI().Message("Die Koordinatendatei \"" + sFile + "\" enthält " + IntToStr(skipped.Total()) +
-                     " Zeile(n), die keine Kachel beschreiben; sie wurden übersprungen (" + JoinStrings(causes, ", ") +
-                     ").",
-                 TMessageKind::Warning);
-}
-
-} // namespace
 
 TCADVec2 TransformPoint(const TCADVec2& pt, TKOSTRA_Transform)
 {
@@ -41,6 +19,7 @@ bool TKCoordData::LoadTileCoords(const std::string& sFile, const TKOSTRA_SheetDa
     FbLoaded = false;
     dcTileToRect.reset();
     FsFile.clear();
+    FSkipped = {};
     if (sFile.empty() || !Contains(sFile, ".xlsx") || !TZipArchive::IsZipFile(sFile))
         return false;
 
@@ -65,8 +44,8 @@ bool TKCoordData::LoadTileCoords(const std::string& sFile, const TKOSTRA_SheetDa
         }
     }
     FbLoaded = true;
-    if (skipped.Total() > 0)
-        TellSkippedRows(sFile, skipped);
+    if (parsed)
+        FSkipped = skipped;
     return parsed;
 }
 
@@ -78,8 +57,25 @@ std::int32_t TKCoordData::GetTileFromPoint(const TCADVec2& pt, bool bDoTransform
     return dcTileToRect->Find(q, FcbGetTileFunc);
 }
 
+std::string TKCoordData::SkippedRowsText() const
+{
+    if (FSkipped.Total() == 0)
+        return {};
+    std::vector<std::string> causes;
+    const auto add = [&](std::size_t count, const char* cause) {
+        if (count > 0)
+            causes.push_back(std::string(cause) + ": " + IntToStr(count));
+    };
+    add(FSkipped.iNoNumber, "Eckkoordinate ist keine Zahl");
+    add(FSkipped.iNoArea, "Kachel ohne Fläche");
+    add(FSkipped.iOutsideNumbering, "Spalte oder Zeile außerhalb der Kachelnummerierung");
+    return "Die Koordinatendatei \"" + FsFile + "\" enthält " + IntToStr(FSkipped.Total()) +
+           " Zeile(n), die keine Kachel beschreiben; sie wurden übersprungen (" + JoinStrings(causes, ", ") + ").";
+}
+
 void TKCoordData::Reset()
 {
+    FSkipped = {};
     dcTileToRect.reset();
     FsFile.clear();
     FbLoaded = false;

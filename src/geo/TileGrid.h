@@ -37,6 +37,20 @@ class TTileMap;
 // The worksheet of a workbook is some ten MB; none is inflated beyond this.
 inline constexpr std::uint64_t kMaxWorksheetSize = std::uint64_t{512} << 20;
 
+// Worksheet rows that hold all ten cells but cannot be tiles, by cause.
+struct TSkippedTileRows {
+    // A corner that is no finite number (it would read as 0 and move the tile).
+    std::size_t iNoNumber = 0;
+    // Corners that enclose no area, such as four zeros: such a tile contains every point of a line
+    // or of the plane.
+    std::size_t iNoArea = 0;
+    // A column outside 0..999 or a row outside the tile numbering: its number would be another
+    // tile's, or none.
+    std::size_t iOutsideNumbering = 0;
+
+    std::size_t Total() const { return iNoNumber + iNoArea + iOutsideNumbering; }
+};
+
 class TKCoordData {
 public:
     // Reads the workbook `sFile` with the layout of its edition (the catalogue's FindSheetData).
@@ -46,8 +60,13 @@ public:
     // archive or worksheet XML that is not well-formed EFileError; Loaded is false then and the
     // grid empty. OnLoadCoords gets (row, rows) for every worksheet row. Rows that cannot be
     // tiles (a corner that is no number, corners without area, a column or row outside the
-    // numbering) are left out and told to the user in one warning after the reading.
+    // numbering) are left out and counted in SkippedRows, for the caller to tell.
     bool LoadTileCoords(const std::string& sFile, const TKOSTRA_SheetData& layout);
+    // The rows the last load left out.
+    const TSkippedTileRows& SkippedRows() const { return FSkipped; }
+    // The one warning for them, by cause ("Die Koordinatendatei ... enthält 3 Zeile(n), die keine
+    // Kachel beschreiben; ..."); empty when none was left out.
+    std::string SkippedRowsText() const;
     // The tile number (column + 1000 x row) of the first tile in ascending tile order that
     // contains the point, or -1. OnGetTile gets (position, tiles) for each tile tested, only the
     // tiles near the point, and (tiles, tiles) last; an empty grid reports nothing.
@@ -66,6 +85,7 @@ private:
     // Tile number -> corners, ascending; never changed once loaded, so copies may share it.
     std::shared_ptr<const TTileMap> dcTileToRect;
     std::string FsFile;
+    TSkippedTileRows FSkipped;
     TCoordDataCallbackFunc FcbLoadCoordsFunc, FcbGetTileFunc;
     TCoordDataCallbackFunc2 FcbPrepareFileFunc;
     bool FbLoaded = false;

@@ -19,20 +19,6 @@ namespace nimbora {
 // short way for the plain "-12.345" texts that fill a workbook.
 std::optional<double> ParseCornerValue(std::string_view text, const TFormatSettings& fs);
 
-// Worksheet rows that hold all ten cells but cannot be tiles, by cause.
-struct TSkippedTileRows {
-    // A corner that is no finite number (it would read as 0 and move the tile).
-    std::size_t iNoNumber = 0;
-    // Corners that enclose no area, such as four zeros: such a tile contains every point of a line
-    // or of the plane.
-    std::size_t iNoArea = 0;
-    // A column outside 0..999 or a row outside the tile numbering: its number would be another
-    // tile's, or none.
-    std::size_t iOutsideNumbering = 0;
-
-    std::size_t Total() const { return iNoNumber + iNoArea + iOutsideNumbering; }
-};
-
 // Appends the tiles of `worksheet` (the text of the entry, changed in place) to `tiles`.
 // False when the text holds no "<sheetData>" ... "</sheetData>" part. `onRow` (may be empty)
 // gets (row, rows) before each row. The header row "1" and a row without all ten cells are

@@ -7,7 +7,6 @@
 
 #include "frame/Errors.h"
 #include "frame/NumberText.h"
-#include "frame/UserInterface.h"
 
 namespace nimbora {
 
@@ -166,14 +165,6 @@ bool TryLatLongToUTM(double lat, double lon, TUTMDatum datum, std::string& zone,
     easting = pt.easting;
     northing = pt.northing;
     return true;
-}
-
-bool LatLongToUTM(double lat, double lon, TUTMDatum datum, std::string& zone, double& easting, double& northing)
-{
-    if (TryLatLongToUTM(lat, lon, datum, zone, easting, northing))
-        return true;
-    UI().Message("Error", TMessageKind::Error);
-    return false;
 }
 
 } // namespace nimbora

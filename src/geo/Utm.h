@@ -25,15 +25,13 @@ enum TUTMDatum : int {
 double SemiMajorAxis(TUTMDatum datum); // 0 outside the table
 double SemiMinorAxis(TUTMDatum datum);
 // Longitudes are not normalised; one whose zone or meridian no int holds (NaN, +-1e300)
-// raises EConvertError, here and in UTMZoneDesignator and LatLongToUTM.
+// raises EConvertError, here and in UTMZoneDesignator and TryLatLongToUTM.
 int UTMZoneNumber(double lon);
 int UTMCentralMeridian(double lon);
 std::string UTMZoneDesignator(double lat, double lon);
-// Zone designator, easting and northing in metres; false (with the message "Error") when the
-// arithmetic fails, easting and northing then unchanged.
-bool LatLongToUTM(double lat, double lon, TUTMDatum datum, std::string& zone, double& easting, double& northing);
-// LatLongToUTM without the message: for callers that convert many points and report a failure
-// once for all of them.
+// Zone designator, easting and northing in metres; false when the arithmetic fails (an unknown
+// datum), easting and northing then unchanged. The caller says what failed: a caller that converts
+// many points says it once for all of them.
 bool TryLatLongToUTM(double lat, double lon, TUTMDatum datum, std::string& zone, double& easting, double& northing);
 
 } // namespace nimbora

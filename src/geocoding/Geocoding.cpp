@@ -9,7 +9,6 @@
 #include "frame/NumberText.h"
 #include "frame/StringUtils.h"
 #include "frame/TextEncoding.h"
-#include "frame/UserInterface.h"
 
 namespace nimbora {
 
@@ -142,16 +141,8 @@ TGeoCoding::~TGeoCoding() = default;
 
 bool TGeoCoding::Retrieve(const std::string& adresse, TUTMDatum datumIn)
 {
-    std::string sFailure;
-    if (Retrieve(adresse, datumIn, sFailure))
-        return true;
-    UI().Message(sFailure, TMessageKind::Error);
-    return false;
-}
-
-bool TGeoCoding::Retrieve(const std::string& adresse, TUTMDatum datumIn, std::string& sFailure)
-{
     datum = datumIn;
+    FsLastFailure.clear();
     const std::string url = serverConfig->CreateQuery(EncodeSearchText(adresse));
 
     std::string buffer;
@@ -159,7 +150,7 @@ bool TGeoCoding::Retrieve(const std::string& adresse, TUTMDatum datumIn, std::st
         buffer = dow->GetString(url);
     } catch (const Exception& first) {
         if (!serverConfig->IsProtocol(ptHttps)) {
-            sFailure = std::string("TGeoCoding-1: ") + first.what();
+            FsLastFailure = std::string("TGeoCoding-1: ") + first.what();
             return false;
         }
         // Over https the first attempt is repeated once before the user hears of it. The retry
@@ -167,7 +158,7 @@ bool TGeoCoding::Retrieve(const std::string& adresse, TUTMDatum datumIn, std::st
         try {
             buffer = dow->GetString(url);
         } catch (const Exception& second) {
-            sFailure = std::string("TGeoCoding.Retrieve: ") + second.what();
+            FsLastFailure = std::string("TGeoCoding.Retrieve: ") + second.what();
             return false;
         }
     }
@@ -225,7 +216,8 @@ bool TGeoCoding::osm_ex(std::string& zone, double& mitterechts, double& mittehoc
 {
     polygon.clear();
     const pugi::xml_node place = ResultNode(xmlDoc.get(), currentresult);
-    // An outline has thousands of points; a conversion that fails for them is told once.
+    // An outline has thousands of points; a conversion that fails fails them all, and the caller
+    // says so once.
     bool bFailed = false;
     for (const auto& pair : GeometryPairs(place)) {
         TCADVec3 pt;
@@ -234,7 +226,7 @@ bool TGeoCoding::osm_ex(std::string& zone, double& mitterechts, double& mittehoc
         polygon.push_back(pt);
     }
     if (bFailed)
-        UI().Message("Error", TMessageKind::Error);
+        return false;
     TCADVec3 mittelpunkt;
     if (!osm_midpoint(polygon, mittelpunkt))
         return false;

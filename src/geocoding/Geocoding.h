@@ -54,15 +54,13 @@ public:
     TGeoCoding(const TGeoCoding&) = delete;
     TGeoCoding& operator=(const TGeoCoding&) = delete;
 
-    // Searches `adresse` (UTF-8). A failed request is shown to the user ("TGeoCoding.Retrieve: "
-    // after the second attempt over https, "TGeoCoding-1: " otherwise) and keeps the previous
-    // answer; an answer that is not XML raises and also keeps the previous answer. True when
-    // the answer was replaced.
+    // Searches `adresse` (UTF-8). A failed request keeps the previous answer and gives false;
+    // LastFailure then says why ("TGeoCoding.Retrieve: " after the second attempt over https,
+    // "TGeoCoding-1: " otherwise), for the caller to tell. An answer that is not XML raises and
+    // also keeps the previous answer. True when the answer was replaced. `SetHeartbeat`'s
+    // function is called about every 50 ms while a request waits; raising (EStopped) abandons it.
     bool Retrieve(const std::string& adresse, TUTMDatum datum);
-    // As above, but a failed request is not shown: its text ("TGeoCoding.Retrieve: ...") goes
-    // into `sFailure`, for a caller that searches off the window's thread and tells it there.
-    bool Retrieve(const std::string& adresse, TUTMDatum datum, std::string& sFailure);
-    // Called about every 50 ms while a request waits; raising (EStopped) abandons the request.
+    const std::string& LastFailure() const { return FsLastFailure; }
     void SetHeartbeat(THttpClient::THeartbeat heartbeat);
 
     // Keeps `xml`, the text of a search's answer, in place of the previous answer; raises, keeping
@@ -79,7 +77,8 @@ public:
     bool osm(std::string& zone, double& mitterechts, double& mittehoch, int currentresult) const;
     // The result's outline in UTM (easting X, northing Y) of the datum of the last search, the
     // midpoint of its bounding box and the zone of its last point. False, with the midpoint
-    // untouched, when the geometry holds no coordinate pair.
+    // untouched, when the geometry holds no coordinate pair or a point does not convert (an
+    // unknown datum; the outline then holds zeros for such points).
     bool osm_ex(std::string& zone, double& mitterechts, double& mittehoch, TCADVec3Array& polygon,
                 int currentresult) const;
 
@@ -95,6 +94,7 @@ private:
     TUTMDatum datum = WGS84;
     std::unique_ptr<TGeoCodingConfig> serverConfig;
     std::unique_ptr<THttpClient> dow;
+    std::string FsLastFailure;
 };
 
 } // namespace nimbora

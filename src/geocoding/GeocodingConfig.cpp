@@ -48,7 +48,7 @@ std::string TGeoCodingConfig::DefaultFolder(const std::string& sFileName)
 void TGeoCodingConfig::Load()
 {
     // A missing file is not an error on users' machines: the defaults set at construction stay.
-    const auto ini = Create_ExistMemIniFile(sFolder, sInifile, GeoCodingConfigExt, false, 0, nullptr, false);
+    const auto ini = Create_ExistMemIniFile(sFolder, sInifile, GeoCodingConfigExt, false, 0, nullptr, nullptr);
     if (!ini)
         return;
 
@@ -74,7 +74,7 @@ void TGeoCodingConfig::Load()
 void TGeoCodingConfig::Save() const
 {
     const auto ini = Create_ExistMemIniFile(sFolder, sInifile, GeoCodingConfigExt, true,
-                                            std::numeric_limits<int>::min(), nullptr, false);
+                                            std::numeric_limits<int>::min(), nullptr, nullptr);
     if (!ini)
         return;
 
@@ -90,7 +90,7 @@ void TGeoCodingConfig::Save() const
     ini->WriteInteger(kConnection, "ssl", iSSLID);
     ini->WriteBool(kConnection, "redirect", bRedirect);
     ini->WriteInteger(kConnection, "port", iPort);
-    ini->UpdateFile();
+    ini->UpdateFileOrRaise();
 }
 
 std::string TGeoCodingConfig::CreateQuery(const std::string& adresse) const

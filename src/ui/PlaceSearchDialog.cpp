@@ -14,8 +14,8 @@
 #include "ErrorDisplay.h"
 #include "PopupComboBoxButton.h"
 #include "frame/StringUtils.h"
-#include "frame/UserInterface.h"
 #include "geocoding/Geocoding.h"
+#include "workflow/UserInterface.h"
 
 namespace nimbora {
 
@@ -206,7 +206,8 @@ void TKOSTRAOSM::acOSMExecute()
     try {
         FSearch.Run("Suche nach „" + ShortForMessage(text) + "“ ... (Esc bricht ab)", [&](const TStopToken& stop) {
             Fgeo->SetHeartbeat([&stop] { stop.ThrowIfRequested(); });
-            Fgeo->Retrieve(text, WGS84, sFailure);
+            if (!Fgeo->Retrieve(text, WGS84))
+                sFailure = Fgeo->LastFailure();
         });
     } catch (const EStopped&) {
         bStopped = true;

@@ -6,7 +6,7 @@
 #include <QPointer>
 #include <QString>
 
-#include "frame/UserInterface.h"
+#include "workflow/UserInterface.h"
 
 class QWidget;
 

@@ -14,7 +14,6 @@
 #include "frame/Progress.h"
 #include "frame/StringUtils.h"
 #include "frame/TextEncoding.h"
-#include "frame/UserInterface.h"
 #include "update/DownloadCheck.h"
 #include "update/Pcre2Regex.h"
 
@@ -60,20 +59,6 @@ bool IsIniKeyName(const std::string& name)
     return name.find('=') == std::string::npos && !StartsWith(name, ";") && Trim(name) == name &&
            std::none_of(name.begin(), name.end(),
                         [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
-}
-
-// One notice for all entries of a listing that were skipped.
-void TellSkippedEntries(const std::string& sUrl, const std::vector<std::string>& skipped)
-{
-    if (skipped.empty())
-        return;
-    std::string text =
-        "Übersprungene Einträge der Dateiliste von " + HideCredentials(sUrl) + " (" + IntToStr(skipped.size()) + "):";
-    for (std::size_t i = 0; i < skipped.size() && i < kMaxNamedSkips; ++i)
-        text += "\n  " + skipped[i];
-    if (skipped.size() > kMaxNamedSkips)
-        text += "\n  und " + IntToStr(skipped.size() - kMaxNamedSkips) + " weitere";
-    UI().Message(text, TMessageKind::Warning);
 }
 
 // The German settings made lenient: 24-hour clock, two-digit years within 50 years. Not the
@@ -134,17 +119,17 @@ void TKOSTRA_Updater::SetHeartbeat(THttpClient::THeartbeat heartbeat)
     FCon->SetHeartbeat(std::move(heartbeat));
 }
 
-void TKOSTRA_Updater::ReadFileList(const std::string& sUrl, std::vector<TKFile>& list)
+std::vector<std::string> TKOSTRA_Updater::ReadFileList(const std::string& sUrl, std::vector<TKFile>& list)
 {
     if (sUrl.empty())
-        return;
+        return {};
     std::string page;
     try {
         page = FCon->GetPage(sUrl);
     } catch (const EHttpError& e) {
         throw Exception("Die Dateiliste von " + HideCredentials(sUrl) + " kann nicht gelesen werden: " + e.Cause());
     }
-    TellSkippedEntries(sUrl, ParseFileListing(page, list));
+    std::vector<std::string> skipped = ParseFileListing(page, list);
     // An edition has some 25 files; tens of thousands would fill the data folder and the ini.
     if (list.size() > kMaxListingEntries) {
         const std::size_t count = list.size();
@@ -153,6 +138,20 @@ void TKOSTRA_Updater::ReadFileList(const std::string& sUrl, std::vector<TKFile>&
                         " Dateien, mehr als eine Version haben kann (höchstens " + IntToStr(kMaxListingEntries) +
                         "). Es wird nichts heruntergeladen.");
     }
+    return skipped;
+}
+
+std::string SkippedEntriesText(const std::string& sUrl, const std::vector<std::string>& skipped)
+{
+    if (skipped.empty())
+        return {};
+    std::string text =
+        "Übersprungene Einträge der Dateiliste von " + HideCredentials(sUrl) + " (" + IntToStr(skipped.size()) + "):";
+    for (std::size_t i = 0; i < skipped.size() && i < kMaxNamedSkips; ++i)
+        text += "\n  " + skipped[i];
+    if (skipped.size() > kMaxNamedSkips)
+        text += "\n  und " + IntToStr(skipped.size() - kMaxNamedSkips) + " weitere";
+    return text;
 }
 
 std::vector<std::string> ParseFileListing(const std::string& page, std::vector<TKFile>& list)
@@ -187,24 +186,38 @@ std::vector<std::string> ParseFileListing(const std::string& page, std::vector<T
     return skipped;
 }
 
-void TKOSTRA_Updater::FindUpdates(const TKConfigData& config, std::vector<TKFile>& retList)
+std::vector<std::string> TKOSTRA_Updater::FindUpdates(const TKConfigData& config, std::vector<TKFile>& retList)
 {
     if (!FbOn)
-        return;
+        return {};
     retList.clear();
-    ReadFileList(config.sUrl, retList);
+    std::vector<std::string> skipped = ReadFileList(config.sUrl, retList);
     std::erase_if(retList,
                   [&config](const TKFile& kf) { return !config.HasFileUpdate(kf) || Contains(kf.sFileName, "_KOG."); });
+    return skipped;
 }
 
-bool TKOSTRA_Updater::UpdateFile(const TKConfigData& config, const std::string& sPath, const std::string& sFile)
+TFileDownload TKOSTRA_Updater::UpdateFile(const TKConfigData& config, const std::string& sPath,
+                                          const std::string& sFile)
 {
-    if (!FbOn || config.sUrl.empty() || !IsPlainFileName(sFile))
-        return false;
+    if (!IsPlainFileName(sFile))
+        return {false, "kein einfacher Dateiname, nicht geschrieben"};
+    if (!FbOn)
+        return {false, "Internetfunktionen sind deaktiviert"};
+    if (config.sUrl.empty())
+        return {false, "keine Adresse der Version"};
     const std::string sWorkSheet = FindSheetData(VersionOfUrl(config.sUrl)).sWorkSheet;
-    return FCon->DownloadCheckedFile(
-        config.sUrl + sFile, WithTrailingSep(sPath) + sFile,
-        [&](const std::string& sReceived) { return DownloadedFileProblem(sReceived, sFile, sWorkSheet); });
+    if (FCon->DownloadCheckedFile(
+            config.sUrl + sFile, WithTrailingSep(sPath) + sFile,
+            [&](const std::string& sReceived) { return DownloadedFileProblem(sReceived, sFile, sWorkSheet); }))
+        return {true, {}};
+    std::string reason;
+    for (const TDownloadError& e : FCon->StatusCodes()) {
+        if (!reason.empty())
+            reason += "; ";
+        reason += e.sReason + " (" + e.sURL + ")";
+    }
+    return {false, reason.empty() ? "unbekannter Fehler" : reason};
 }
 
 bool TKOSTRA_Updater::IsOnline(const std::string& sUrl) const

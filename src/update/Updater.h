@@ -11,6 +11,12 @@
 
 namespace nimbora {
 
+// What became of one file of a download run: arrived, or why not.
+struct TFileDownload {
+    bool bArrived = false;
+    std::string sReason;
+};
+
 class TKOSTRA_Updater {
 public:
     // `options` sets time-outs and the like of the HTTP connection.
@@ -26,26 +32,25 @@ public:
     // Replaces retList by the listed files that the store does not know or knows with another
     // time, in listing order, without the "_KOG." files. Link lines that give no entry (no
     // quoted name, no date, a name that cannot be a key of the ini file, longer than 4 KB) are
-    // skipped and named in one notice to the user. Raises when the listing cannot be read (an
-    // error status, a redirect, a transfer cut short or over a limit); retList is then empty. An
-    // empty page lists nothing.
-    void FindUpdates(const TKConfigData& config, std::vector<TKFile>& retList);
-    // Downloads config.sUrl + sFile into the folder sPath; true when it arrived completely and
+    // skipped; the answer says which and why, one text each, for the caller to tell
+    // (SkippedEntriesText). Raises when the listing cannot be read (an error status, a
+    // redirect, a transfer cut short or over a limit); retList is then empty. An empty page
+    // lists nothing.
+    std::vector<std::string> FindUpdates(const TKConfigData& config, std::vector<TKFile>& retList);
+    // Downloads config.sUrl + sFile into the folder sPath. It arrived when it came completely and
     // is what its name promises (DownloadedFileProblem, with the worksheet of config's
-    // edition); otherwise the earlier file stays. A name that is not a plain file name is never
-    // written.
-    bool UpdateFile(const TKConfigData& config, const std::string& sPath, const std::string& sFile);
+    // edition); otherwise the earlier file stays and the answer says why. A name that is not a
+    // plain file name is never written.
+    TFileDownload UpdateFile(const TKConfigData& config, const std::string& sPath, const std::string& sFile);
     bool IsOnline(const std::string& sUrl) const;
     // IsOnline for each URL, asked all at once, so that servers that do not answer cost one
     // time-out together rather than one each. The checks run on threads of their own that touch
     // nothing but their own connection; the heartbeat runs on the calling thread meanwhile, and
     // when it raises, the checks are abandoned and the error passes on.
     std::vector<bool> AreOnline(const std::vector<std::string>& urls) const;
-    // The failure records of the last UpdateFile that went online.
-    const TDownloadErrorArray& DownloadErrors() const { return FCon->StatusCodes(); }
 
 private:
-    void ReadFileList(const std::string& sUrl, std::vector<TKFile>& list);
+    std::vector<std::string> ReadFileList(const std::string& sUrl, std::vector<TKFile>& list);
 
     THttpOptions FOptions;
     THttpClient::THeartbeat FHeartbeat;
@@ -61,6 +66,10 @@ inline constexpr std::size_t kMaxListingEntries = 1000;
 // quoted name, no date, a name that cannot be a key of the ini file, longer than 4 KB) are skipped; the answer says
 // which and why, one text each, fit to be shown.
 std::vector<std::string> ParseFileListing(const std::string& page, std::vector<TKFile>& list);
+
+// One notice for all entries of the listing of `sUrl` that were skipped (the first few named);
+// empty when there are none.
+std::string SkippedEntriesText(const std::string& sUrl, const std::vector<std::string>& skipped);
 
 // The modification time of a listing entry ("12-Dec-2022 10:37"); 0 when no format fits.
 TDateTime ListingDateTime(const std::string& sDate);

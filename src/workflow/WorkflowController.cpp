@@ -561,12 +561,13 @@ TDownloadResult TNimboraController::DownloadUpdates()
             FProgress.StepCounter(IntToStr(i + 1) + "/" + IntToStr(files.size()));
             FView.ShowStatusText("beziehe " + kf.sFileName + "...", true);
             FView.RepaintWindow();
-            if (FUpdater->UpdateFile(FConfig, FsWriteDir, kf.sFileName)) {
+            const TFileDownload download = FUpdater->UpdateFile(FConfig, FsWriteDir, kf.sFileName);
+            if (download.bArrived) {
                 FConfig.AddNewFile(kf);
                 result.arrived.push_back(kf);
                 bWorkbook = bWorkbook || Contains(kf.sFileName, ".xlsx");
             } else {
-                result.failed.push_back({kf.sFileName, FailureReason(kf.sFileName)});
+                result.failed.push_back({kf.sFileName, download.sReason});
             }
         }
     } catch (...) {
@@ -575,19 +576,6 @@ TDownloadResult TNimboraController::DownloadUpdates()
     }
     finish();
     return result;
-}
-
-std::string TNimboraController::FailureReason(const std::string& sFile) const
-{
-    if (!IsPlainFileName(sFile))
-        return "kein einfacher Dateiname, nicht geschrieben";
-    std::string reason;
-    for (const TDownloadError& e : FUpdater->DownloadErrors()) {
-        if (!reason.empty())
-            reason += "; ";
-        reason += e.sReason + " (" + e.sURL + ")";
-    }
-    return reason.empty() ? "unbekannter Fehler" : reason;
 }
 
 bool TNimboraController::IsOwnFileName(const std::string& name) const
@@ -858,7 +846,9 @@ void TNimboraController::SearchUpdates()
     if (!FbConnected)
         return;
     try {
-        FUpdater->FindUpdates(FConfig, Fakf);
+        const std::vector<std::string> skipped = FUpdater->FindUpdates(FConfig, Fakf);
+        if (!skipped.empty())
+            FView.Message(SkippedEntriesText(FConfig.sUrl, skipped), TMessageKind::Warning);
     } catch (...) {
         // A listing that fails half-way leaves the entries read so far, unfiltered.
         Fakf.clear();
@@ -991,7 +981,13 @@ std::string TNimboraController::WriteSettings(bool bVersions)
         if (bVersions)
             AddVersionsToIni(ini);
         FConfig.AddToIni(ini);
-        ini.UpdateFileOrRaise();
+        TVemoMemIniFile::TWriteOutcome outcome = ini.UpdateFile();
+        if (outcome.kind == TVemoMemIniFile::TWriteOutcome::ReadOnly && FView.Question(outcome.sText))
+            outcome = ini.UpdateFileOverReadOnly();
+        if (outcome.kind == TVemoMemIniFile::TWriteOutcome::ReadOnly)
+            return FsIni + ": Die Datei ist schreibgeschützt.";
+        if (!outcome)
+            return ReplaceAll(outcome.sText, "\r\n", " ");
         return {};
     } catch (const std::exception& e) {
         return e.what();
@@ -1040,6 +1036,8 @@ bool TNimboraController::LoadTileGrid()
 {
     const std::string sFile = FsWriteDir + FConfig.dcFiles.at(kKeyBezugFile).sFileName;
     FbCoordDataLoaded = FCoord.LoadTileCoords(sFile, FindSheetData(VersionOfUrl(FConfig.sUrl)));
+    if (const std::string skipped = FCoord.SkippedRowsText(); !skipped.empty())
+        FView.Message(skipped, TMessageKind::Warning);
     return FbCoordDataLoaded;
 }
 

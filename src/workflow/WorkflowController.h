@@ -23,13 +23,13 @@
 #include "core/ConfigStore.h"
 #include "export/ExportDriver.h"
 #include "frame/Progress.h"
-#include "frame/UserInterface.h"
 #include "geo/TileGrid.h"
 #include "net/HttpClient.h"
 #include "rain/DatasetReader.h"
 #include "update/Updater.h"
 #include "workflow/DataFolderLock.h"
 #include "workflow/ProgressDisplay.h"
+#include "workflow/UserInterface.h"
 #include "workflow/WorkflowView.h"
 
 namespace nimbora {
@@ -273,7 +273,6 @@ private:
     TKConfigData StoreFor(const TKLocationData& kld) const;
     // Loads the workbook when `kld` is given by coordinates, one is registered and none is loaded.
     void LoadTileGridFor(const TKLocationData& kld);
-    std::string FailureReason(const std::string& sFile) const;
     // The warning of AddLocation and EditLocation for a position outside the raster.
     void WarnOutsideRaster(const TKLocationData& kld);
     // Writes the store, with bVersions the catalogue too, into the ini in one write; the cause

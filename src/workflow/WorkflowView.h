@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "core/ConfigStore.h"
-#include "frame/UserInterface.h"
 #include "rain/DatasetReader.h"
+#include "workflow/UserInterface.h"
 
 namespace nimbora {
 

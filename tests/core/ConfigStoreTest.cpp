@@ -68,7 +68,6 @@ protected:
     const TScopedUserFormat german{TFormatSettings::German()};
     TTempDir dir;
     const std::string ini = dir.File("Nimbora.ini");
-    test::TRecordingUI ui;
     const TDateTime dtNoon = EncodeDateTime(2023, 5, 17, 12, 30, 15);
 };
 

@@ -43,7 +43,6 @@ protected:
     }
 
     TTempDir dir;
-    test::TRecordingUI ui;
 };
 
 TEST_F(CatalogueTest, BuiltInsComeBackWhenTheIniListsNoVersions)

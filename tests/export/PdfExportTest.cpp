@@ -28,7 +28,6 @@ namespace nimbora {
 namespace {
 
 using test::TDatasetFixture;
-using test::TRecordingUI;
 
 constexpr double kPt = 72.0 / 96.0;
 constexpr double kMarginPt = 10 * 72 / 25.4;
@@ -130,7 +129,6 @@ protected:
     std::unique_ptr<TDatasetFixture> FData;
     // What the last Export wrote.
     TExportResult FResult;
-    TRecordingUI FUI;
     TKCoordData FCoord;
 };
 

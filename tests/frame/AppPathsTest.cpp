@@ -8,6 +8,7 @@
 
 #include "TestSupport.h"
 #include "frame/AppPaths.h"
+#include "frame/Errors.h"
 #include "frame/FileNames.h"
 
 namespace nimbora {
@@ -17,7 +18,6 @@ using test::TScopedEnv;
 
 namespace fs = std::filesystem;
 using test::ReadFileBytes;
-using test::TRecordingUI;
 using test::TTempDir;
 using test::WriteFileBytes;
 
@@ -26,7 +26,6 @@ using test::WriteFileBytes;
 class ProgramFolder : public ::testing::Test {
 protected:
     TTempDir dir;
-    TRecordingUI ui;
     std::string main = dir.Path().string() + "/";
     std::string pattern = main + "Template/";
 
@@ -122,19 +121,20 @@ TEST_F(ProgramFolder, PatternPlaces)
     EXPECT_FALSE(fs::exists(pattern));
     EXPECT_EQ(Set_PatternPath(main + "Neu/Tief/", true), pattern + "Neu/Tief/");
     EXPECT_TRUE(fs::is_directory(pattern + "Neu/Tief"));
-    EXPECT_TRUE(ui.messages.empty());
 }
 
 TEST_F(ProgramFolder, PatternFolderThatCannotBeCreated)
 {
     WriteFileBytes(main + "Template", "eine Datei, kein Ordner");
-    EXPECT_EQ(Set_PatternPath(main + "Daten/", true), main + "Daten/");
-    ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].rfind("Set_PatternPath: Fehler beim Anlegen des Verzeichnisses <" + pattern +
-                                       "Daten/> !\r\nFehlercode: ",
-                                   0),
-              0u)
-        << ui.messages[0];
+    try {
+        Set_PatternPath(main + "Daten/", true);
+        ADD_FAILURE() << "no error";
+    } catch (const Exception& e) {
+        EXPECT_EQ(std::string(e.what()).rfind(
+                      "Fehler beim Anlegen des Verzeichnisses <" + pattern + "Daten/> !\r\nFehlercode: ", 0),
+                  0u)
+            << e.what();
+    }
 }
 
 TEST(UserFileNames, BuildUserFileName)
@@ -199,7 +199,6 @@ TEST_F(ProgramFolder, TemplateCopyWinsOnlyWithItsVersion)
         }
         EXPECT_EQ(Is_VersOK(templ, c.minVersion, nullptr), c.templateChosen && c.reportedVersion == -2);
     }
-    EXPECT_TRUE(ui.messages.empty());
 }
 
 TEST_F(ProgramFolder, MissingUserFile)
@@ -208,14 +207,18 @@ TEST_F(ProgramFolder, MissingUserFile)
     std::string path = "vorher";
     Get_ExistUserFile(path, dataDir, "fehlt", ".ini", false, 0, nullptr);
     EXPECT_EQ(path, "");
-    EXPECT_TRUE(ui.messages.empty());
-    Get_ExistUserFile(path, dataDir, "fehlt", ".ini", true, 0, nullptr);
+    path = "vorher";
+    try {
+        Get_ExistUserFile(path, dataDir, "fehlt", ".ini", true, 0, nullptr);
+        ADD_FAILURE() << "no error";
+    } catch (const Exception& e) {
+        EXPECT_STREQ(e.what(), ("Datei <" + dataDir + "/fehlt.ini> existiert nicht!").c_str());
+    }
     EXPECT_EQ(path, "");
-    EXPECT_EQ(ui.messages,
-              std::vector<std::string>{"Get_ExistUserFile: Datei <" + dataDir + "/fehlt.ini> existiert nicht!"});
-    EXPECT_EQ(Create_ExistMemIniFile(dataDir, "fehlt", ".ini", false, 0, nullptr, true), nullptr);
-    EXPECT_EQ(Create_ExistMemIniFile(dataDir, "", ".ini", true, 0, nullptr, true), nullptr);
-    EXPECT_EQ(ui.messages.size(), 1u);
+    std::string notice;
+    EXPECT_EQ(Create_ExistMemIniFile(dataDir, "fehlt", ".ini", false, 0, nullptr, &notice), nullptr);
+    EXPECT_EQ(Create_ExistMemIniFile(dataDir, "", ".ini", true, 0, nullptr, &notice), nullptr);
+    EXPECT_EQ(notice, "");
     EXPECT_FALSE(Exist_UserFile(dataDir + "/", "fehlt", ".ini"));
 }
 
@@ -226,20 +229,28 @@ TEST_F(ProgramFolder, TemplateNoticeIsShownOnceInARow)
     WriteIni(dataDir + "adressSuche.SOI", "[Server]\nName=Eigene\n");
     WriteIni(pattern + "Geo/zweite.SOI", "[Server]\nName=Zweite\n");
     EXPECT_TRUE(Exist_UserFile(dataDir, "adressSuche", ".SOI"));
+    std::vector<std::string> told;
+    const auto open = [&](const std::string& dir, const char* name, bool reportMissing) {
+        std::string notice;
+        auto ini = Create_ExistMemIniFile(dir, name, ".SOI", reportMissing, -1, nullptr, &notice);
+        if (!notice.empty())
+            told.push_back(notice);
+        return ini;
+    };
     for (int i = 0; i < 2; ++i) {
-        const auto ini = Create_ExistMemIniFile(dataDir, "adressSuche", ".SOI", true, -1, nullptr, true);
+        const auto ini = open(dataDir, "adressSuche", true);
         ASSERT_NE(ini, nullptr);
         EXPECT_EQ(ini->ReadString("Server", "Name", ""), "Vorlage");
     }
     const std::string notice = "Datei (adressSuche.SOI) wird aus Vorlageverzeichnis gelesen!";
-    EXPECT_EQ(ui.messages, std::vector<std::string>{notice});
-    ASSERT_NE(Create_ExistMemIniFile(dataDir, "zweite", ".SOI", false, -1, nullptr, true), nullptr);
-    ASSERT_NE(Create_ExistMemIniFile(dataDir, "adressSuche", ".SOI", false, -1, nullptr, true), nullptr);
-    EXPECT_EQ(ui.messages.size(), 3u);
-    // Without the flag, or opened from the template folder itself, nothing is told.
-    const auto quiet = Create_ExistMemIniFile(dataDir, "zweite", ".SOI", false, -1, nullptr, false);
-    const auto inTemplate = Create_ExistMemIniFile(pattern + "Geo/", "zweite", ".SOI", false, -1, nullptr, true);
-    EXPECT_EQ(ui.messages.size(), 3u);
+    EXPECT_EQ(told, std::vector<std::string>{notice});
+    ASSERT_NE(open(dataDir, "zweite", false), nullptr);
+    ASSERT_NE(open(dataDir, "adressSuche", false), nullptr);
+    EXPECT_EQ(told.size(), 3u);
+    // Without a place for the notice, or opened from the template folder itself, nothing is told.
+    const auto quiet = Create_ExistMemIniFile(dataDir, "zweite", ".SOI", false, -1, nullptr, nullptr);
+    const auto inTemplate = open(pattern + "Geo/", "zweite", false);
+    EXPECT_EQ(told.size(), 3u);
     ASSERT_NE(inTemplate, nullptr);
     EXPECT_EQ(inTemplate->FileName(), pattern + "Geo/zweite.SOI");
 }

@@ -16,7 +16,6 @@ namespace nimbora {
 namespace {
 
 using test::ReadFileBytes;
-using test::TRecordingUI;
 using test::TTempDir;
 using test::WriteFileBytes;
 namespace fs = std::filesystem;
@@ -61,7 +60,6 @@ void AgeFile(const std::string& path)
 class IniFile : public ::testing::Test {
 protected:
     TTempDir dir;
-    TRecordingUI ui;
     std::string path = dir.File("nimbora.ini");
 
     std::string WriteFixture(const std::string& bytes = kWindowsIni)
@@ -106,7 +104,6 @@ TEST_F(IniFile, UnchangedFileIsNotWritten)
     EXPECT_TRUE(ini.UpdateFile());
     EXPECT_EQ(std::filesystem::last_write_time(path), stamp);
     EXPECT_EQ(ReadFileBytes(path), kWindowsIni);
-    EXPECT_TRUE(ui.messages.empty());
 }
 
 TEST_F(IniFile, ChangeRewritesOnlyItsOwnLines)
@@ -384,10 +381,9 @@ TEST_F(IniFile, IsSavedUnderItsOwnName)
     }
     EXPECT_EQ(ReadFileBytes(dir.File("x_y.ini")), "fremd");
     EXPECT_EQ(FolderEntries().size(), 5u);
-    EXPECT_TRUE(ui.messages.empty());
 }
 
-// A caller that tells the user itself gets the cause as an error, and nothing is shown.
+// A caller that tells the user itself gets the cause as an error.
 TEST_F(IniFile, UpdateFileOrRaiseNamesTheFileAndTheCause)
 {
     WriteFixture();
@@ -399,7 +395,7 @@ TEST_F(IniFile, UpdateFileOrRaiseNamesTheFileAndTheCause)
     } cases[] = {
         {"", "Die Datei hat keinen Namen"},
         {"/proc/nimbora-test.ini", "/proc/nimbora-test.ini: Das Verzeichnis der Datei ist schreibgeschützt!"},
-        {path, path + ": Die Datei ist schreibgeschützt."}, // the question answered No
+        {path, path + ": Die Datei ist schreibgeschützt."},
         {dir.File("ordner.ini"), dir.File("ordner.ini") + "\" kann nicht ersetzt werden: ist ein Verzeichnis"},
         {dir.File("fehlt/a.ini"), "Datei oder Verzeichnis nicht vorhanden"},
     };
@@ -414,8 +410,6 @@ TEST_F(IniFile, UpdateFileOrRaiseNamesTheFileAndTheCause)
             EXPECT_NE(std::string(e.what()).find(c.cause), std::string::npos) << e.what();
         }
     }
-    EXPECT_TRUE(ui.messages.empty());
-    EXPECT_EQ(ui.questions.size(), 1u);
     EXPECT_EQ(ReadFileBytes(path), kWindowsIni);
 }
 
@@ -423,13 +417,14 @@ TEST_F(IniFile, NoNameAndReadOnlyFolderAreRefused)
 {
     TVemoMemIniFile noName("");
     noName.WriteString("S", "k", "v");
-    EXPECT_FALSE(noName.UpdateFile());
+    const TVemoMemIniFile::TWriteOutcome unnamed = noName.UpdateFile();
+    EXPECT_EQ(unnamed.kind, TVemoMemIniFile::TWriteOutcome::Refused);
+    EXPECT_EQ(unnamed.sText, "Die Datei hat keinen Namen und kann daher nicht geschrieben werden!");
     TVemoMemIniFile inProc("/proc/nimbora-test.ini");
     inProc.WriteString("S", "k", "v");
-    EXPECT_FALSE(inProc.UpdateFile());
-    EXPECT_EQ(ui.messages,
-              (std::vector<std::string>{"Die Datei hat keinen Namen und kann daher nicht geschrieben werden!",
-                                        "/proc/nimbora-test.ini:\r\nDas Verzeichnis der Datei ist schreibgeschützt!"}));
+    const TVemoMemIniFile::TWriteOutcome proc = inProc.UpdateFile();
+    EXPECT_EQ(proc.kind, TVemoMemIniFile::TWriteOutcome::Refused);
+    EXPECT_EQ(proc.sText, "/proc/nimbora-test.ini:\r\nDas Verzeichnis der Datei ist schreibgeschützt!");
 }
 
 TEST_F(IniFile, StrayProbeFileDoesNotMakeTheFolderReadOnlyAndGoesAtTheNextStart)
@@ -438,30 +433,29 @@ TEST_F(IniFile, StrayProbeFileDoesNotMakeTheFolderReadOnlyAndGoesAtTheNextStart)
     TVemoMemIniFile ini(path);
     ini.WriteString("S", "k", "v");
     EXPECT_TRUE(ini.UpdateFile());
-    EXPECT_TRUE(ui.messages.empty());
     EXPECT_EQ(ReadFileBytes(dir.File("chk.tmp")), "alt");
 
     RemoveWriteProbeLeftover(dir.Path().string());
     EXPECT_EQ(FolderEntries(), std::vector<std::string>{"nimbora.ini"});
 }
 
-TEST_F(IniFile, ReadOnlyFileAsksFirst)
+// A write-protected file is left alone with the question for the user; written over only when the
+// caller says so, and protected again afterwards.
+TEST_F(IniFile, AReadOnlyFileIsWrittenOnlyWhenTheCallerSaysSo)
 {
     const std::string question =
         path + ":\r\nDie Datei ist schreibgeschützt. Soll der Schreibschutz zum Schreiben entfernt werden?";
-    for (const bool answer : {false, true}) {
-        WriteFixture();
-        ASSERT_EQ(chmod(path.c_str(), 0444), 0);
-        ui.questions.clear();
-        ui.answers = {answer};
-        TVemoMemIniFile ini(path);
-        ini.WriteString("Allgemein", "Ort", "Bonn");
-        EXPECT_EQ(ini.UpdateFile(), answer);
-        EXPECT_EQ(ui.questions, std::vector<std::string>{question});
-        EXPECT_EQ(ReadFileBytes(path), answer ? Replace(kWindowsIni, "M\xFCnchen", "Bonn") : kWindowsIni);
-        EXPECT_EQ(ModeOf(path), 0444u);
-        EXPECT_TRUE(ui.messages.empty());
-    }
+    WriteFixture();
+    ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+    TVemoMemIniFile ini(path);
+    ini.WriteString("Allgemein", "Ort", "Bonn");
+    const TVemoMemIniFile::TWriteOutcome asked = ini.UpdateFile();
+    EXPECT_EQ(asked.kind, TVemoMemIniFile::TWriteOutcome::ReadOnly);
+    EXPECT_EQ(asked.sText, question);
+    EXPECT_EQ(ReadFileBytes(path), kWindowsIni);
+    EXPECT_TRUE(ini.UpdateFileOverReadOnly());
+    EXPECT_EQ(ReadFileBytes(path), Replace(kWindowsIni, "M\xFCnchen", "Bonn"));
+    EXPECT_EQ(ModeOf(path), 0444u);
 }
 
 TEST_F(IniFile, SaveAsTemplateWritesIntoTheTemplateFolder)

@@ -14,6 +14,7 @@
 
 #include "TestSupport.h"
 #include "frame/DateTimeUtils.h"
+#include "frame/Errors.h"
 #include "frame/FormatSettings.h"
 #include "frame/StringUtils.h"
 #include "frame/TextEncoding.h"
@@ -26,7 +27,6 @@ using test::TScopedEnv;
 
 using namespace std::string_literals;
 using test::ReadFileBytes;
-using test::TRecordingUI;
 using test::TTempDir;
 using test::WriteFileBytes;
 
@@ -57,7 +57,6 @@ ino_t InodeOf(const std::string& path)
 class ValueStore : public ::testing::Test {
 protected:
     TTempDir dir;
-    TRecordingUI ui;
     // Below folders that do not exist yet: the first save creates them.
     std::string path = dir.File("config/nimbora/nimbora.reg");
 };
@@ -150,7 +149,6 @@ TEST_F(ValueStore, ReadsAFileExportedOnWindows)
     std::vector<std::string> list;
     EXPECT_TRUE(reg.GetKey("Verlauf", list));
     EXPECT_EQ(list, (std::vector<std::string>{"a", "b", "c", "d"}));
-    EXPECT_TRUE(ui.messages.empty());
 
     // Saved in our own encoding; the value of a type the store does not use comes back unchanged.
     ASSERT_TRUE(reg.SetCurrent(kAppKey, false));
@@ -251,7 +249,6 @@ TEST_F(ValueStore, SetWithAnEmptyNameWritesNothing)
     std::vector<std::string> names{"stale"};
     EXPECT_EQ(reg.GetCurrentValues(names), 0);
     EXPECT_TRUE(names.empty());
-    EXPECT_TRUE(ui.messages.empty());
     // A name that no line of the file could hold is refused.
     EXPECT_FALSE(reg.SetKey("zwei\nZeilen", "x"));
     EXPECT_FALSE(reg.SetCurrent("\\Software\\Vemo\\zwei\nZeilen", true));
@@ -276,20 +273,23 @@ TEST_F(ValueStore, GetKeyBFollowsTheLengthRules)
     EXPECT_EQ(reg.GetKeyB("fehlt", buffer, 8), 0);
     EXPECT_EQ(reg.GetKeyB("text", buffer, 8), 0);
     EXPECT_EQ(reg.GetKeyB("text", nullptr, 0), 0);
-    EXPECT_TRUE(ui.messages.empty());
 
     ASSERT_TRUE(reg.SetKeyB("null", nullptr, 0));
     EXPECT_EQ(reg.GetKeyTyp("null"), rdBinary);
     EXPECT_EQ(reg.GetKeyB("null", buffer, 8), 0);
 
-    // Errors are shown with the operation's name and change nothing.
-    EXPECT_EQ(reg.GetKeyB("fuenf", nullptr, 4), 0);
-    EXPECT_FALSE(reg.SetKeyB("fuenf", five, -1));
-    EXPECT_FALSE(reg.SetKeyB("fuenf", nullptr, 2));
-    ASSERT_EQ(ui.messages.size(), 3u);
-    EXPECT_EQ(ui.messages[0], "TSelfReg.GetKeyB: Puffer fehlt");
-    EXPECT_EQ(ui.messages[1], "TSelfReg.SetKeyB: negative Länge -1");
-    EXPECT_EQ(ui.messages[2], "TSelfReg.SetKeyB: Puffer fehlt");
+    // Wrong use raises with the operation's name and changes nothing.
+    const auto raised = [](const auto& call) {
+        try {
+            call();
+        } catch (const Exception& e) {
+            return std::string(e.what());
+        }
+        return std::string("<nichts>");
+    };
+    EXPECT_EQ(raised([&] { reg.GetKeyB("fuenf", nullptr, 4); }), "TSelfReg.GetKeyB: Puffer fehlt");
+    EXPECT_EQ(raised([&] { reg.SetKeyB("fuenf", five, -1); }), "TSelfReg.SetKeyB: negative Länge -1");
+    EXPECT_EQ(raised([&] { reg.SetKeyB("fuenf", nullptr, 2); }), "TSelfReg.SetKeyB: Puffer fehlt");
     EXPECT_EQ(reg.GetKeyB("fuenf", nullptr, 0), 5);
 }
 
@@ -466,7 +466,6 @@ TEST_F(ValueStore, ADamagedFileIsSetAsideAndDefaultsServe)
         TSelfReg reg(path);
         ASSERT_TRUE(reg.SetCurrent(kMainKey, true));
         EXPECT_EQ(reg.GetKey("curversion", 7), 7);
-        EXPECT_TRUE(ui.messages.empty()) << "the caller tells the user";
         EXPECT_TRUE(Contains(reg.LoadProblem(), "ist beschädigt (Zeile 5: ")) << reg.LoadProblem();
         EXPECT_TRUE(Contains(reg.LoadProblem(), ".damaged-")) << reg.LoadProblem();
         EXPECT_FALSE(std::filesystem::exists(path));
@@ -545,7 +544,6 @@ TEST_F(ValueStore, WithoutAWritableFolderTheStoreAnswersDefaultsAndSavingFails)
         EXPECT_FALSE(reg.Flush());
         EXPECT_FALSE(DoneSelfReg(&reg));
     }
-    EXPECT_TRUE(ui.messages.empty());
     EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"blocker"}));
 }
 

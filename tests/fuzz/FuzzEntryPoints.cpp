@@ -16,7 +16,6 @@
 #include "frame/IniFile.h"
 #include "frame/RegFile.h"
 #include "frame/TextEncoding.h"
-#include "frame/UserInterface.h"
 #include "frame/ValueStore.h"
 #include "frame/ZipArchive.h"
 #include "geo/TileRows.h"
@@ -35,16 +34,6 @@ namespace fs = std::filesystem;
 // Inputs that hold many sections, results or entries are read up to this many of them: the
 // reader's own loop is what matters, and a run must stay quick for the fuzzer.
 constexpr std::size_t kMaxVisited = 16;
-
-// Readers tell the user about odd input; here nobody listens and every question is answered No.
-class TSilentUI final : public IUserInterface {
-public:
-    void Message(const std::string&, TMessageKind) override {}
-    bool Question(const std::string&) override { return false; }
-    std::optional<std::string> SaveFileName(const std::string&, const std::string&) override { return std::nullopt; }
-    void Progress(std::int64_t, std::int64_t) override {}
-    void OpenFile(const std::string&) override {}
-};
 
 // A folder of this process for the readers that take a file, removed when the process ends.
 class TScratchDir {
@@ -83,12 +72,10 @@ const TScratchDir& Scratch()
     return dir;
 }
 
-// Runs `read` under a silent user interface; the program's own errors are its clean answers.
+// Runs `read`; the program's own errors are its clean answers.
 template <typename F>
 std::string Guarded(F&& read)
 {
-    TSilentUI ui;
-    const TScopedUserInterface scope(ui);
     try {
         read();
     } catch (const Exception& e) {

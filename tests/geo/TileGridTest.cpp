@@ -58,13 +58,12 @@ TEST(TransformPoint, IdentityForEveryKind)
 TEST(TileGrid, RealWorkbookOf2010R)
 {
     TWatchedGrid w;
-    test::TRecordingUI ui;
     ASSERT_TRUE(w.grid.LoadTileCoords(test::Data2010R("KOSTRA-DWD-2010R_geog_Bezug.xlsx"), Layout2010R()));
     EXPECT_TRUE(w.grid.Loaded());
     EXPECT_EQ(w.grid.FileName(), test::Data2010R("KOSTRA-DWD-2010R_geog_Bezug.xlsx"));
     // Every row of the real workbook is a tile: nothing is left out, nothing to tell.
     EXPECT_EQ(w.grid.TileCount(), 79u * 107u);
-    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_EQ(w.grid.SkippedRowsText(), "");
     EXPECT_EQ(w.prepared, 1);
     ASSERT_EQ(w.loads.size(), 8454u); // the header row is reported too
     EXPECT_EQ(w.loads.front(), (std::pair<std::int64_t, std::int64_t>{1, 8454}));
@@ -124,7 +123,6 @@ TEST(TileGrid, RowsThatCannotBeTilesAreLeftOutAndToldOnce)
                                                TileRow(7, "8", "8", {"a", "b", "c", "d", "e", "f", "g", "h"}),
                                                SquareRow(8, 19, 26, 0, 6, 1, 7),
                                            });
-    test::TRecordingUI ui;
     TKCoordData grid;
     ASSERT_TRUE(grid.LoadTileCoords(path, Layout2020()));
     EXPECT_EQ(grid.TileCount(), 2u);
@@ -133,11 +131,12 @@ TEST(TileGrid, RowsThatCannotBeTilesAreLeftOutAndToldOnce)
     EXPECT_EQ(grid.GetTileFromPoint({0.5, 5.5}, false, ktNone), -1);
     EXPECT_EQ(grid.GetTileFromPoint({2.5, 2.5}, false, ktNone), -1);
     EXPECT_EQ(grid.GetTileFromPoint({500, -300}, false, ktNone), -1);
-    ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0], "Die Koordinatendatei \"" + path +
-                                  "\" enthält 4 Zeile(n), die keine Kachel beschreiben; sie wurden übersprungen "
-                                  "(Eckkoordinate ist keine Zahl: 2, Kachel ohne Fläche: 1, Spalte oder Zeile "
-                                  "außerhalb der Kachelnummerierung: 1).");
+    EXPECT_EQ(grid.SkippedRows().Total(), 4u);
+    EXPECT_EQ(grid.SkippedRowsText(),
+              "Die Koordinatendatei \"" + path +
+                  "\" enthält 4 Zeile(n), die keine Kachel beschreiben; sie wurden übersprungen "
+                  "(Eckkoordinate ist keine Zahl: 2, Kachel ohne Fläche: 1, Spalte oder Zeile "
+                  "außerhalb der Kachelnummerierung: 1).");
 }
 
 // The worksheet has a limit of its own, well above the 64 MB of a dataset text: a header that

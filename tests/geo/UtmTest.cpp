@@ -17,7 +17,7 @@ TEST(LatLongToUTM, WorkedExampleToTheCentimetre)
     std::string zone;
     double easting = 0;
     double northing = 0;
-    ASSERT_TRUE(LatLongToUTM(52.0, 13.0, WGS84, zone, easting, northing));
+    ASSERT_TRUE(TryLatLongToUTM(52.0, 13.0, WGS84, zone, easting, northing));
     EXPECT_EQ(zone, "33U");
     EXPECT_NEAR(easting, 362705.63, 0.005);
     EXPECT_NEAR(northing, 5762926.81, 0.005);
@@ -116,7 +116,7 @@ struct TUTM {
 TUTM Convert(double lat, double lon, TUTMDatum datum)
 {
     TUTM r;
-    EXPECT_TRUE(LatLongToUTM(lat, lon, datum, r.zone, r.easting, r.northing));
+    EXPECT_TRUE(TryLatLongToUTM(lat, lon, datum, r.zone, r.easting, r.northing));
     return r;
 }
 
@@ -172,27 +172,22 @@ TEST(Ellipsoids, AxesAsPublishedAndZeroOutsideTheTable)
     }
 }
 
-TEST(LatLongToUTM, FailureShowsErrorAndKeepsThePreviousCoordinates)
+TEST(LatLongToUTM, FailureKeepsThePreviousCoordinates)
 {
-    test::TRecordingUI ui;
     std::string zone = "old";
     double easting = 1.5;
     double northing = 2.5;
-    EXPECT_FALSE(LatLongToUTM(52, 13, static_cast<TUTMDatum>(14), zone, easting, northing));
+    EXPECT_FALSE(TryLatLongToUTM(52, 13, static_cast<TUTMDatum>(14), zone, easting, northing));
     EXPECT_EQ(zone, "33U");
     EXPECT_EQ(easting, 1.5);
     EXPECT_EQ(northing, 2.5);
-    ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0], "Error");
 }
 
 TEST(LatLongToUTM, LongitudeMinus180StillConverts)
 {
-    test::TRecordingUI ui;
     const TUTM r = Convert(10, -180, WGS84);
     EXPECT_EQ(r.zone, "0P");
     EXPECT_TRUE(std::isfinite(r.easting));
-    EXPECT_TRUE(ui.messages.empty());
 }
 
 } // namespace

@@ -163,14 +163,16 @@ TEST_F(GeocodingConfigTest, SaveWritesEveryFieldBack)
     EXPECT_NE(test::ReadFileBytes(FDir.File("adressSuche.SOI")).find("; Nominatim im eigenen Netz"), std::string::npos);
 }
 
-TEST_F(GeocodingConfigTest, SaveWithoutFileReportsItAndWritesNothing)
+TEST_F(GeocodingConfigTest, SaveWithoutFileRaisesAndWritesNothing)
 {
-    test::TRecordingUI ui;
     const TGeoCodingConfig config = Load("");
-    config.Save();
+    try {
+        config.Save();
+        ADD_FAILURE() << "no error";
+    } catch (const Exception& e) {
+        EXPECT_NE(std::string(e.what()).find("adressSuche.SOI"), std::string::npos) << e.what();
+    }
     EXPECT_FALSE(std::filesystem::exists(FDir.File("adressSuche.SOI")));
-    ASSERT_FALSE(ui.messages.empty());
-    EXPECT_NE(ui.messages.back().find("adressSuche.SOI"), std::string::npos);
 }
 
 } // namespace

@@ -23,7 +23,6 @@
 namespace nimbora {
 namespace {
 
-using test::TRecordingUI;
 using test::TTempDir;
 
 const std::string kIndexError = "Nominatim-Fehler: angegebener Index nicht in XML";
@@ -73,7 +72,7 @@ TCADVec3 Utm(double lat, double lon, TUTMDatum datum, std::string* zone = nullpt
 {
     TCADVec3 pt;
     std::string z;
-    LatLongToUTM(lat, lon, datum, z, pt.X, pt.Y);
+    TryLatLongToUTM(lat, lon, datum, z, pt.X, pt.Y);
     if (zone)
         *zone = z;
     return pt;
@@ -148,11 +147,10 @@ TEST_F(GeocodingTest, SendsTheTextEncodedAndReadsTheResults)
                                                 Place("Bahnhof Gießen Oswaldsgarten", "8.67", "50.58") +
                                                 Place("Łódź Fabryczna", "19.4676", "51.7698")));
     for (const std::string protocol : {"http", "https"}) {
-        TRecordingUI ui;
         const auto geo = Geocoder(protocol);
         EXPECT_EQ(geo->ResultCount(), 0);
         ASSERT_TRUE(geo->Retrieve("Gießen Bahnhof", WGS84)) << protocol;
-        EXPECT_TRUE(ui.messages.empty()) << protocol;
+        EXPECT_EQ(geo->LastFailure(), "") << protocol;
         EXPECT_EQ(geo->ResultCount(), 3);
         EXPECT_EQ(geo->getDisplayName(0), "Gießen, Bahnhof");
         EXPECT_EQ(geo->getDisplayName(2), "Łódź Fabryczna");
@@ -224,7 +222,6 @@ TEST_F(GeocodingTest, FailedRequestIsShownAndKeepsThePreviousAnswer)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.protocol) + (c.bReachable ? " 404" : " unreachable"));
-        TRecordingUI ui;
         const auto geo = c.bReachable ? Geocoder(c.protocol) : GeocoderAt(c.protocol, "127.0.0.1", ClosedPort());
         if (c.bReachable) {
             ASSERT_TRUE(geo->Retrieve("Marburg", WGS84));
@@ -234,10 +231,9 @@ TEST_F(GeocodingTest, FailedRequestIsShownAndKeepsThePreviousAnswer)
         const std::size_t before = SearchRequests("Nirgendwo");
         EXPECT_FALSE(geo->Retrieve("Nirgendwo", WGS84));
         EXPECT_EQ(SearchRequests("Nirgendwo") - before, c.attempts);
-        ASSERT_EQ(ui.messages.size(), 1u);
-        EXPECT_TRUE(StartsWith(ui.messages[0], c.prefix)) << ui.messages[0];
+        EXPECT_TRUE(StartsWith(geo->LastFailure(), c.prefix)) << geo->LastFailure();
         if (c.bReachable) {
-            EXPECT_NE(ui.messages[0].find("404"), std::string::npos) << ui.messages[0];
+            EXPECT_NE(geo->LastFailure().find("404"), std::string::npos) << geo->LastFailure();
         }
 
         EXPECT_EQ(geo->ResultCount(), count);
@@ -268,14 +264,12 @@ TEST_F(GeocodingTest, HostileAnswersAreEndedOrCleaned)
     };
     for (const auto& c : cases) {
         const test::TRawHttpServer server(c.response, c.raw);
-        TRecordingUI ui;
         const auto geo = GeocoderAt("http", "127.0.0.1", server.Port(), "", "", limits);
         const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(geo->Retrieve("Gießen", WGS84), c.cause == nullptr) << c.name;
         EXPECT_LT(std::chrono::steady_clock::now() - start, 1s) << c.name;
         if (c.cause) {
-            ASSERT_EQ(ui.messages.size(), 1u) << c.name;
-            EXPECT_NE(ui.messages[0].find(c.cause), std::string::npos) << ui.messages[0];
+            EXPECT_NE(geo->LastFailure().find(c.cause), std::string::npos) << geo->LastFailure();
         } else {
             EXPECT_EQ(geo->getDisplayName(0), "Gießen [2J 31m Bahnhof");
         }
@@ -286,12 +280,11 @@ TEST_F(GeocodingTest, RedirectsAreFollowedOnlyWhenConfigured)
 {
     test::WriteFileBytes(FData->File("umgeleitet.xml"), SearchResults(Place("Umgeleitet", "9.0", "50.0")));
     for (const bool bRedirect : {true, false}) {
-        TRecordingUI ui;
         const auto geo = Geocoder("http", std::string("redirect=") + (bRedirect ? "1" : "0") + "\n",
                                   "querytype=/redirect/umgeleitet.xml?q=\n");
         EXPECT_EQ(geo->Retrieve("Umweg", WGS84), bRedirect);
         EXPECT_EQ(geo->ResultCount(), bRedirect ? 1 : 0);
-        EXPECT_EQ(ui.messages.size(), bRedirect ? 0u : 1u);
+        EXPECT_EQ(geo->LastFailure().empty(), bRedirect);
     }
 }
 
@@ -332,11 +325,10 @@ TEST_F(GeocodingTest, AnswerEncodingIsTakenFromTheDocument)
 TEST_F(GeocodingTest, CredentialsInTheServerNameAreNeverShown)
 {
     for (const int port : {FServer->Port(), ClosedPort()}) {
-        TRecordingUI ui;
         const auto geo = GeocoderAt("http", "nutzer:geheim@127.0.0.1", port);
         EXPECT_FALSE(geo->Retrieve("Nirgendwo", WGS84));
-        ASSERT_EQ(ui.messages.size(), 1u);
-        EXPECT_EQ(ui.messages[0].find("geheim"), std::string::npos) << ui.messages[0];
+        ASSERT_FALSE(geo->LastFailure().empty());
+        EXPECT_EQ(geo->LastFailure().find("geheim"), std::string::npos) << geo->LastFailure();
     }
 }
 
@@ -442,18 +434,18 @@ TEST_F(GeocodingGeometryTest, LineStringGivesEveryTupleAndTheBoxCentre)
     EXPECT_DOUBLE_EQ(n, (minY + maxY) / 2);
 }
 
-TEST_F(GeocodingGeometryTest, AConversionThatFailsForEveryPointIsToldOnce)
+TEST_F(GeocodingGeometryTest, AConversionThatFailsGivesFalseAndKeepsTheMidpoint)
 {
-    test::TRecordingUI ui;
     // A datum outside the table makes every step of the conversion fail.
     ASSERT_TRUE(FGeo->Retrieve("Geometrie", static_cast<TUTMDatum>(99)));
     std::string zone;
-    double e = 0;
-    double n = 0;
+    double e = 7;
+    double n = 8;
     TCADVec3Array polygon;
-    FGeo->osm_ex(zone, e, n, polygon, 1);
+    EXPECT_FALSE(FGeo->osm_ex(zone, e, n, polygon, 1));
     EXPECT_EQ(polygon.size(), 4u);
-    EXPECT_EQ(ui.messages, std::vector<std::string>{"Error"});
+    EXPECT_EQ(e, 7);
+    EXPECT_EQ(n, 8);
 }
 
 TEST_F(GeocodingGeometryTest, AreaUsesThePlacePosition)
@@ -519,7 +511,6 @@ TEST_F(GeocodingGeometryTest, LineWithoutPairsIsNoPosition)
 
 TEST_F(GeocodingGeometryTest, ProjectionUsesTheDatumOfTheLastSearch)
 {
-    TRecordingUI ui;
     // A failed search still sets the datum for the answer that stays.
     EXPECT_FALSE(FGeo->Retrieve("Nirgendwo", Bessel1841));
     std::string zone;

@@ -37,6 +37,9 @@ set(cases
   "src/update/Updater.cpp|geocoding/Geocoding.h|refused"
   "tests/geo/TileGridTest.cpp|export/ExportDriver.h|refused"
   "tests/support/TestSupport.cpp|geo/Point.h|refused"
+  "src/frame/IniFile.cpp|workflow/UserInterface.h|refused"
+  "src/geocoding/Geocoding.cpp|workflow/UserInterface.h|refused"
+  "src/cli/CmdGeocode.cpp|workflow/UserInterface.h|allowed"
   "src/export/ExportDriver.cpp|geo/Point.h|allowed"
   "tests/geocoding/GeocodingTest.cpp|net/HttpClient.h|allowed")
 foreach(case IN LISTS cases)
@@ -63,6 +66,7 @@ if(CXX AND CXX_ID MATCHES "GNU|Clang")
     "FRAME|core/ConfigStore.h|no"
     "XLSX|geo/TileGrid.h|no"
     "FRAME|frame/Errors.h|yes"
+    "GEO|workflow/UserInterface.h|no"
     "GEO|xlsx/RowCells.h|yes")
   foreach(case IN LISTS compiles)
     string(REPLACE "|" ";" case "${case}")

@@ -50,7 +50,6 @@ protected:
 
     TIsolatedFolders folders;
     TScopedUserFormat german{TFormatSettings::German()};
-    TRecordingUI ui;
     TKostraGenEdition edition;
 };
 

@@ -73,7 +73,6 @@ protected:
 
     TIsolatedFolders folders;
     TScopedUserFormat german{TFormatSettings::German()};
-    TRecordingUI ui;
 };
 
 TEST_F(ParameterTable, ReadsTuplesAndMarksUnusableTiles)

@@ -83,48 +83,6 @@ TScopedTempFolder::TScopedTempFolder(const std::string& dir)
 {
 }
 
-TRecordingUI::TRecordingUI()
-    : FScope(*this)
-{
-}
-
-TRecordingUI::~TRecordingUI() = default;
-
-void TRecordingUI::Message(const std::string& text, TMessageKind)
-{
-    messages.push_back(text);
-}
-
-bool TRecordingUI::Question(const std::string& text)
-{
-    questions.push_back(text);
-    if (answers.empty())
-        return false;
-    const bool answer = answers.front();
-    answers.pop_front();
-    return answer;
-}
-
-std::optional<std::string> TRecordingUI::SaveFileName(const std::string& filter, const std::string&)
-{
-    saveFilters.push_back(filter);
-    if (saveNames.empty())
-        return std::nullopt;
-    auto name = saveNames.front();
-    saveNames.pop_front();
-    return name;
-}
-
-void TRecordingUI::Progress(std::int64_t iCur, std::int64_t iTotal)
-{
-    progress.emplace_back(iCur, iTotal);
-}
-
-void TRecordingUI::OpenFile(const std::string& path)
-{
-    openedFiles.push_back(path);
-}
-
 std::string ReadFileBytes(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "DialogTestSupport.h"
+#include "RecordingView.h"
 #include "GuiTestSupport.h"
 #include "NginxServer.h"
 #include "PlaceAnswers.h"

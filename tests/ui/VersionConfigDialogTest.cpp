@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "DialogTestSupport.h"
+#include "RecordingView.h"
 #include "GuiTestSupport.h"
 #include "NginxServer.h"
 #include "SilentServer.h"

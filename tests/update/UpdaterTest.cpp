@@ -81,7 +81,7 @@ TEST_F(UpdaterEditionTest, ListsEveryFileOnceAndNothingAfterTheDownload)
         EXPECT_NEAR(f.dtLastModified, ListedTime(served.Path() / f.sFileName), 1e-9) << f.sFileName;
 
     for (const TKFile& f : found) {
-        ASSERT_TRUE(updater.UpdateFile(config, local.Path().string(), f.sFileName)) << f.sFileName;
+        ASSERT_TRUE(updater.UpdateFile(config, local.Path().string(), f.sFileName).bArrived) << f.sFileName;
         config.AddNewFile(f);
         EXPECT_EQ(ReadFileBytes(local.File(f.sFileName)), ReadFileBytes((served.Path() / f.sFileName).string()));
     }
@@ -100,7 +100,7 @@ TEST_F(UpdaterEditionTest, ADownloadThatFailsHalfWayKeepsTheEarlierCopy)
 {
     TKOSTRA_Updater updater;
     const std::string name = "StatRR_KOSTRA-DWD-2010R_D0005.csv.zip";
-    ASSERT_TRUE(updater.UpdateFile(config, local.Path().string(), name));
+    ASSERT_TRUE(updater.UpdateFile(config, local.Path().string(), name).bArrived);
     const std::string earlier = ReadFileBytes(local.File(name));
 
     // The server now sends only the first bytes of a longer body.
@@ -109,7 +109,7 @@ TEST_F(UpdaterEditionTest, ADownloadThatFailsHalfWayKeepsTheEarlierCopy)
     brokenConfig.sUrl = broken.Url("/");
     std::int64_t progressCalls = 0;
     updater.SetDownloadWorker([&](const THttpClient&, TWorkMode, std::int64_t) { ++progressCalls; });
-    EXPECT_FALSE(updater.UpdateFile(brokenConfig, local.Path().string(), name));
+    EXPECT_FALSE(updater.UpdateFile(brokenConfig, local.Path().string(), name).bArrived);
     EXPECT_GT(progressCalls, 0);
     EXPECT_EQ(ReadFileBytes(local.File(name)), earlier);
     EXPECT_EQ(FolderNames(local.Path()), std::vector<std::string>{name});
@@ -139,7 +139,7 @@ TEST_F(UpdaterEditionTest, AnInactiveUpdaterNeverGoesOnline)
     updater.FindUpdates(config, list);
     EXPECT_EQ(Names(list), std::vector<std::string>{"kept"});
     EXPECT_FALSE(updater.IsOnline(config.sUrl));
-    EXPECT_FALSE(updater.UpdateFile(config, local.Path().string(), "README.md"));
+    EXPECT_FALSE(updater.UpdateFile(config, local.Path().string(), "README.md").bArrived);
     EXPECT_EQ(server->Requests().size(), requests);
     updater.SetActive(true);
     EXPECT_TRUE(updater.IsOnline(config.sUrl));
@@ -150,9 +150,9 @@ TEST_F(UpdaterEditionTest, OnlyPlainFileNamesAreEverWritten)
     TKOSTRA_Updater updater;
     const std::size_t requests = server->Requests().size();
     for (const char* name : {"", ".", "..", "../README.md", "sub/README.md", "/etc/passwd", "a\\b", "sub/"})
-        EXPECT_FALSE(updater.UpdateFile(config, local.File("inner"), name)) << name;
+        EXPECT_FALSE(updater.UpdateFile(config, local.File("inner"), name).bArrived) << name;
     TKConfigData noUrl;
-    EXPECT_FALSE(updater.UpdateFile(noUrl, local.Path().string(), "README.md"));
+    EXPECT_FALSE(updater.UpdateFile(noUrl, local.Path().string(), "README.md").bArrived);
     EXPECT_EQ(server->Requests().size(), requests);
     EXPECT_TRUE(fs::is_empty(local.Path()));
 }
@@ -204,14 +204,11 @@ TEST(UpdaterHostileDownloads, OnlyWhatTheNamePromisesReplacesTheGoodCopy)
         TKConfigData config;
         config.sUrl = server.Url("/");
         TKOSTRA_Updater updater(options);
-        EXPECT_EQ(updater.UpdateFile(config, local.Path().string(), c.file), c.reason.empty()) << c.name;
+        const TFileDownload download = updater.UpdateFile(config, local.Path().string(), c.file);
+        EXPECT_EQ(download.bArrived, c.reason.empty()) << c.name;
         EXPECT_TRUE(ReadFileBytes(local.File(c.file)) == (c.reason.empty() ? page : earlier)) << c.name;
         EXPECT_EQ(FolderNames(local.Path()), std::vector<std::string>{c.file}) << c.name;
-        if (!c.reason.empty()) {
-            ASSERT_EQ(updater.DownloadErrors().size(), 1u) << c.name;
-            EXPECT_TRUE(StartsWith(updater.DownloadErrors()[0].sReason, c.reason))
-                << c.name << ": " << updater.DownloadErrors()[0].sReason;
-        }
+        EXPECT_TRUE(StartsWith(download.sReason, c.reason)) << c.name << ": " << download.sReason;
     }
 }
 
@@ -279,7 +276,8 @@ protected:
     }
 
     // Serves `page` and reads it with an empty store.
-    std::vector<TKFile> Find(const std::string& page)
+    // The entries found; `notice` takes the one notice of the skipped lines ("" when none).
+    std::vector<TKFile> Find(const std::string& page, std::string* notice = nullptr)
     {
         const std::string folder = "p" + std::to_string(++counter);
         fs::create_directories(pages->Path() / folder);
@@ -287,7 +285,9 @@ protected:
         TKConfigData config;
         config.sUrl = server->Url("/odd/" + folder + "/");
         std::vector<TKFile> found;
-        TKOSTRA_Updater().FindUpdates(config, found);
+        const std::vector<std::string> skipped = TKOSTRA_Updater().FindUpdates(config, found);
+        if (notice != nullptr)
+            *notice = SkippedEntriesText(config.sUrl, skipped);
         return found;
     }
 
@@ -364,23 +364,21 @@ TEST_F(UpdaterListingTest, LinesThatGiveNoEntryAreSkippedWithANotice)
         {"line over 4 KB", link(std::string(5000, 'x') + ".zip"), "Zeile länger als 4 KB: <a href=\"xxx"},
     };
     for (const auto& c : cases) {
-        const test::TRecordingUI ui;
-        EXPECT_EQ(Names(Find(c.line + good)), std::vector<std::string>{"good.zip"}) << c.name;
-        ASSERT_EQ(ui.messages.size(), 1u) << c.name;
-        EXPECT_NE(ui.messages[0].find(c.notice), std::string::npos) << c.name << ": " << ui.messages[0];
-        EXPECT_LT(ui.messages[0].size(), 400u) << c.name;
+        std::string notice;
+        EXPECT_EQ(Names(Find(c.line + good, &notice)), std::vector<std::string>{"good.zip"}) << c.name;
+        EXPECT_NE(notice.find(c.notice), std::string::npos) << c.name << ": " << notice;
+        EXPECT_LT(notice.size(), 400u) << c.name;
     }
 
     // Many odd lines: one notice that names the first ten.
     std::string page;
     for (int i = 0; i < 12; ++i)
         page += link("bad=" + std::to_string(i));
-    const test::TRecordingUI ui;
-    EXPECT_EQ(Names(Find(page + good)), std::vector<std::string>{"good.zip"});
-    ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_NE(ui.messages[0].find("bad=9"), std::string::npos) << ui.messages[0];
-    EXPECT_EQ(ui.messages[0].find("bad=10"), std::string::npos) << ui.messages[0];
-    EXPECT_NE(ui.messages[0].find("und 2 weitere"), std::string::npos) << ui.messages[0];
+    std::string notice;
+    EXPECT_EQ(Names(Find(page + good, &notice)), std::vector<std::string>{"good.zip"});
+    EXPECT_NE(notice.find("bad=9"), std::string::npos) << notice;
+    EXPECT_EQ(notice.find("bad=10"), std::string::npos) << notice;
+    EXPECT_NE(notice.find("und 2 weitere"), std::string::npos) << notice;
 }
 
 // No edition has nearly as many files as a listing may name: a folder of tens of thousands would

@@ -12,9 +12,35 @@
 #include <vector>
 
 #include "workflow/StoredSettings.h"
+#include "workflow/UserInterface.h"
 #include "workflow/WorkflowView.h"
 
 namespace nimbora::test {
+
+// Records messages, questions and progress; answers questions and save dialogs from queues
+// (No and cancel once the queues are empty). Installs itself while it lives.
+class TRecordingUI final : public IUserInterface {
+public:
+    TRecordingUI();
+    ~TRecordingUI() override;
+
+    void Message(const std::string& text, TMessageKind kind) override;
+    bool Question(const std::string& text) override;
+    std::optional<std::string> SaveFileName(const std::string& filter, const std::string& sProposed) override;
+    void Progress(std::int64_t iCur, std::int64_t iTotal) override;
+    void OpenFile(const std::string& path) override;
+
+    std::vector<std::string> messages;
+    std::vector<std::string> questions;
+    std::vector<std::string> saveFilters;
+    std::vector<std::pair<std::int64_t, std::int64_t>> progress;
+    std::vector<std::string> openedFiles;
+    std::deque<bool> answers;
+    std::deque<std::optional<std::string>> saveNames;
+
+private:
+    TScopedUserInterface FScope;
+};
 
 class TRecordingView : public IWorkflowView {
 public:
