@@ -196,10 +196,6 @@ public:
     void ClearStop() noexcept { FStop->Reset(); }
 
     // ---- the operations the window's commands call back into ---------------------------------
-    void FillVersionList();
-    // Whether files of edition `name` are registered and present; the ini's registrations, but
-    // for the store's current edition what the store holds now.
-    bool VersionHasLocalFiles(const std::string& name);
     // The update check (long): asks the server and lists the new files; "Es gibt %d
     // Aktualisierung(en)!" when there are any. A listing that cannot be read leaves the update
     // list empty and is told by a line of the log, not raised. A stop while it waits leaves the
@@ -208,7 +204,6 @@ public:
     // The update check without the view: FbConnected and Fakf (nimbora-cli's updates).
     void SearchUpdates();
     void Refresh();
-    void UpdateLog();
     // A line the log keeps for the rest of the run, below the state of server and location: what
     // went wrong before the window could say it (the per-user settings file set aside).
     void AddNotice(const std::string& text);
@@ -217,12 +212,6 @@ public:
     void ShowDownloadProgress(std::int64_t iReceived, std::int64_t iAnnounced);
     // Saves the store into the ini file; a failure is told once (until a save succeeds again).
     bool SaveConfig();
-    // Removes what runs killed while writing left in the data folder (part files, the ini's write
-    // probe) and beside the ini. Only for the holder of the data folder's lock.
-    void RemoveLeftovers();
-    // Loads the tile workbook when the current location needs it and it is not loaded yet; false
-    // when the registered workbook did not load.
-    bool EnsureTileGrid();
     // Whether a tile workbook is registered for the edition the store is on.
     bool HasTileGridFile() const;
 
@@ -230,25 +219,26 @@ public:
     TKConfigData& Config() { return FConfig; }
     const TKConfigData& Config() const { return FConfig; }
     const TKOSTRA_Updater& Updater() const { return *FUpdater; }
-    void SetUpdaterActive(bool bActive) { FUpdater->SetActive(bActive); }
     const std::vector<TKFile>& Updates() const { return Fakf; }
     const std::string& WriteDir() const { return FsWriteDir; }
     const std::string& IniFile() const { return FsIni; }
-    // The ini the settings were read from (the template on a first run).
-    const std::string& IniRead() const { return FsIniRead; }
     bool Connected() const { return FbConnected; }
     bool CoordDataLoaded() const { return FbCoordDataLoaded; }
-    const std::vector<std::string>& VersionList() const { return FasVersions; }
-    int VersionIndex() const { return FiVersion; }
-    // The selected entry of the version list; empty when none.
-    std::string VersionText() const;
-    const std::vector<std::string>& LocationList() const { return FasLocations; }
-    int LocationIndex() const { return FiLocation; }
-    const std::vector<std::string>& UpdateList() const { return FasUpdates; }
-    const std::vector<TMemoLine>& Log() const { return FaLog; }
-    const TActionStates& Actions() const { return FActions; }
 
 private:
+    void FillVersionList();
+    // Whether files of edition `name` are registered and present; the ini's registrations, but
+    // for the store's current edition what the store holds now.
+    bool VersionHasLocalFiles(const std::string& name);
+    void UpdateLog();
+    // Removes what runs killed while writing left in the data folder (part files, the ini's write
+    // probe) and beside the ini. Only for the holder of the data folder's lock.
+    void RemoveLeftovers();
+    // Loads the tile workbook when the current location needs it and it is not loaded yet; false
+    // when the registered workbook did not load.
+    bool EnsureTileGrid();
+    // The selected entry of the version list; empty when none.
+    std::string VersionText() const;
     // The version list; without bAskServers only the editions with files in the data folder.
     void ListVersions(bool bAskServers);
     void AddLocationWith(bool bPlaceSearch);
