@@ -19,6 +19,10 @@ set(NIMBORA_USES_workflow export update geocoding)
 set(NIMBORA_USES_ui workflow)
 set(NIMBORA_USES_app ui)
 set(NIMBORA_USES_cli workflow)
+# A layer with a list here includes headers of those layers only (and its own): it reaches the
+# others through them. The command-line tool computes nothing itself; what it prints comes from
+# the workflow layer, as the window's does.
+set(NIMBORA_INCLUDES_cli workflow frame)
 
 # nimbora_layer_reach(<layer> <out-var>): every layer that <layer> may use, itself excluded.
 function(nimbora_layer_reach layer out)

@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Checks every include of the layers' sources and tests against the layer table
 # (cmake/Layers.cmake): a file may include headers of its own layer and of the layers its layer
-# uses, never one further up or beside, and never a path that climbs out of its folder.
+# uses (the sources of a layer with an include list only of those), never one further up or
+# beside, and never a path that climbs out of its folder.
 # Includes in double quotes are checked ("core/ConfigStore.h"); the build rejects the others.
 #   cmake [-DNIMBORA_ROOT=<source tree>] -P tools/check-layers.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -26,6 +27,10 @@ foreach(entry IN LISTS folders)
   list(GET entry 0 folder)
   list(GET entry 1 layer)
   nimbora_layer_reach(${layer} allowed)
+  # A layer's sources may be held to fewer layers than it reaches (NIMBORA_INCLUDES_<layer>).
+  if(folder MATCHES "^src/" AND DEFINED NIMBORA_INCLUDES_${layer})
+    set(allowed ${NIMBORA_INCLUDES_${layer}})
+  endif()
   list(APPEND allowed ${layer})
   file(GLOB_RECURSE files ${NIMBORA_ROOT}/${folder}/*.h ${NIMBORA_ROOT}/${folder}/*.cpp)
   foreach(file IN LISTS files)

@@ -7,7 +7,7 @@
 
 #include "CliCommand.h"
 #include "CliSession.h"
-#include "core/ConfigStore.h"
+#include "workflow/WorkflowController.h"
 
 namespace nimbora::cli {
 

@@ -4,7 +4,6 @@
 #include <csignal>
 
 #include "CliUserInterface.h"
-#include "core/EditionCatalogue.h"
 #include "frame/Errors.h"
 #include "frame/StringUtils.h"
 

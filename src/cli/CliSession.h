@@ -7,7 +7,6 @@
 #include <string>
 
 #include "CliCommand.h"
-#include "core/ConfigStore.h"
 #include "frame/Progress.h"
 #include "workflow/WorkflowController.h"
 

@@ -9,12 +9,11 @@
 #include "CliSession.h"
 #include "CliSiteDepths.h"
 #include "CliTileGrid.h"
-#include "export/DesignStormCsv.h"
 #include "frame/Errors.h"
 #include "frame/FileNames.h"
 #include "frame/NumberText.h"
 #include "frame/StringUtils.h"
-#include "rain/DesignStorm.h"
+#include "workflow/SiteResults.h"
 
 namespace nimbora::cli {
 
@@ -78,13 +77,8 @@ int RunDesignStorm(const TCliGlobals& globals, TCliArgs& args)
     if (!o.bForce && NameTaken(o.sOut))
         throw Exception("Die Datei existiert bereits (--force überschreibt sie):\n  " + o.sOut);
     TCliSession session(globals, TCliAccess::Reading);
-    const TSiteDepths site = ReadSiteDepths(o.location, session);
-    const TDepthTable table = site.Table();
-    if (table.IsEmpty())
-        throw EMissingDepths(site.TileText() +
-                             ": keine Niederschlagshöhen (Fehlwert -99.9 oder keine Datensatzdateien).");
-
-    const std::vector<double> steps = EulerBlockRain(table, o.iDuration, o.dAnnual, o.iStep, o.type);
+    const TSiteDepths site = ReadChosenSiteDepths(o.location, session);
+    const std::vector<double> steps = SiteDesignStorm(site, o.iDuration, o.dAnnual, o.iStep, o.type);
     WriteDesignStormCsv(
         o.sOut, {site.SiteText(), site.TileText(), site.sDataSource, o.iDuration, o.dAnnual, o.iStep, o.type}, steps);
     std::cout << o.sOut << '\n';

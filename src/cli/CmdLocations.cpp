@@ -6,7 +6,6 @@
 
 #include "CliCommand.h"
 #include "CliSession.h"
-#include "core/EditionCatalogue.h"
 #include "frame/NumberText.h"
 
 namespace nimbora::cli {

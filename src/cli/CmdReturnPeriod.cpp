@@ -16,8 +16,7 @@
 #include "frame/Errors.h"
 #include "frame/NumberText.h"
 #include "frame/StringUtils.h"
-#include "rain/ParameterCheck.h"
-#include "rain/ReturnPeriod.h"
+#include "workflow/SiteResults.h"
 
 namespace nimbora::cli {
 
@@ -74,27 +73,9 @@ int RunReturnPeriod(const TCliGlobals& globals, TCliArgs& args)
 {
     const TReturnPeriodOptions o = ParseOptions(args);
     TCliSession session(globals, TCliAccess::Reading);
-    const TSiteDepths site = ReadSiteDepths(o.location, session);
-    const TDepthTable table = site.Table();
-    // The tile's depths say whether it has data, whichever method answers: a tile marked missing
-    // may still have a row in the parameter table.
-    if (table.IsEmpty())
-        throw EMissingDepths(site.TileText() +
-                             ": keine Niederschlagshöhen (Fehlwert -99.9 oder keine Datensatzdateien).");
-    // The edition's distribution parameters, where it has them, serve every duration.
-    std::optional<TParamTuple> params;
-    if (session.Config().HasParamFile() && SelectTileParameters(site.iTile))
-        params = CurrentTileParameters();
-
-    std::vector<TReturnPeriodResult> results;
-    for (const double dDepth : o.depths) {
-        std::optional<TReturnPeriodResult> r;
-        if (params)
-            r = ReturnPeriodFromParameters(*params, o.dDuration, dDepth);
-        if (!r)
-            r = ReturnPeriodFromTable(table, o.dDuration, dDepth);
-        results.push_back(*r);
-    }
+    const TSiteDepths site = ReadChosenSiteDepths(o.location, session);
+    const std::vector<TReturnPeriodResult> results =
+        SiteReturnPeriods(session.Controller(), site, o.dDuration, o.depths);
 
     if (!o.bJson) {
         for (std::size_t i = 0; i < results.size(); ++i)

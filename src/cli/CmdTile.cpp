@@ -6,8 +6,8 @@
 #include "CliLocation.h"
 #include "CliSession.h"
 #include "CliTileGrid.h"
-#include "core/EditionCatalogue.h"
 #include "frame/Errors.h"
+#include "workflow/SiteResults.h"
 
 namespace nimbora::cli {
 
@@ -33,17 +33,15 @@ int RunTile(const TCliGlobals& globals, TCliArgs& args)
 
     TCliSession session(globals, TCliAccess::Reading);
     session.SelectVersion(sVersion);
-    if (!session.Controller().HasTileGridFile())
-        throw Exception("Für die Version " + sVersion + " ist keine Koordinatendatei registriert.");
-    const std::int32_t iTile = session.Controller().FindTile(pt, !bLatLon);
+    const TPointTile found = FindPointTile(session.Controller(), pt, !bLatLon);
     // As an export says it: no tile is no answer, and a script must not take it for one.
-    if (iTile == -1) {
+    if (found.iTile == -1) {
         std::cerr << "Warnung: Der Punkt liegt außerhalb des Rasters der Version " << sVersion << ".\n";
         return kExitDepthsMissing;
     }
     // The index as the edition's files write it (2020: six digits), to find the tile's lines.
-    std::cout << "Spalte " << iTile % 1000 << ", Zeile " << iTile / 1000 << ", Kachel " << iTile << ", INDEX_RC "
-              << FindVersion(sVersion).PadTile(iTile) << '\n';
+    std::cout << "Spalte " << found.iTile % 1000 << ", Zeile " << found.iTile / 1000 << ", Kachel " << found.iTile
+              << ", INDEX_RC " << found.sIndex << '\n';
     return 0;
 }
 

@@ -9,7 +9,6 @@
 #include "CliSession.h"
 #include "frame/Errors.h"
 #include "frame/Progress.h"
-#include "net/HttpClient.h"
 
 namespace nimbora::cli {
 

@@ -6,7 +6,6 @@
 
 #include "CliCommand.h"
 #include "CliSession.h"
-#include "core/EditionCatalogue.h"
 
 namespace nimbora::cli {
 

@@ -40,6 +40,10 @@ set(cases
   "src/frame/IniFile.cpp|workflow/UserInterface.h|refused"
   "src/geocoding/Geocoding.cpp|workflow/UserInterface.h|refused"
   "src/cli/CmdGeocode.cpp|workflow/UserInterface.h|allowed"
+  "src/cli/CmdTile.cpp|core/EditionCatalogue.h|refused"
+  "src/cli/CmdReturnPeriod.cpp|rain/ReturnPeriod.h|refused"
+  "src/cli/CmdTile.cpp|frame/Errors.h|allowed"
+  "tests/cli/RainCliTest.cpp|rain/DepthTable.h|allowed"
   "src/export/ExportDriver.cpp|geo/Point.h|allowed"
   "tests/geocoding/GeocodingTest.cpp|net/HttpClient.h|allowed")
 foreach(case IN LISTS cases)
