@@ -154,12 +154,6 @@ void TNimbora::WaitForRun()
         loop.exec();
 }
 
-void TNimbora::SetControllerEnabled(bool bEnabled)
-{
-    FbControllerEnabled = bEnabled;
-    ApplyInputState();
-}
-
 void TNimbora::SetActionStates(const TActionStates& states)
 {
     FActionStates = states;
@@ -168,7 +162,7 @@ void TNimbora::SetActionStates(const TActionStates& states)
 
 void TNimbora::ApplyInputState()
 {
-    const bool enabled = FbControllerEnabled && !Busy();
+    const bool enabled = !Busy();
     Panel()->setEnabled(enabled);
     FControls.menu->setEnabled(enabled);
     const TNimboraActions& a = FControls.actions;

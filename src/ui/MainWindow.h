@@ -46,9 +46,6 @@ public:
     // A long operation is under way.
     bool Busy() const { return FWorker != nullptr; }
 
-    // The view's side of the window state: the controller's enabling of the window and of the
-    // five actions it rules; a run keeps the window disabled whatever these say.
-    void SetControllerEnabled(bool bEnabled);
     void SetActionStates(const TActionStates& states);
 
 signals:
@@ -81,7 +78,6 @@ private:
     QPointer<QWidget> FFocusBeforeRun;
     // Until the first refresh every action but AcUpdate is enabled.
     TActionStates FActionStates{true, true, true, true, false};
-    bool FbControllerEnabled = true;
     bool FbStarted = false;
     bool FbDeferredStartPosted = false;
     bool FbCloseAfterRun = false;

@@ -223,21 +223,6 @@ void TNimboraView::EnableActions(const TActionStates& states)
     OnGui([&] { FWindow.SetActionStates(states); });
 }
 
-void TNimboraView::EnableWindow(bool bEnabled)
-{
-    OnGui([&] { FWindow.SetControllerEnabled(bEnabled); });
-}
-
-void TNimboraView::RepaintWindow()
-{
-    OnGui([&] { FWindow.repaint(); });
-}
-
-void TNimboraView::ProcessMessages()
-{
-    // Long operations run on the worker thread, so the GUI thread's event loop keeps turning.
-}
-
 // ---- questions and dialogs ----------------------------------------------------------------------------
 
 bool TNimboraView::Confirm(const std::string& text)

@@ -45,9 +45,6 @@ public:
     void ProgressPosition(std::int64_t iPosition) override;
     void ProgressEnd() override;
     void EnableActions(const TActionStates& states) override;
-    void EnableWindow(bool bEnabled) override;
-    void RepaintWindow() override;
-    void ProcessMessages() override;
     bool Confirm(const std::string& text) override;
     std::optional<TKLocationData> EditLocation(const TKLocationData& kld, const std::vector<std::string>& takenNames,
                                                const std::string& sCaption, bool bCanAlwaysCancel,

@@ -127,7 +127,7 @@ TDownloadResult TNimboraController::DownloadUpdates()
             const TKFile& kf = files[i];
             FProgress.StepCounter(IntToStr(i + 1) + "/" + IntToStr(files.size()));
             FView.ShowStatusText("beziehe " + kf.sFileName + "...", true);
-            FView.RepaintWindow();
+            FProgress.Repaint();
             const TFileDownload download = FUpdater->UpdateFile(FConfig, FsWriteDir, kf.sFileName);
             if (download.bArrived) {
                 FConfig.AddNewFile(kf);

@@ -5,9 +5,10 @@
 
 namespace nimbora {
 
-TProgressDisplay::TProgressDisplay(IWorkflowView& view, const TStopToken& stop, std::chrono::milliseconds interval,
-                                   TNow now)
+TProgressDisplay::TProgressDisplay(IWorkflowView& view, IMessagePump* pump, const TStopToken& stop,
+                                   std::chrono::milliseconds interval, TNow now)
     : FView(view)
+    , FPump(pump)
     , FStop(stop)
     , FInterval(interval)
     , FNow(now ? std::move(now) : TNow([] { return TClock::now(); }))
@@ -21,7 +22,8 @@ bool TProgressDisplay::Due() const
 
 void TProgressDisplay::Delivered()
 {
-    FView.ProcessMessages();
+    if (FPump != nullptr)
+        FPump->ProcessMessages();
     FLastDelivery = FNow();
 }
 
@@ -36,7 +38,7 @@ void TProgressDisplay::Report(std::int64_t iCur, std::int64_t iTotal, const std:
     }
     FView.ShowStatusText(text, false);
     FView.ProgressPosition(iCur);
-    FView.RepaintWindow();
+    Repaint();
     if (bLast)
         EndRun();
     Delivered();
@@ -103,10 +105,17 @@ void TProgressDisplay::Status(const std::string& text)
     Delivered();
 }
 
+void TProgressDisplay::Repaint()
+{
+    if (FPump != nullptr)
+        FPump->RepaintWindow();
+}
+
 void TProgressDisplay::BeginRun(std::int64_t iMax)
 {
     FView.ProgressStart(iMax);
-    FView.EnableWindow(false);
+    if (FPump != nullptr)
+        FPump->EnableWindow(false);
     FbOpen = true;
     FiLastDownloadPercent = -1;
 }
@@ -116,7 +125,8 @@ void TProgressDisplay::EndRun()
     if (!FbOpen)
         return;
     FbOpen = false;
-    FView.EnableWindow(true);
+    if (FPump != nullptr)
+        FPump->EnableWindow(true);
     FView.ProgressEnd();
 }
 

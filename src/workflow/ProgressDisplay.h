@@ -14,6 +14,7 @@
 #include <string>
 
 #include "frame/Progress.h"
+#include "workflow/MessagePump.h"
 #include "workflow/WorkflowView.h"
 
 namespace nimbora {
@@ -23,7 +24,9 @@ public:
     using TClock = std::chrono::steady_clock;
     using TNow = std::function<TClock::time_point()>;
 
-    TProgressDisplay(IWorkflowView& view, const TStopToken& stop, std::chrono::milliseconds interval, TNow now);
+    // `pump` (may be null) keeps a window turning from inside the run.
+    TProgressDisplay(IWorkflowView& view, IMessagePump* pump, const TStopToken& stop,
+                     std::chrono::milliseconds interval, TNow now);
 
     // One report of a run (the controller's ShowProgress): the first opens the run (the bar
     // starts with the maximum iTotal, the window is disabled), the one with iCur = iTotal closes
@@ -37,6 +40,8 @@ public:
     void Heartbeat();
     // A status text that shows at once (before a step that reports nothing for a while).
     void Status(const std::string& text);
+    // Paints the window now (before a step that reports nothing for a while).
+    void Repaint();
     // The step counter of a run over several files ("2/5"), shown at once. Once a file's
     // download has run a second, its remaining time follows ("2/5, noch: 1m 30s"), estimated
     // from the bytes received since its first report.
@@ -54,6 +59,7 @@ private:
     void Delivered();
 
     IWorkflowView& FView;
+    IMessagePump* FPump;
     const TStopToken& FStop;
     std::chrono::milliseconds FInterval;
     TNow FNow;

@@ -32,9 +32,6 @@ public:
     void ProgressPosition(std::int64_t) override {}
     void ProgressEnd() override {}
     void EnableActions(const TActionStates&) override {}
-    void EnableWindow(bool) override {}
-    void RepaintWindow() override {}
-    void ProcessMessages() override {}
     bool Confirm(const std::string& text) override { return Question(text); }
     std::optional<TKLocationData> EditLocation(const TKLocationData&, const std::vector<std::string>&,
                                                const std::string&, bool, bool) override

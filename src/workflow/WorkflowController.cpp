@@ -23,7 +23,7 @@ TNimboraController::TNimboraController(IWorkflowView& view, TWorkflowOptions opt
     , FOptions(std::move(options))
     , FStop(FOptions.stop != nullptr ? FOptions.stop : &FOwnStop)
     , FUserInterface(view)
-    , FProgress(view, *FStop, FOptions.progressInterval, FOptions.clock)
+    , FProgress(view, FOptions.pump, *FStop, FOptions.progressInterval, FOptions.clock)
     , FUpdater(std::make_unique<TKOSTRA_Updater>(FOptions.http))
 {
     FUpdater->SetDownloadWorker([this](const THttpClient& sender, TWorkMode mode, std::int64_t iCount) {

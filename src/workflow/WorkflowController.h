@@ -28,6 +28,7 @@
 #include "rain/DatasetReader.h"
 #include "update/Updater.h"
 #include "workflow/DataFolderLock.h"
+#include "workflow/MessagePump.h"
 #include "workflow/ProgressDisplay.h"
 #include "workflow/UserInterface.h"
 #include "workflow/WorkflowView.h"
@@ -48,6 +49,9 @@ struct TWorkflowOptions {
     // A stop request shared with the one who asks (nimbora-cli's signal handler); null: the
     // controller's own, set by RequestStop.
     TStopToken* stop = nullptr;
+    // The window's message pump for a front end that turns its window from inside the long
+    // operations; null: none (the window runs them on a worker thread, or there is no window).
+    IMessagePump* pump = nullptr;
 };
 
 enum class TExportFormat { Pdf, Xml };

@@ -9,9 +9,9 @@
 // so every call below may arrive from a thread that is not the GUI thread; the implementation
 // hands it to the GUI thread, and waits for calls that answer (the dialogs, Confirm, the stored
 // settings, and Question and SaveFileName of IUserInterface). Short operations may be called on
-// the GUI thread itself, so a call may also arrive there and must then run directly. A GUI that
-// rather keeps its event loop turning from inside the operations gets ProcessMessages about 30
-// times a second during every long operation, also while a request waits for a silent server.
+// the GUI thread itself, so a call may also arrive there and must then run directly. A front end
+// that rather keeps its event loop turning from inside the operations gives the controller a
+// message pump (MessagePump.h).
 //
 // Programmatic changes of the lists and selections below must not be reported back to the
 // controller as the user's choice (block the controls' change signals while setting them).
@@ -104,15 +104,6 @@ public:
     // AcExportPDF, AcExportXML, AcRemoveLocation, AcOptions, AcUpdate; the other actions are
     // always enabled.
     virtual void EnableActions(const TActionStates& states) = 0;
-    // All input of the window. A GUI that runs an operation on a worker thread keeps its window
-    // disabled until the operation returns, whatever this says meanwhile.
-    virtual void EnableWindow(bool bEnabled) = 0;
-    // Paints the window now.
-    virtual void RepaintWindow() = 0;
-    // Lets the window handle what is pending (painting, a click on Cancel); about 30 times a
-    // second during long operations. A GUI whose operations run on a worker thread has nothing
-    // to do here.
-    virtual void ProcessMessages() = 0;
 
     // ---- questions and dialogs -------------------------------------------------------------------
     // A warning with the buttons Yes and No; true only for Yes (Esc and closing mean No).

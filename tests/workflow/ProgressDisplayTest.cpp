@@ -15,7 +15,7 @@ protected:
     TRecordingView view;
     TStopToken stop;
     TProgressDisplay::TClock::time_point now{};
-    TProgressDisplay display{view, stop, 33ms, [this] { return now; }};
+    TProgressDisplay display{view, &view, stop, 33ms, [this] { return now; }};
 };
 
 TEST_F(ProgressDisplayTest, ALongRunReachesTheViewAboutThirtyTimesASecondFirstAndLastAlways)

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "workflow/MessagePump.h"
 #include "workflow/StoredSettings.h"
 #include "workflow/UserInterface.h"
 #include "workflow/WorkflowView.h"
@@ -42,7 +43,7 @@ private:
     TScopedUserInterface FScope;
 };
 
-class TRecordingView : public IWorkflowView {
+class TRecordingView : public IWorkflowView, public IMessagePump {
 public:
     using TClock = std::chrono::steady_clock;
 

@@ -43,8 +43,19 @@ void WriteCatalogueIni(const std::string& ini, const TEditionUrls& urls, const s
     file.UpdateFile();
 }
 
+namespace {
+
+// The recording view is the window's responsiveness probe as well.
+TWorkflowOptions WithPump(TWorkflowOptions options, TRecordingView& view)
+{
+    options.pump = &view;
+    return options;
+}
+
+} // namespace
+
 TProgram::TProgram(const TWorkflowOptions& options)
-    : controller(view, options)
+    : controller(view, WithPump(options, view))
     , handlers(controller, view)
 {
 }
