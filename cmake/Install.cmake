@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-# What a user installs: both programs, the template ini, the desktop entry and the icon, and a
-# Debian package of the same layout (cpack -G DEB).
+# What a user installs: both programs, the template ini, the desktop entry and the icon, the
+# manual pages and the bash completion, and a Debian package of the same layout (cpack -G DEB).
 include(GNUInstallDirs)
 
 install(TARGETS nimbora nimbora-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -10,6 +10,26 @@ install(FILES ${CMAKE_SOURCE_DIR}/resources/icons/nimbora.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(FILES ${CMAKE_SOURCE_DIR}/resources/icons/nimbora.png
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/256x256/apps)
+install(FILES ${CMAKE_SOURCE_DIR}/resources/bash-completion/nimbora-cli
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+
+# gzip -9 without the file's name and time, so that every build gives the same bytes.
+function(nimbora_gzip source target)
+  execute_process(COMMAND gzip -9nc ${source} OUTPUT_FILE ${target} RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "gzip ${source} failed")
+  endif()
+endfunction()
+
+set(nimbora_docs ${CMAKE_BINARY_DIR}/docs)
+foreach(lang IN ITEMS "" de)
+  foreach(page IN ITEMS nimbora nimbora-cli)
+    set(page_file ${nimbora_docs}/man/${lang}/${page}.1)
+    configure_file(${CMAKE_SOURCE_DIR}/resources/man/${lang}/${page}.1.in ${page_file} @ONLY)
+    nimbora_gzip(${page_file} ${page_file}.gz)
+    install(FILES ${page_file}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/${lang}/man1)
+  endforeach()
+endforeach()
 
 set(CPACK_PACKAGE_NAME nimbora)
 set(CPACK_PACKAGE_VENDOR "Nimbora")
