@@ -17,7 +17,7 @@ packages=(
   nginx-light openssl poppler-utils locales
   qt6-base-dev qt6-translations-l10n fonts-dejavu-core
   xvfb xdotool imagemagick
-  dpkg-dev
+  dpkg-dev lintian desktop-file-utils
 )
 
 install_missing() { # install_missing PACKAGE...

@@ -23,7 +23,8 @@ namespace {
 
 void PrintUsage(std::ostream& out)
 {
-    out << "usage: nimbora-cli [--ini FILE] [--data-dir DIR] COMMAND [OPTIONS]\n\ncommands:\n";
+    out << "usage: nimbora-cli [--ini FILE] [--data-dir DIR] COMMAND [OPTIONS]\n"
+           "       nimbora-cli --help | --version\n\ncommands:\n";
     for (const auto& cmd : Commands())
         out << "  " << cmd.sUsage << '\n';
 }
@@ -36,6 +37,11 @@ int Run(std::vector<std::string> args)
         const std::string& a = args[i];
         if (a == "--help" || a == "-h") {
             PrintUsage(std::cout);
+            return 0;
+        }
+        // Before the command only: after it, "--version NAME" picks a dataset edition.
+        if (a == "--version") {
+            std::cout << "nimbora-cli " NIMBORA_VERSION "\n";
             return 0;
         }
         if (a != "--ini" && a != "--data-dir")

@@ -43,7 +43,8 @@ TCoordinateViews FitCoordinateViews(const std::array<std::string, 2>& labels, co
     }
     views.ValueWidth = std::max(valueText + gaps, 59.0);
     // The label keeps its standard width where there is room, else only what its text needs.
-    views.LabelWidth = std::max(labelText + labelGaps, std::min(space - views.ValueWidth, 36.0));
+    views.LabelWidth =
+        std::max(labelText + labelGaps, std::min(space - views.ValueWidth, TCoordinateViews{}.LabelWidth));
     views.ValueLeft = kRightEdge - views.ValueWidth;
     views.LabelLeft = views.ValueLeft - views.LabelWidth;
     return views;

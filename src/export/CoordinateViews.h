@@ -7,9 +7,10 @@
 
 namespace nimbora {
 
+// The standard label view holds "Spalte: " in the report font at 7 points.
 struct TCoordinateViews {
-    double LabelLeft = 595;
-    double LabelWidth = 36;
+    double LabelLeft = 591;
+    double LabelWidth = 40;
     double ValueLeft = 631;
     double ValueWidth = 59;
     double FontSize = 7;

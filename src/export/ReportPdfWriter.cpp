@@ -4,6 +4,7 @@
 #include <hpdf.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -43,16 +44,33 @@ struct THpdfDocDeleter {
 };
 using THpdfDocPtr = std::unique_ptr<std::remove_pointer_t<HPDF_Doc>, THpdfDocDeleter>;
 
+// Loads the report font into `doc`, embedded when asked, and answers it in WinAnsiEncoding, the
+// single-byte text path of the report (Utf8ToCp1252). A missing or unreadable font file is told by
+// name before anything is written: libharu would otherwise fail with a bare error code.
+HPDF_Font LoadReportFont(HPDF_Doc doc, const THpdfErrorState& errors, bool bEmbed)
+{
+    if (doc == nullptr)
+        throw Exception("Die PDF-Bibliothek konnte kein Dokument anlegen.");
+    const char* file = kReportFontFile;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec))
+        throw Exception(std::string("Die Schrift der PDF-Datei fehlt: ") + file +
+                        " (aus dem Paket fonts-dejavu-core).");
+    const char* name = HPDF_LoadTTFontFromFile(doc, file, bEmbed ? HPDF_TRUE : HPDF_FALSE);
+    HPDF_Font font = name != nullptr ? HPDF_GetFont(doc, name, "WinAnsiEncoding") : nullptr;
+    if (font == nullptr || errors.Error != HPDF_OK)
+        throw Exception(std::string("Die Schrift der PDF-Datei kann nicht gelesen werden: ") + file + ".");
+    return font;
+}
+
 class TPdfRenderer {
 public:
     explicit TPdfRenderer(std::string fileName)
         : FFileName(std::move(fileName))
     {
         FDoc.reset(HPDF_New(&RecordHpdfError, &FErrors));
-        if (!FDoc)
-            throw Exception("Die PDF-Bibliothek konnte kein Dokument anlegen.");
+        FFont = LoadReportFont(FDoc.get(), FErrors, true);
         HPDF_SetCompressionMode(FDoc.get(), HPDF_COMP_NONE);
-        FFont = HPDF_GetFont(FDoc.get(), "Helvetica", "WinAnsiEncoding");
         Check();
     }
 
@@ -193,13 +211,18 @@ private:
 
 double ReportTextWidth(const std::string& text, double fontSize)
 {
-    THpdfErrorState errors;
-    const THpdfDocPtr doc(HPDF_New(&RecordHpdfError, &errors));
-    HPDF_Font font = doc ? HPDF_GetFont(doc.get(), "Helvetica", "WinAnsiEncoding") : nullptr;
-    if (font == nullptr || errors.Error != HPDF_OK)
-        throw Exception("Die PDF-Bibliothek kann die Schrift Helvetica nicht messen.");
+    // Reading the font file takes longer than many measurements; each thread keeps its own
+    // document, as libharu documents are not shared between threads.
+    struct TMeasure {
+        THpdfErrorState errors;
+        THpdfDocPtr doc{HPDF_New(&RecordHpdfError, &errors)};
+        HPDF_Font font = LoadReportFont(doc.get(), errors, false);
+    };
+    thread_local std::unique_ptr<TMeasure> measure;
+    if (!measure)
+        measure = std::make_unique<TMeasure>();
     const std::string bytes = Utf8ToCp1252(text);
-    const HPDF_TextWidth width = HPDF_Font_TextWidth(font, reinterpret_cast<const HPDF_BYTE*>(bytes.data()),
+    const HPDF_TextWidth width = HPDF_Font_TextWidth(measure->font, reinterpret_cast<const HPDF_BYTE*>(bytes.data()),
                                                      static_cast<HPDF_UINT>(bytes.size()));
     return width.width * fontSize / 1000.0 / kPointsPerUnit;
 }

@@ -6,19 +6,15 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QShowEvent>
-#include <QTextEdit>
 #include <QUrl>
-#include <QUrlQuery>
 #include <QVBoxLayout>
 #include <algorithm>
 
 #include "DesktopOpen.h"
 #include "DpiScaling.h"
 #include "ErrorDisplay.h"
-#include "ImageZoom.h"
 #include "MakerInfo.h"
 #include "ProgramIcon.h"
 
@@ -26,99 +22,27 @@ namespace nimbora {
 
 namespace {
 
-const QSize kAddressSize(196, 41);
 const QSize kDataSourceSize(42, 70);
 const QColor kTitleColor(29, 27, 183);
 
-QLabel* LinkLabel(const QString& text, QWidget* parent, const char* name)
+// A link showing `text` that leads to `address`, which its tooltip names.
+QLabel* LinkLabel(const QString& text, const char* address, QWidget* parent, const char* name)
 {
-    auto* link = new QLabel(QStringLiteral("<a href=\"#\">%1</a>").arg(text.toHtmlEscaped()), parent);
+    const QString url = QString::fromLatin1(address);
+    auto* link =
+        new QLabel(QStringLiteral("<a href=\"%1\">%2</a>").arg(url.toHtmlEscaped(), text.toHtmlEscaped()), parent);
     link->setObjectName(QString::fromLatin1(name));
     link->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     link->setCursor(Qt::PointingHandCursor);
-    link->setToolTip(text);
+    link->setToolTip(url);
     return link;
-}
-
-// Every pixel of exactly the colour of the bottom row's second pixel becomes `background`, so
-// that the picture's own background disappears into the dialog.
-QPixmap OnBackground(const QPixmap& picture, const QColor& background)
-{
-    QImage image = picture.toImage().convertToFormat(QImage::Format_RGB32);
-    if (image.width() < 2 || image.height() < 1)
-        return QPixmap::fromImage(image);
-    const QRgb key = image.pixel(1, image.height() - 1);
-    const QRgb fill = background.rgb();
-    for (int y = 0; y < image.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            if (line[x] == key)
-                line[x] = fill;
-        }
-    }
-    return QPixmap::fromImage(image);
 }
 
 } // namespace
 
 bool WWWAdresse(const std::string& address)
 {
-    QString text = QString::fromStdString(address);
-    const QString lower = text.toLower();
-    if (!lower.contains(QLatin1String("http://")) && !lower.contains(QLatin1String("https://")))
-        text.prepend(QLatin1String("http://"));
-    return OpenUrlInDesktop(QUrl(text));
-}
-
-bool EMailAdresse(const std::string& address, const std::string& subject, const std::string& body)
-{
-    QUrl url;
-    url.setScheme(QStringLiteral("mailto"));
-    url.setPath(QString::fromStdString(address));
-    QUrlQuery query;
-    query.addQueryItem(QStringLiteral("subject"), QString::fromStdString(subject));
-    query.addQueryItem(QStringLiteral("body"), QString::fromStdString(body));
-    url.setQuery(query);
-    return OpenUrlInDesktop(url);
-}
-
-QPixmap AddressPicture()
-{
-    // Drawn at twice the size so that it stays sharp where the screen has the pixels for it.
-    QPixmap picture(kAddressSize * 2);
-    picture.fill(Qt::white);
-    QPainter painter(&picture);
-    painter.scale(2, 2);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath drop;
-    drop.moveTo(18, 4);
-    drop.cubicTo(24, 14, 29, 20, 29, 26);
-    drop.arcTo(QRectF(7, 15, 22, 22), 0, -180);
-    drop.cubicTo(7, 20, 12, 14, 18, 4);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(kTitleColor);
-    painter.drawPath(drop);
-    QFont font(QStringLiteral("Liberation Sans"));
-    font.setPixelSize(13);
-    font.setBold(true);
-    painter.setFont(font);
-    painter.setPen(kTitleColor);
-    painter.drawText(QRectF(38, 3, 156, 18), Qt::AlignLeft | Qt::AlignVCenter, QString::fromStdString(MakerName()));
-    // An address longer than the picture is written smaller, down to a size still legible.
-    const QRectF addressBox(38, 21, 156, 16);
-    const QString address = QString::fromStdString(MakerAddress());
-    font.setBold(false);
-    for (int size = 10; size >= 7; --size) {
-        font.setPixelSize(size);
-        if (QFontMetricsF(font).horizontalAdvance(address) <= addressBox.width())
-            break;
-    }
-    painter.setFont(font);
-    painter.setPen(QColor(60, 60, 60));
-    painter.drawText(addressBox, Qt::AlignLeft | Qt::AlignVCenter,
-                     QFontMetricsF(font).elidedText(address, Qt::ElideRight, addressBox.width()));
-    painter.end();
-    return picture;
+    return OpenUrlInDesktop(QUrl(QString::fromStdString(address)));
 }
 
 QPixmap DataSourcePicture(const QSize& size)
@@ -185,39 +109,34 @@ TVersion::TVersion(const std::string& sAppName, QWidget* owner)
     Label1->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     FBevelLayout->addWidget(Label1, 0, 1);
 
-    Label2 = new QLabel(QStringLiteral("Version %1\nDaten: Deutscher Wetterdienst (DWD), KOSTRA-DWD")
+    Label2 = new QLabel(QStringLiteral("Nimbora, Version %1\n"
+                                       "Daten: Deutscher Wetterdienst (DWD), KOSTRA-DWD, Open Data")
                             .arg(QString::fromStdString(ProgramVersionText())),
                         bevel);
     Label2->setObjectName(QStringLiteral("Label2"));
     Label2->setAlignment(Qt::AlignCenter);
     FBevelLayout->addWidget(Label2, 1, 0, 1, 2);
 
-    Image2 = new QLabel(bevel);
-    Image2->setObjectName(QStringLiteral("Image2"));
-    Image2->setFixedSize(kAddressSize);
-    FBevelLayout->addWidget(Image2, 2, 0, 1, 2, Qt::AlignHCenter);
-
-    Label3 = new QTextEdit(bevel);
+    // What the licence asks an interactive program to tell: the rights notice, that the program may
+    // be passed on, that it comes without warranty, and where the licence can be read (Link1).
+    Label3 = new QLabel(QStringLiteral("© %1 die Autoren von Nimbora\n"
+                                       "Freie Software unter der GNU General Public License,\n"
+                                       "Version 3 oder neuer (GPL-3.0-or-later): Weitergabe und\n"
+                                       "Änderung erlaubt, ohne jede Gewährleistung.")
+                            .arg(QString::fromStdString(CopyrightYears())),
+                        bevel);
     Label3->setObjectName(QStringLiteral("Label3"));
-    Label3->setReadOnly(true);
-    Label3->setFrameShape(QFrame::NoFrame);
-    Label3->setLineWrapMode(QTextEdit::NoWrap);
-    Label3->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Label3->viewport()->setAutoFillBackground(false);
-    Label3->setFixedHeight(Label3->fontMetrics().lineSpacing() +
-                           2 * static_cast<int>(Label3->document()->documentMargin()) + 2);
-    Label3->setPlainText(QStringLiteral("© %1 %2. Alle Rechte vorbehalten.")
-                             .arg(QString::fromStdString(CopyrightYears()), QString::fromStdString(MakerName())));
     Label3->setAlignment(Qt::AlignCenter);
-    FBevelLayout->addWidget(Label3, 3, 0, 1, 3);
+    Label3->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    FBevelLayout->addWidget(Label3, 2, 0, 1, 3);
 
     auto* links = new QHBoxLayout;
-    Link1 = LinkLabel(QString::fromStdString(MakerWebSite()), bevel, "Link1");
-    Link2 = LinkLabel(QString::fromStdString(MakerEMail()), bevel, "Link2");
+    Link1 = LinkLabel(QStringLiteral("Lizenztext (GPL-3.0)"), kLicenceTextUrl, bevel, "Link1");
+    Link2 = LinkLabel(QStringLiteral("opendata.dwd.de"), kDataSourceUrl, bevel, "Link2");
     links->addWidget(Link1);
     links->addStretch(1);
     links->addWidget(Link2);
-    FBevelLayout->addLayout(links, 4, 0, 1, 3);
+    FBevelLayout->addLayout(links, 3, 0, 1, 3);
     layout->addWidget(bevel, 1);
 
     auto* close = new QPushButton(QStringLiteral("&Schließen"), Panel());
@@ -256,7 +175,7 @@ void TVersion::FormShow()
     Label1->setPalette(palette);
 
     // Room for a long title: its width, 48 design pixels to spare and its left position; the
-    // window grows when that is wider (the picture below stays centred by its layout).
+    // window grows when that is wider.
     layout()->activate();
     const int left = Label1->mapTo(this, QPoint(0, 0)).x();
     const int rightOfTitle = width() - left - Label1->width();
@@ -265,21 +184,16 @@ void TVersion::FormShow()
         QFontMetrics(Label1->font()).horizontalAdvance(Label1->text()) + ScaleDpi(48, this) + left + beyondDesign;
     if (w > width())
         setFixedWidth(w);
-
-    const QColor panel = Panel()->palette().color(QPalette::Window);
-    const QPixmap picture = OnBackground(AddressPicture(), panel);
-    ZoomInImage(
-        this, Image2, panel, false, picture, [] {}, true);
 }
 
 void TVersion::Link1Click()
 {
-    WWWAdresse(MakerWebSite());
+    WWWAdresse(kLicenceTextUrl);
 }
 
 void TVersion::Link2Click()
 {
-    EMailAdresse(MakerEMail(), "Feedback", "");
+    WWWAdresse(kDataSourceUrl);
 }
 
 TVersionKOSTRA::TVersionKOSTRA(const std::string& sAppName, QWidget* owner)
@@ -293,7 +207,7 @@ TVersionKOSTRA::TVersionKOSTRA(const std::string& sAppName, QWidget* owner)
     imgDWD->setScaledContents(true);
     imgDWD->setPixmap(DataSourcePicture(kDataSourceSize));
     imgDWD->setToolTip(QStringLiteral("Datenquelle: Deutscher Wetterdienst"));
-    BevelLayout()->addWidget(imgDWD, 0, 2, 3, 1, Qt::AlignTop);
+    BevelLayout()->addWidget(imgDWD, 0, 2, 2, 1, Qt::AlignTop);
     FitSize();
 }
 

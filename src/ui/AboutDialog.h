@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// TVersion, the program information: title line, version and rights notice, the program icon,
-// the maker's address picture (zooming in when the dialog opens), a rights notice and two
-// links, to the maker's web site and e-mail address. TVersionKOSTRA adds the data source's
+// TVersion, the program information: title line, the program icon, the program's name and
+// version, the data source, the rights notice with the licence, and two links: to the licence's
+// full text and to the data source's open-data server. TVersionKOSTRA adds the data source's
 // picture beside the title; it is the one the program shows.
 //
 //   TVersionKOSTRA::Dlg("KOSTRA-DWD Version " + LastVersionName(), this);
@@ -12,18 +12,16 @@
 
 class QGridLayout;
 class QLabel;
-class QTextEdit;
 
 namespace nimbora {
 
-// Opens a web address in the default browser; an address without "http://" or "https://"
-// gets "http://" in front. False when nothing could be started.
-bool WWWAdresse(const std::string& address);
-// Opens a new mail to `address` with subject and body in the default mail program.
-bool EMailAdresse(const std::string& address, const std::string& subject, const std::string& body);
+// The full text of the program's licence, and the server the datasets come from.
+inline constexpr const char* kLicenceTextUrl = "https://www.gnu.org/licenses/gpl-3.0.html";
+inline constexpr const char* kDataSourceUrl = "https://opendata.dwd.de/";
 
-// The maker's address picture: name and address on white.
-QPixmap AddressPicture();
+// Opens a web address (http or https) in the default browser. False when nothing could be
+// started.
+bool WWWAdresse(const std::string& address);
 
 class TVersion : public TVemo_Allgemein {
     Q_OBJECT
@@ -36,7 +34,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    // The box around the contents; column 2, rows 0 to 2, is free for a picture.
+    // The box around the contents; column 2, rows 0 and 1, is free for a picture.
     QGridLayout* BevelLayout() const { return FBevelLayout; }
     // The designed size, or what the contents need when that is more.
     void FitSize();
@@ -51,8 +49,7 @@ private:
     QLabel* Image1;
     QLabel* Label1;
     QLabel* Label2;
-    QLabel* Image2;
-    QTextEdit* Label3;
+    QLabel* Label3;
     QLabel* Link1;
     QLabel* Link2;
 };

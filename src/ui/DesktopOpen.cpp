@@ -38,8 +38,7 @@ bool OpenFileInDesktop(const QString& path)
 bool OpenUrlInDesktop(const QUrl& url)
 {
     const QString scheme = url.scheme().toLower();
-    if (!url.isValid() ||
-        (scheme != QLatin1String("http") && scheme != QLatin1String("https") && scheme != QLatin1String("mailto")))
+    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
         return false;
     return Launch(url.toString(QUrl::FullyEncoded));
 }

@@ -3,26 +3,6 @@
 
 namespace nimbora {
 
-std::string MakerName()
-{
-    return NIMBORA_MAKER_NAME;
-}
-
-std::string MakerAddress()
-{
-    return NIMBORA_MAKER_ADDRESS;
-}
-
-std::string MakerWebSite()
-{
-    return NIMBORA_MAKER_WEBSITE;
-}
-
-std::string MakerEMail()
-{
-    return NIMBORA_MAKER_EMAIL;
-}
-
 std::string ProgramVersionText()
 {
     return NIMBORA_PROGRAM_VERSION;

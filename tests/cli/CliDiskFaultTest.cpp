@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// nimbora-cli on a data folder that is a small tmpfs filling up, or read-only: every failure ends
-// with a message naming the file, a non-zero exit, and every earlier file as it was. The tmpfs is
-// mounted in a mount namespace of the test's own (unshare), so no test needs the machine's root.
+// nimbora-cli on a data folder that is a small tmpfs filling up, or read-only, and on a system
+// without the PDF's font: every failure ends with a message naming the file, a non-zero exit, and
+// every earlier file as it was. The tmpfs is mounted in a mount namespace of the test's own
+// (unshare), so no test needs the machine's root.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -161,6 +162,26 @@ TEST_F(CliDiskFault, ImportIntoAReadOnlyDataFolderChangesNothing)
 
     const TProcessResult r = RunOnTmpfs(folder.Data(), 0, true, {"import", Data2010R(), "--version", "2010R"});
     ExpectRefusedAndUnchanged(r, FMount, "schreibgeschütztes Dateisystem", before, Back());
+}
+
+TEST_F(CliDiskFault, APdfExportWithoutItsFontNamesTheFontAndKeepsTheEarlierFile)
+{
+    TCliDataFolder folder({LocationSection(0, 0, 11, 49, "0", "0", "Kachel")});
+    folder.Import();
+    const std::string pdf = folder.File("k.pdf");
+    WriteFileBytes(pdf, "die alte Fassung");
+
+    // An empty folder over the font's stands for a system without fonts-dejavu-core.
+    const TProcessResult r =
+        RunProcess({"/usr/bin/unshare", Namespaces(), "/bin/sh", "-c",
+                    "mount -t tmpfs tmpfs /usr/share/fonts/truetype/dejavu && exec \"$@\"", "sh", CliExecutable(),
+                    "--data-dir", folder.Data(), "export", "--format", "pdf", "--out", pdf, "--force"});
+    EXPECT_EQ(r.exitCode, 2) << r.out << r.err;
+    EXPECT_TRUE(Contains(r.err, "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")) << r.err;
+    EXPECT_TRUE(Contains(r.err, "fonts-dejavu-core")) << r.err;
+    EXPECT_EQ(ReadFileBytes(pdf), "die alte Fassung");
+    for (const auto& e : fs::directory_iterator(fs::path(pdf).parent_path()))
+        EXPECT_FALSE(Contains(e.path().filename().string(), ".part")) << e.path();
 }
 
 } // namespace

@@ -133,6 +133,30 @@ TEST(CliErrors, ExitCodesTellUsageErrorsFromFailures)
     }
 }
 
+// "--version" before the command is the program's; after it, a command's edition option.
+TEST(CliVersion, OnlyBeforeTheCommandDoesVersionPrintTheProgramVersion)
+{
+    TTempDir dir;
+    WriteFileBytes(dir.File("n.ini"), "[General]\r\n");
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+        std::string out;
+    };
+    const std::string program = "nimbora-cli " NIMBORA_VERSION "\n";
+    const std::vector<Case> cases{
+        {{"--version"}, 0, program},
+        {{"--ini", dir.File("n.ini"), "--data-dir", dir.File("data"), "--version"}, 0, program},
+        {{"--ini", dir.File("n.ini"), "--data-dir", dir.File("data"), "tile", "--version"}, 1, ""},
+        {{"--ini", dir.File("n.ini"), "--data-dir", dir.File("data"), "updates", "--version", "--json"}, 1, ""},
+    };
+    for (const auto& c : cases) {
+        const auto r = Cli(c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+        EXPECT_EQ(r.out, c.out) << r.err;
+    }
+}
+
 TEST(CliStartup, WithoutDataDirTheUsersDataFolderHoldsTheData)
 {
     TTempDir home;

@@ -354,17 +354,6 @@ TEST_F(ExportPDF, TableLayoutOnThePage)
     EXPECT_TRUE(blueText);
 }
 
-TEST_F(ExportPDF, FontIsHelveticaNotEmbedded)
-{
-    UseEdition("2010R");
-    const std::string target = File("fonts.pdf");
-    Export(TileLocation(1, 1), target);
-    const auto fonts = test::PdfFonts(target);
-    ASSERT_EQ(fonts.size(), 1u);
-    EXPECT_EQ(fonts[0].Name, "Helvetica");
-    EXPECT_FALSE(fonts[0].Embedded);
-}
-
 // ---- coordinates and the tile line ------------------------------------------------------------
 
 const test::TPdfTextRun* RunOf(const std::vector<test::TPdfTextRun>& runs, const std::string& utf8, int page = 1)
@@ -482,8 +471,8 @@ TEST_F(ExportPDF, ValuesThatFitKeepTheirViews)
     ASSERT_NE(label, nullptr);
     EXPECT_NEAR(value->ClipX, kMarginPt + 631 * kPt, 1e-3);
     EXPECT_NEAR(value->ClipW, 59 * kPt, 1e-3);
-    EXPECT_NEAR(label->ClipX, kMarginPt + 595 * kPt, 1e-3);
-    EXPECT_NEAR(label->ClipW, 36 * kPt, 1e-3);
+    EXPECT_NEAR(label->ClipX, kMarginPt + 591 * kPt, 1e-3);
+    EXPECT_NEAR(label->ClipW, 40 * kPt, 1e-3);
     EXPECT_EQ(value->FontSize, 7);
 }
 
@@ -615,6 +604,18 @@ TEST_F(ExportPDFUncertainty, RangesStandOnASecondPageAndLeaveTheFirstAsItIs)
     EXPECT_NE(page2.find("Rasterfeld: Spalte " + std::to_string(tile % 1000)), std::string::npos) << page2;
     EXPECT_NE(page2.find("Unsicherheitsbereich der Niederschlagshöhen"), std::string::npos) << page2;
     EXPECT_NE(page2.find("Quelle: Deutscher Wetterdienst"), std::string::npos) << "the footer on every page";
+}
+
+TEST_F(ExportPDFUncertainty, EveryFontOfBothPagesIsEmbedded)
+{
+    const std::string target = FGen.File("fonts.pdf");
+    ExportTile(FEdition.aValidTiles.front(), target, true);
+    const auto fonts = test::PdfFonts(target);
+    ASSERT_FALSE(fonts.empty());
+    for (const test::TPdfFont& font : fonts) {
+        EXPECT_TRUE(font.Embedded) << font.Name;
+        EXPECT_TRUE(font.Name.ends_with("+DejaVuSans,Book")) << font.Name;
+    }
 }
 
 TEST_F(ExportPDF, UncertaintyOfAnEditionWithoutThemIsRefusedBeforeAnythingIsWritten)

@@ -207,7 +207,7 @@ protected:
     TTempDir FDir;
 };
 
-TEST_F(ReportPdf, TextsUmlautsAndBracketsReadBackAndTheFontIsNotEmbedded)
+TEST_F(ReportPdf, TextsUmlautsAndBracketsReadBackInTheEmbeddedFont)
 {
     TRowsSource rows(NumberedRows(3));
     TReport report;
@@ -218,10 +218,11 @@ TEST_F(ReportPdf, TextsUmlautsAndBracketsReadBackAndTheFontIsNotEmbedded)
     for (const char* expected : {"Höhen hN [mm] für Dauer D [min, h]", "Quelle: Fußnote", "row0", "row2", "20,5"})
         EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
 
+    // A font only named would be replaced by whatever the reader has, with other widths.
     const auto fonts = PdfFonts(file);
     ASSERT_EQ(fonts.size(), 1u);
-    EXPECT_EQ(fonts[0].Name, "Helvetica");
-    EXPECT_FALSE(fonts[0].Embedded);
+    EXPECT_TRUE(fonts[0].Name.ends_with("+DejaVuSans,Book")) << fonts[0].Name;
+    EXPECT_TRUE(fonts[0].Embedded);
     // Content streams stay readable: uncompressed.
     EXPECT_EQ(test::ReadFileBytes(file).find("/FlateDecode"), std::string::npos);
 }

@@ -73,9 +73,9 @@ const TQueryCase kQueryCases[] = {
     {"UpperCaseSchemeGoesInUnchanged", "[connection]\nprotocol=HTTPS\n",
      "HTTPS://nominatim.openstreetmap.org:443/search?q=Berlin&format=xml&polygon_kml=1&addressdetails=1&limit=9999"},
     {"OwnServerQueryAndHexPort",
-     "[serverdata]\nserver=geo.example.org\n[request]\nquerytype=/suche?text=\ndelimiter=;\n"
+     "[serverdata]\nserver=geo.example.invalid\n[request]\nquerytype=/suche?text=\ndelimiter=;\n"
      "[parameters]\nparamcount=1\nparam0=format=xml\n[connection]\nport=0x1F90\n",
-     "https://geo.example.org:8080/suche?text=Berlin;format=xml"},
+     "https://geo.example.invalid:8080/suche?text=Berlin;format=xml"},
     {"PortThatIsNoNumberKeepsTheDefault", "[connection]\nport=achtzig\n",
      "https://nominatim.openstreetmap.org:443/search?q=Berlin&format=xml&polygon_kml=1&addressdetails=1&limit=9999"},
 };
@@ -104,11 +104,11 @@ TEST_F(GeocodingConfigTest, ProtocolIsComparedExactly)
 TEST_F(GeocodingConfigTest, ConnectionTakesRedirectRuleAndHeaders)
 {
     const TGeoCodingConfig config =
-        Load("[connection]\nredirect=0\nuseragent=Prüfprogramm\nreferer=https://example.org/\n");
+        Load("[connection]\nredirect=0\nuseragent=Prüfprogramm\nreferer=https://example.invalid/\n");
     const auto client = config.CreateConnection();
     EXPECT_FALSE(client->Options().bFollowRedirects);
     EXPECT_EQ(client->Options().sUserAgent, "Prüfprogramm");
-    EXPECT_EQ(client->Options().sReferer, "https://example.org/");
+    EXPECT_EQ(client->Options().sReferer, "https://example.invalid/");
 
     EXPECT_TRUE(Load("[connection]\nredirect=1\n").CreateConnection()->Options().bFollowRedirects);
 }
@@ -136,15 +136,15 @@ TEST_F(GeocodingConfigTest, FolderWithUpperCaseLettersIsFound)
 {
     const std::filesystem::path folder = FDir.Path() / "Gemeinsame Dateien";
     std::filesystem::create_directory(folder);
-    test::WriteFileBytes((folder / "adressSuche.SOI").string(), "[serverdata]\nserver=geo.Example.org\n");
+    test::WriteFileBytes((folder / "adressSuche.SOI").string(), "[serverdata]\nserver=geo.Example.invalid\n");
     const TGeoCodingConfig config("adressSuche", folder.string() + "/");
-    EXPECT_EQ(config.sServer, "geo.Example.org");
+    EXPECT_EQ(config.sServer, "geo.Example.invalid");
 }
 
 TEST_F(GeocodingConfigTest, SaveWritesEveryFieldBack)
 {
-    TGeoCodingConfig config = Load("; Nominatim im eigenen Netz\n[serverdata]\nserver=alt.example.org\n");
-    config.sServer = "geo.example.org";
+    TGeoCodingConfig config = Load("; Nominatim im eigenen Netz\n[serverdata]\nserver=alt.example.invalid\n");
+    config.sServer = "geo.example.invalid";
     config.sDelimiter = ";";
     config.params = {"format=xml", "countrycodes=de"};
     config.sProtocol = "http";
@@ -155,7 +155,8 @@ TEST_F(GeocodingConfigTest, SaveWritesEveryFieldBack)
     config.Save();
 
     const TGeoCodingConfig reread("adressSuche", Folder());
-    EXPECT_EQ(reread.CreateQuery("Berlin"), "http://geo.example.org:8080/search?q=Berlin;format=xml;countrycodes=de");
+    EXPECT_EQ(reread.CreateQuery("Berlin"),
+              "http://geo.example.invalid:8080/search?q=Berlin;format=xml;countrycodes=de");
     EXPECT_EQ(reread.iSSLID, 6);
     EXPECT_FALSE(reread.bRedirect);
     EXPECT_EQ(reread.sUserAgent, "Prüfprogramm");

@@ -3,11 +3,10 @@
 
 #include <QFontMetrics>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <fstream>
-#include <vector>
 
 #include "DialogTestSupport.h"
 #include "GuiTestSupport.h"
@@ -15,7 +14,6 @@
 #include "ui/AboutDialog.h"
 #include "ui/DesktopOpen.h"
 #include "ui/DpiScaling.h"
-#include "ui/ImageZoom.h"
 #include "ui/MakerInfo.h"
 
 namespace nimbora::test {
@@ -31,7 +29,7 @@ void Show(TVersion& dialog, const std::function<void(QDialog&)>& check)
     dialog.exec();
 }
 
-TEST(AboutDialog, ShowsTitleVersionAndTheMakersLinks)
+TEST(AboutDialog, ShowsTitleProgramVersionDataSourceAndLicence)
 {
     TStoreScope store;
     TVersionKOSTRA dialog("KOSTRA-DWD Version 2020");
@@ -39,12 +37,37 @@ TEST(AboutDialog, ShowsTitleVersionAndTheMakersLinks)
         EXPECT_EQ(d.windowTitle(), QStringLiteral("Information"));
         EXPECT_EQ(Control<QLabel>(d, "Label1")->text(), QStringLiteral("KOSTRA-DWD Version 2020"));
         EXPECT_EQ(Control<QLabel>(d, "Label1")->palette().color(QPalette::WindowText), QColor(29, 27, 183));
-        EXPECT_TRUE(Control<QLabel>(d, "Label2")->text().contains(QString::fromStdString(ProgramVersionText())));
-        EXPECT_TRUE(Control<QLabel>(d, "Link1")->text().contains(QString::fromStdString(MakerWebSite())));
-        EXPECT_TRUE(Control<QLabel>(d, "Link2")->text().contains(QString::fromStdString(MakerEMail())));
+        const QString program = Control<QLabel>(d, "Label2")->text();
+        EXPECT_TRUE(
+            program.contains(QStringLiteral("Nimbora, Version ") + QString::fromStdString(ProgramVersionText())))
+            << program.toStdString();
+        EXPECT_TRUE(program.contains(QStringLiteral("Deutscher Wetterdienst"))) << program.toStdString();
+        const QString rights = Control<QLabel>(d, "Label3")->text();
+        for (const char* part :
+             {"GNU General Public License", "Version 3 oder neuer (GPL-3.0-or-later)", "ohne jede Gewährleistung"})
+            EXPECT_TRUE(rights.contains(QString::fromUtf8(part))) << part;
+        EXPECT_TRUE(rights.contains(QString::fromStdString(CopyrightYears())));
         EXPECT_FALSE(Control<QLabel>(d, "imgDWD")->pixmap().isNull());
         EXPECT_FALSE(Control<QLabel>(d, "Image1")->pixmap().isNull());
         EXPECT_EQ(Control<QPushButton>(d, "ButtonClose")->text(), QStringLiteral("&Schließen"));
+    });
+}
+
+// The dialog names no one to write to and no site but the licence's and the data source's.
+TEST(AboutDialog, NamesNoAddressButTheLicencesAndTheDataSources)
+{
+    TStoreScope store;
+    TVersionKOSTRA dialog("KOSTRA-DWD Version 2020");
+    Show(dialog, [](QDialog& d) {
+        for (const QLabel* label : d.findChildren<QLabel*>()) {
+            const QString shown = label->text() + QLatin1Char(' ') + label->toolTip();
+            EXPECT_FALSE(shown.contains(QLatin1Char('@'))) << shown.toStdString();
+            for (const QString& word : shown.split(QRegularExpression(QStringLiteral("[\\s\"<>]+"))))
+                if (word.contains(QLatin1String("://")) || word.startsWith(QLatin1String("www."))) {
+                    EXPECT_TRUE(word == QLatin1String(kLicenceTextUrl) || word == QLatin1String(kDataSourceUrl))
+                        << word.toStdString();
+                }
+        }
     });
 }
 
@@ -64,10 +87,6 @@ TEST(AboutDialog, ALongTitleWidensTheWindowAndAShortOneDoesNot)
         const int left = title->mapTo(&d, QPoint(0, 0)).x();
         EXPECT_EQ(d.width(), textWidth + ScaleDpi(48, &d) + left);
         EXPECT_GE(title->width(), textWidth) << "the title fits";
-        auto* picture = Control<QLabel>(d, "Image2");
-        EXPECT_EQ(picture->width(), 196) << "the address picture keeps its size";
-        EXPECT_NEAR(picture->mapTo(&d, QPoint(0, 0)).x() + picture->width() / 2, d.width() / 2, 12)
-            << "and stays centred";
     });
 }
 
@@ -79,70 +98,6 @@ TEST(AboutDialog, TheTitleFitsBesideTheDataSourcePicture)
         auto* title = Control<QLabel>(d, "Label1");
         EXPECT_GE(title->width(), QFontMetrics(title->font()).horizontalAdvance(title->text()));
     });
-}
-
-TEST(ImageZoom, GrowsTheSourceToFullSizeInFiftyStepsAndEndsItself)
-{
-    QLabel target;
-    target.resize(100, 40);
-    QPixmap source(50, 20);
-    source.fill(Qt::red);
-    int ended = 0;
-    QPointer<ImageZoomInHelpClass> zoom = ZoomInImage(
-        &target, &target, Qt::white, false, source, [&] { ++ended; }, true);
-    ASSERT_NE(zoom, nullptr);
-    QTest::qWait(0);
-    QTRY_COMPARE_WITH_TIMEOUT(ended, 1, 5000);
-    EXPECT_EQ(ended, 1);
-    QTRY_VERIFY(zoom == nullptr);
-    const QImage shown = target.pixmap().toImage();
-    ASSERT_EQ(shown.size(), QSize(100, 40));
-    EXPECT_EQ(QColor(shown.pixel(0, 0)), QColor(Qt::red)) << "the picture fills the box";
-    EXPECT_EQ(QColor(shown.pixel(99, 39)), QColor(Qt::red));
-}
-
-TEST(ImageZoom, StepsOfTwoPercentFromTheMiddle)
-{
-    QLabel target;
-    target.resize(100, 50);
-    QPixmap source(100, 50);
-    source.fill(Qt::blue);
-    // Not the simple zoom-in: the object stays after the last step, to be asked.
-    ImageZoomInHelpClass zoom(nullptr, &target, source, Qt::white, {}, false);
-    std::vector<int> steps;
-    bool sawHalf = false;
-    QObject::connect(&zoom, &ImageZoomInHelpClass::Stepped, [&](int prozent) {
-        steps.push_back(prozent);
-        if (prozent == 50) {
-            const QImage half = target.pixmap().toImage();
-            sawHalf = true;
-            EXPECT_EQ(QColor(half.pixel(50, 25)), QColor(Qt::blue));
-            EXPECT_EQ(QColor(half.pixel(10, 5)), QColor(Qt::white)) << "centred: the corners still empty";
-        }
-    });
-    zoom.Go(false);
-    QTRY_COMPARE_WITH_TIMEOUT(steps.size(), std::size_t{50}, 5000);
-    QTest::qWait(50);
-    std::vector<int> expected;
-    for (int p = 2; p <= 100; p += 2)
-        expected.push_back(p);
-    EXPECT_EQ(steps, expected) << "2 % more each step, and no step after the full size";
-    EXPECT_TRUE(sawHalf);
-}
-
-TEST(ImageZoom, AnEmptyBoxGetsNoAnimation)
-{
-    QLabel target;
-    target.resize(0, 0);
-    QPixmap source(10, 10);
-    source.fill(Qt::red);
-    bool ended = false;
-    ImageZoomInHelpClass zoom(
-        nullptr, &target, source, Qt::white, [&] { ended = true; }, true);
-    zoom.Go(false);
-    QTest::qWait(50);
-    EXPECT_FALSE(ended);
-    EXPECT_TRUE(target.pixmap().isNull());
 }
 
 class Links : public ::testing::Test {
@@ -173,26 +128,20 @@ protected:
     std::string FLog = dir.File("opened.txt");
 };
 
-struct TLinkCase {
-    const char* address;
-    const char* opened;
-};
-
-TEST_F(Links, AWebAddressWithoutSchemeOpensWithHttp)
+// Each link opens the address it shows in its tooltip.
+TEST_F(Links, TheLinksOpenTheLicenceTextAndTheOpenDataServer)
 {
-    for (const TLinkCase& c : {TLinkCase{"www.example.org", "http://www.example.org"},
-                               TLinkCase{"https://example.org/x", "https://example.org/x"},
-                               TLinkCase{"HTTP://Example.org", "http://example.org"}}) {
+    for (const auto& [name, address] : {std::pair{"Link1", kLicenceTextUrl}, std::pair{"Link2", kDataSourceUrl}}) {
         std::filesystem::remove(FLog);
-        ASSERT_TRUE(WWWAdresse(c.address)) << c.address;
-        EXPECT_EQ(Opened(), c.opened) << c.address;
+        TStoreScope store;
+        TVersionKOSTRA dialog("KOSTRA-DWD Version 2020");
+        Show(dialog, [&](QDialog& d) {
+            auto* link = Control<QLabel>(d, name);
+            EXPECT_EQ(link->toolTip(), QLatin1String(address));
+            emit link->linkActivated(QLatin1String(address));
+        });
+        EXPECT_EQ(Opened(), address) << name;
     }
-}
-
-TEST_F(Links, TheMailLinkOpensAMailWithTheSubjectFeedback)
-{
-    ASSERT_TRUE(EMailAdresse("info@example.org", "Feedback", ""));
-    EXPECT_EQ(Opened(), "mailto:info@example.org?subject=Feedback&body=");
 }
 
 } // namespace

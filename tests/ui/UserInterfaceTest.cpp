@@ -168,10 +168,10 @@ TEST_F(DesktopOpen, FileGoesAsOneAbsoluteArgumentWhateverItsName)
     EXPECT_EQ(Recorded(), QDir::current().absoluteFilePath(name).toStdString() + "\n");
 }
 
-TEST_F(DesktopOpen, OnlyWebAndMailAddresses)
+TEST_F(DesktopOpen, OnlyWebAddresses)
 {
-    EXPECT_FALSE(OpenUrlInDesktop(QUrl(QStringLiteral("file:///etc/passwd"))));
-    EXPECT_FALSE(OpenUrlInDesktop(QUrl(QStringLiteral("javascript:alert(1)"))));
+    for (const char* refused : {"file:///etc/passwd", "javascript:alert(1)", "mailto:a@b"})
+        EXPECT_FALSE(OpenUrlInDesktop(QUrl(QString::fromLatin1(refused)))) << refused;
     ASSERT_TRUE(OpenUrlInDesktop(QUrl(QStringLiteral("https://opendata.dwd.de/climate_environment/"))));
     EXPECT_EQ(Recorded(), "https://opendata.dwd.de/climate_environment/\n");
 }

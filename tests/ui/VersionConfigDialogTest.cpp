@@ -129,7 +129,7 @@ TEST_F(VersionConfig, AddingTakesTheSettingsOfThe2020Edition)
         EXPECT_FALSE(v.Action("acTestURL")->isEnabled());
         TView::TypeInto(v.edVersion, QStringLiteral("Test"));
         EXPECT_FALSE(v.Action("acConfirmNew")->isEnabled()) << "no URL yet";
-        TView::TypeInto(v.edUrl, QStringLiteral("https://example.org/kostra/"));
+        TView::TypeInto(v.edUrl, QStringLiteral("https://example.invalid/kostra/"));
         EXPECT_TRUE(v.Action("acConfirmNew")->isEnabled());
         EXPECT_TRUE(v.Action("acTestURL")->isEnabled());
         v.Trigger("acConfirmNew");
@@ -139,7 +139,7 @@ TEST_F(VersionConfig, AddingTakesTheSettingsOfThe2020Edition)
     });
     const TKOSTRA_LinkData test = FindVersion("Test");
     ASSERT_EQ(test.sVersNr, "Test");
-    EXPECT_EQ(test.sUrl, "https://example.org/kostra/");
+    EXPECT_EQ(test.sUrl, "https://example.invalid/kostra/");
     EXPECT_EQ(test.iFilterDurMax, 22);
     EXPECT_EQ(test.kvTrans, ktWGS84);
     EXPECT_EQ(test.iFillTile, 6);
@@ -155,7 +155,7 @@ TEST_F(VersionConfig, ATakenNameIsRefusedRegardlessOfLetterCase)
     Run([](TView& v) {
         v.Trigger("acAddVersion");
         TView::TypeInto(v.edVersion, QStringLiteral("2010r"));
-        TView::TypeInto(v.edUrl, QStringLiteral("https://example.org/"));
+        TView::TypeInto(v.edUrl, QStringLiteral("https://example.invalid/"));
         EXPECT_EQ(MessageOf([&] { v.Trigger("acConfirmNew"); }), kRefused);
         EXPECT_EQ(v.dialog.Mode(), vcAdd) << "a refused confirmation stays in the mode";
         TView::TypeInto(v.edVersion, QStringLiteral("20#30"));
@@ -173,7 +173,7 @@ TEST_F(VersionConfig, RenamingToItsOwnNameChangesTheUrlAndToAnotherTakenNameIsRe
         v.Trigger("acEdit");
         EXPECT_EQ(v.dialog.windowTitle(), QStringLiteral("Versionskonfiguration (Editieren)"));
         EXPECT_EQ(v.edVersion->text(), QStringLiteral("2010")) << "the fields keep the entry for editing";
-        TView::TypeInto(v.edUrl, QStringLiteral("https://example.org/neu/"));
+        TView::TypeInto(v.edUrl, QStringLiteral("https://example.invalid/neu/"));
         v.Trigger("acConfirmNew");
         EXPECT_EQ(v.dialog.Mode(), vcView);
 
@@ -190,7 +190,7 @@ TEST_F(VersionConfig, RenamingToItsOwnNameChangesTheUrlAndToAnotherTakenNameIsRe
         v.Trigger("acConfirmNew");
     });
     EXPECT_EQ(GetVersionNames(), (std::vector<std::string>{"2010 alt", "2010R", "2020"}));
-    EXPECT_EQ(FindVersion("2010 alt").sUrl, "https://example.org/neu/");
+    EXPECT_EQ(FindVersion("2010 alt").sUrl, "https://example.invalid/neu/");
     EXPECT_EQ(FindSheetData("2010 alt").sVersNr, "2010 alt");
 }
 
@@ -252,7 +252,7 @@ TEST_F(VersionConfig, TheSwitchAndTheCatalogueGoBackEvenOnEsc)
         v.cbUpdater->click();
         v.Trigger("acAddVersion");
         TView::TypeInto(v.edVersion, QStringLiteral("Neu"));
-        TView::TypeInto(v.edUrl, QStringLiteral("https://example.org/"));
+        TView::TypeInto(v.edUrl, QStringLiteral("https://example.invalid/"));
         v.Trigger("acConfirmNew");
         v.Trigger("acAddVersion");
         TView::TypeInto(v.edVersion, QStringLiteral("Offen"));
