@@ -4,6 +4,7 @@
 // controls by the names they have in the designs.
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPointer>
 #include <QString>
@@ -39,22 +40,23 @@ inline QPointer<QTimer> WhenModal(std::function<void(QDialog&)> act)
 }
 
 // The text of the message box that `trigger` shows (which is closed with OK), or
-// "<keine Meldung>".
+// "<keine Meldung>". Only a message box counts: the dialog that shows it is modal itself and may
+// turn its own event loop while it waits (a server test), before any box is there.
 inline QString MessageOf(const std::function<void()>& trigger)
 {
     QString text = QStringLiteral("<keine Meldung>");
-    const QPointer<QTimer> watch = WhenModal([&](QDialog& d) {
-        if (auto* box = qobject_cast<QMessageBox*>(&d))
-            text = box->text();
-        else
-            text = QStringLiteral("<anderes Fenster>");
-        d.accept();
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr || !box->isVisible())
+            return;
+        watch.stop();
+        text = box->text();
+        box->accept();
     });
+    watch.start();
     trigger();
-    if (watch != nullptr) {
-        watch->stop();
-        watch->deleteLater();
-    }
     return text;
 }
 
@@ -66,5 +68,30 @@ T* Control(const QWidget& window, const char* name)
     EXPECT_NE(control, nullptr) << name;
     return control;
 }
+
+// Watches a dialog's step that waits on a silent server: a 10-ms timer counts how often the
+// dialog's thread turns meanwhile, and after `delayMs` `stop` runs and a clock starts, to measure
+// how soon the step ends.
+class TWaitProbe {
+public:
+    TWaitProbe(int delayMs, std::function<void()> stop)
+    {
+        QObject::connect(&FTick, &QTimer::timeout, [this] { ++FiTicks; });
+        FTick.start(10);
+        // The tick timer is the context: a probe that is gone never stops anything.
+        QTimer::singleShot(delayMs, &FTick, [this, stop = std::move(stop)] {
+            FClock.start();
+            stop();
+        });
+    }
+    int Ticks() const { return FiTicks; }
+    // Milliseconds since the stop; -1 when it never came.
+    qint64 SinceStop() const { return FClock.isValid() ? FClock.elapsed() : -1; }
+
+private:
+    QTimer FTick;
+    QElapsedTimer FClock;
+    int FiTicks = 0;
+};
 
 } // namespace nimbora::test

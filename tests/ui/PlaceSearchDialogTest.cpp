@@ -3,21 +3,19 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 #include <memory>
 
 #include "DialogTestSupport.h"
-#include "RecordingView.h"
 #include "GuiTestSupport.h"
 #include "NginxServer.h"
 #include "PlaceAnswers.h"
+#include "RecordingView.h"
 #include "SilentServer.h"
 #include "TestSupport.h"
 #include "geocoding/Geocoding.h"
@@ -347,21 +345,17 @@ TEST_F(PlaceSearchSilent, EscCancelAndClosingStopTheSearchWhileTheDialogPaints)
         QString after;
         const bool confirmed = Run(place, [&](TView& v) {
             auto* status = Control<QStatusBar>(v.dialog, "StatusBar1");
-            QTimer tick;
-            QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
-            tick.start(10);
-            QElapsedTimer clock;
-            QTimer::singleShot(400, &v.dialog, [&] {
+            const TWaitProbe probe(400, [&] {
                 during = status->currentMessage();
                 EXPECT_FALSE(v.search->isEnabled());
                 EXPECT_FALSE(v.edSearch->isEnabled());
                 EXPECT_FALSE(v.ok->isEnabled());
                 EXPECT_TRUE(v.cancel->isEnabled());
-                clock.start();
                 c.stop(v);
             });
             v.search->click(); // returns once the search has ended
-            stopMs = clock.isValid() ? clock.elapsed() : -1;
+            stopMs = probe.SinceStop();
+            ticks = probe.Ticks();
             bOpenAfter = v.dialog.isVisible();
             after = status->currentMessage();
             if (bOpenAfter) {

@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -16,9 +15,9 @@
 #include <memory>
 
 #include "DialogTestSupport.h"
-#include "RecordingView.h"
 #include "GuiTestSupport.h"
 #include "NginxServer.h"
+#include "RecordingView.h"
 #include "SilentServer.h"
 #include "TestSupport.h"
 #include "core/EditionCatalogue.h"
@@ -313,7 +312,7 @@ TEST_F(VersionConfig, TheUrlTestAgainstASilentServerStopsOnEscAndOnClose)
         bool bOpenAfter = false;
         QString during;
         QString after;
-        QString message = QStringLiteral("<keine Meldung>");
+        QString message;
         Run([&](TView& v) {
             v.Trigger("acAddVersion");
             TView::TypeInto(v.edVersion, QStringLiteral("still"));
@@ -321,29 +320,15 @@ TEST_F(VersionConfig, TheUrlTestAgainstASilentServerStopsOnEscAndOnClose)
             v.Trigger("acConfirmNew");
             ASSERT_EQ(v.cbVersions->currentText(), QStringLiteral("still"));
             auto* status = Control<QStatusBar>(v.dialog, "StatusBar1");
-            QTimer tick;
-            QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
-            tick.start(10);
-            QElapsedTimer clock;
-            QTimer::singleShot(400, &v.dialog, [&] {
+            const TWaitProbe probe(400, [&] {
                 during = status->currentMessage();
                 EXPECT_FALSE(v.Action("acTestURL")->isEnabled());
                 EXPECT_FALSE(v.cbVersions->isEnabled());
-                clock.start();
                 c.stop(v);
             });
-            // A verdict box would show after the stop; the watch takes it (MessageOf would take
-            // the dialog itself, modal while the test runs).
-            QTimer verdict;
-            QObject::connect(&verdict, &QTimer::timeout, [&] {
-                if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                    message = box->text();
-                    box->accept();
-                }
-            });
-            verdict.start(5);
-            v.Trigger("acTestURL");
-            stopMs = clock.isValid() ? clock.elapsed() : -1;
+            message = MessageOf([&] { v.Trigger("acTestURL"); });
+            stopMs = probe.SinceStop();
+            ticks = probe.Ticks();
             bOpenAfter = v.dialog.isVisible();
             after = status->currentMessage();
             if (bOpenAfter) {

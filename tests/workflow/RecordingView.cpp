@@ -20,21 +20,13 @@ void TRecordingUI::Message(const std::string& text, TMessageKind)
 bool TRecordingUI::Question(const std::string& text)
 {
     questions.push_back(text);
-    if (answers.empty())
-        return false;
-    const bool answer = answers.front();
-    answers.pop_front();
-    return answer;
+    return NextScripted(answers, false);
 }
 
 std::optional<std::string> TRecordingUI::SaveFileName(const std::string& filter, const std::string&)
 {
     saveFilters.push_back(filter);
-    if (saveNames.empty())
-        return std::nullopt;
-    auto name = saveNames.front();
-    saveNames.pop_front();
-    return name;
+    return NextScripted(saveNames, std::optional<std::string>());
 }
 
 void TRecordingUI::Progress(std::int64_t iCur, std::int64_t iTotal)
@@ -69,22 +61,14 @@ bool TRecordingView::Question(const std::string& text)
 {
     events.push_back("Question:" + text);
     questions.push_back(text);
-    if (answers.empty())
-        return false;
-    const bool answer = answers.front();
-    answers.pop_front();
-    return answer;
+    return NextScripted(answers, false);
 }
 
 std::optional<std::string> TRecordingView::SaveFileName(const std::string& filter, const std::string& sProposed)
 {
     events.push_back("SaveFileName:" + filter);
     saveProposals.push_back(sProposed);
-    if (saveNames.empty())
-        return std::nullopt;
-    auto name = saveNames.front();
-    saveNames.pop_front();
-    return name;
+    return NextScripted(saveNames, std::optional<std::string>());
 }
 
 void TRecordingView::Progress(std::int64_t iCur, std::int64_t iTotal)
@@ -213,11 +197,7 @@ bool TRecordingView::Confirm(const std::string& text)
 {
     events.push_back("Confirm:" + text);
     confirmations.push_back(text);
-    if (confirmAnswers.empty())
-        return false;
-    const bool answer = confirmAnswers.front();
-    confirmAnswers.pop_front();
-    return answer;
+    return NextScripted(confirmAnswers, false);
 }
 
 std::optional<TKLocationData> TRecordingView::EditLocation(const TKLocationData&, const std::vector<std::string>&,
@@ -225,11 +205,7 @@ std::optional<TKLocationData> TRecordingView::EditLocation(const TKLocationData&
 {
     events.push_back("EditLocation:" + sCaption);
     placeSearchOffered.push_back(bHasConnection);
-    if (editedLocations.empty())
-        return std::nullopt;
-    auto kld = editedLocations.front();
-    editedLocations.pop_front();
-    return kld;
+    return NextScripted(editedLocations, std::optional<TKLocationData>());
 }
 
 void TRecordingView::EditVersionConfig(const std::string& sIniFile, bool& bActive, const std::string& sVersion)

@@ -18,6 +18,17 @@
 
 namespace nimbora::test {
 
+// The next answer of a script, or `otherwise` once the script is used up.
+template <class T>
+T NextScripted(std::deque<T>& script, T otherwise)
+{
+    if (script.empty())
+        return otherwise;
+    T next = std::move(script.front());
+    script.pop_front();
+    return next;
+}
+
 // Records messages, questions and progress; answers questions and save dialogs from queues
 // (No and cancel once the queues are empty). Installs itself while it lives.
 class TRecordingUI final : public IUserInterface {
