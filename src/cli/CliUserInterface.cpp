@@ -26,14 +26,6 @@ bool TCliUserInterface::Question(const std::string& text)
     return false;
 }
 
-void TCliUserInterface::Progress(std::int64_t iCur, std::int64_t iTotal)
-{
-    FiMax = iTotal;
-    DrawBar(iCur);
-    if (iCur >= iTotal)
-        EndBarLine();
-}
-
 void TCliUserInterface::OpenFile(const std::string& path)
 {
     std::cout << path << '\n';

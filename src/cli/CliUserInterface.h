@@ -18,7 +18,6 @@ public:
 
     void Message(const std::string& text, TMessageKind kind) override;
     bool Question(const std::string& text) override;
-    void Progress(std::int64_t iCur, std::int64_t iTotal) override;
     // Prints the path on stdout: the user opens the file.
     void OpenFile(const std::string& path) override;
 

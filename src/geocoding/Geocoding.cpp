@@ -167,9 +167,9 @@ bool TGeoCoding::Retrieve(const std::string& adresse, TUTMDatum datumIn)
     return true;
 }
 
-void TGeoCoding::SetHeartbeat(THttpClient::THeartbeat heartbeat)
+void TGeoCoding::SetProgress(TProgressFunc progress)
 {
-    dow->SetHeartbeat(std::move(heartbeat));
+    dow->SetProgress(std::move(progress));
 }
 
 void TGeoCoding::SetAnswer(std::string_view xml)

@@ -57,11 +57,12 @@ public:
     // Searches `adresse` (UTF-8). A failed request keeps the previous answer and gives false;
     // LastFailure then says why ("TGeoCoding.Retrieve: " after the second attempt over https,
     // "TGeoCoding-1: " otherwise), for the caller to tell. An answer that is not XML raises and
-    // also keeps the previous answer. True when the answer was replaced. `SetHeartbeat`'s
-    // function is called about every 50 ms while a request waits; raising (EStopped) abandons it.
+    // also keeps the previous answer. True when the answer was replaced. The progress
+    // (THttpClient::SetProgress) is called about every 50 ms while a request waits; raising
+    // (EStopped) abandons it.
     bool Retrieve(const std::string& adresse, TUTMDatum datum);
     const std::string& LastFailure() const { return FsLastFailure; }
-    void SetHeartbeat(THttpClient::THeartbeat heartbeat);
+    void SetProgress(TProgressFunc progress);
 
     // Keeps `xml`, the text of a search's answer, in place of the previous answer; raises, keeping
     // the previous answer, when it is not XML. Retrieve hands every answer it receives to it.

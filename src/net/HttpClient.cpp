@@ -77,7 +77,7 @@ public:
     // server accepts the connection and then stays silent.
     // A `timeLimitMs` above 0 ends the transfer after that many milliseconds with an EHttpError
     // that says so.
-    CURLcode Run(long heartbeatMs, const THttpClient::THeartbeat& heartbeat, long timeLimitMs)
+    CURLcode Run(long heartbeatMs, const std::function<void()>& heartbeat, long timeLimitMs)
     {
         using TClock = std::chrono::steady_clock;
         const auto interval = std::chrono::milliseconds(std::max(1L, heartbeatMs));
@@ -346,7 +346,12 @@ void THttpClient::Perform(const std::string& sUrl, bool bHead, bool bAnswer, con
     curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
 
     TMultiTransfer multi(h);
-    const CURLcode rc = multi.Run(FOptions.iHeartbeatMs, FHeartbeat, bAnswer ? FOptions.iAnswerTimeoutMs : 0);
+    // The progress also beats while nothing arrives, with what has arrived so far.
+    const std::function<void()> heartbeat = [this, &transfer] {
+        if (FProgress)
+            FProgress(transfer.iBody, transfer.Successful() ? FiContentLength : -1);
+    };
+    const CURLcode rc = multi.Run(FOptions.iHeartbeatMs, heartbeat, bAnswer ? FOptions.iAnswerTimeoutMs : 0);
     if (transfer.error)
         std::rethrow_exception(transfer.error);
     if (rc == CURLE_FILESIZE_EXCEEDED)

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "frame/Errors.h"
+#include "frame/Progress.h"
 
 namespace nimbora {
 
@@ -37,7 +38,7 @@ struct THttpOptions {
     // takes its time, and the stall rule ends one that crawls.
     long iAnswerTimeoutMs = 60'000;
     std::int64_t iMaxAnswerBytes = std::int64_t{16} << 20;
-    // The longest stretch between two heartbeats of a request, in milliseconds.
+    // The longest stretch between two progress reports of a request, in milliseconds.
     long iHeartbeatMs = 50;
 };
 
@@ -65,14 +66,6 @@ public:
     // Receives the body in pieces as it arrives; raising aborts the transfer and the error
     // reaches the caller of Get unchanged.
     using TSink = std::function<void(std::string_view chunk)>;
-    // Bytes of the body received so far and the length the response announced (-1: none).
-    // Called from inside the transfer; raising aborts it like the sink does.
-    using TProgress = std::function<void(std::int64_t iReceived, std::int64_t iAnnounced)>;
-    // Called on the requesting thread about every THttpOptions::iHeartbeatMs while a request
-    // runs, whether data flows or the server keeps silent: the caller's chance to keep a window
-    // painted or to stop the request, by raising; the error reaches the caller unchanged.
-    using THeartbeat = std::function<void()>;
-
     explicit THttpClient(THttpOptions options = {});
     ~THttpClient();
     THttpClient(const THttpClient&) = delete;
@@ -80,8 +73,12 @@ public:
 
     const THttpOptions& Options() const { return FOptions; }
     void SetOptions(const THttpOptions& options) { FOptions = options; }
-    void SetProgress(TProgress progress) { FProgress = std::move(progress); }
-    void SetHeartbeat(THeartbeat heartbeat) { FHeartbeat = std::move(heartbeat); }
+    // The one progress channel of a request: (bytes of the successful answer's body received so
+    // far, the length it announced or -1), called on the requesting thread whenever body bytes
+    // arrive and about every THttpOptions::iHeartbeatMs while a request runs, whether data flows
+    // or the server keeps silent. It is the caller's chance to show the progress, keep a window
+    // turning or stop the request by raising (EStopped); the error reaches the caller unchanged.
+    void SetProgress(TProgressFunc progress) { FProgress = std::move(progress); }
 
     // GET; the body of a successful (2xx) response streams into `sink`. Raises EHttpError for
     // an error status, a redirect that is not followed, and any transport failure.
@@ -105,8 +102,7 @@ private:
     void Perform(const std::string& sUrl, bool bHead, bool bAnswer, const TSink* sink);
 
     THttpOptions FOptions;
-    TProgress FProgress;
-    THeartbeat FHeartbeat;
+    TProgressFunc FProgress;
     std::int64_t FiContentLength = -1;
     std::string FsCharset;
     std::string FsStatusLine;

@@ -7,7 +7,7 @@
 //
 //   TDialogStep FSearch{*this, statusBar};
 //   FSearch.Run("Suche läuft ... (Esc bricht ab)", [&](const TStopToken& stop) {
-//       geo.SetHeartbeat([&stop] { stop.ThrowIfRequested(); });
+//       geo.SetProgress([&stop](std::int64_t, std::int64_t) { stop.ThrowIfRequested(); });
 //       found = geo.Retrieve(text, WGS84, failure);
 //   });  // raises EStopped when the user stopped it
 #include <functional>

@@ -68,7 +68,6 @@ TNimboraView::TNimboraView(TNimbora& window, const TNimboraControls& controls)
     , FControls(controls)
     , FUserInterface(std::make_unique<TQtUserInterface>(&window))
 {
-    FUserInterface->SetStatusBar(controls.sbUpdate);
 }
 
 TNimboraView::~TNimboraView() = default;
@@ -94,11 +93,6 @@ bool TNimboraView::Question(const std::string& text)
 std::optional<std::string> TNimboraView::SaveFileName(const std::string& filter, const std::string& sProposed)
 {
     return OnGui([&] { return FUserInterface->SaveFileName(filter, sProposed); });
-}
-
-void TNimboraView::Progress(std::int64_t iCur, std::int64_t iTotal)
-{
-    OnGui([&] { FUserInterface->Progress(iCur, iTotal); });
 }
 
 void TNimboraView::OpenFile(const std::string& path)

@@ -27,7 +27,6 @@ public:
     void Message(const std::string& text, TMessageKind kind) override;
     bool Question(const std::string& text) override;
     std::optional<std::string> SaveFileName(const std::string& filter, const std::string& sProposed) override;
-    void Progress(std::int64_t iCur, std::int64_t iTotal) override;
     void OpenFile(const std::string& path) override;
 
     void ShowVersionList(const std::vector<std::string>& names) override;

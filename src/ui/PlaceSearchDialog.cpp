@@ -205,18 +205,18 @@ void TKOSTRAOSM::acOSMExecute()
     SetSearching(true);
     try {
         FSearch.Run("Suche nach „" + ShortForMessage(text) + "“ ... (Esc bricht ab)", [&](const TStopToken& stop) {
-            Fgeo->SetHeartbeat([&stop] { stop.ThrowIfRequested(); });
+            Fgeo->SetProgress([&stop](std::int64_t, std::int64_t) { stop.ThrowIfRequested(); });
             if (!Fgeo->Retrieve(text, WGS84))
                 sFailure = Fgeo->LastFailure();
         });
     } catch (const EStopped&) {
         bStopped = true;
     } catch (...) {
-        Fgeo->SetHeartbeat({});
+        Fgeo->SetProgress({});
         SetSearching(false);
         throw;
     }
-    Fgeo->SetHeartbeat({});
+    Fgeo->SetProgress({});
     SetSearching(false);
     RefreshResults();
     if (FbCloseAfterSearch) {

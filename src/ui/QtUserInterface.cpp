@@ -36,11 +36,6 @@ TQtUserInterface::TQtUserInterface(QWidget* owner)
 {
 }
 
-void TQtUserInterface::SetStatusBar(TVemoStatusBar* bar)
-{
-    FBar = bar;
-}
-
 void TQtUserInterface::Message(const std::string& text, TMessageKind kind)
 {
     if (kind == TMessageKind::Error) {
@@ -77,22 +72,6 @@ std::optional<std::string> TQtUserInterface::SaveFileName(const std::string& fil
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return dialog.selectedFiles().constFirst().toStdString();
-}
-
-void TQtUserInterface::Progress(std::int64_t iCur, std::int64_t iTotal)
-{
-    if (FBar == nullptr)
-        return;
-    const auto clampInt = [](std::int64_t v) {
-        return static_cast<int>(std::clamp<std::int64_t>(v, 0, std::numeric_limits<int>::max()));
-    };
-    const int total = clampInt(iTotal);
-    const TStatusBarData* d = FBar->Data();
-    if (d == nullptr || d->maxAnzahl != total)
-        TBStatusBarInit(FBar, total, "", 1, true, 0, false);
-    TBStatusBarProgress(FBar, clampInt(iCur), "", 0);
-    if (iCur >= iTotal)
-        TBStatusBarDone(FBar, 1);
 }
 
 void TQtUserInterface::OpenFile(const std::string& path)

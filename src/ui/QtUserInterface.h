@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The user-interface seam of the layers below the windows (frame/UserInterface.h) on Qt:
-// message boxes centred on the screen, the save dialog, progress in a status bar and files
-// shown in the desktop's default application. Install it with TScopedUserInterface.
+// The user-interface seam of the workflow layer (workflow/UserInterface.h) on Qt: message boxes
+// centred on the screen, the save dialog and files shown in the desktop's default application.
+// Install it with TScopedUserInterface.
 #include <QPointer>
 #include <QString>
 
@@ -11,8 +11,6 @@
 class QWidget;
 
 namespace nimbora {
-
-class TVemoStatusBar;
 
 // The save dialog's filter "PDF-Datei|*.pdf|Alle Dateien|*.*" in Qt's form
 // "PDF-Datei (*.pdf);;Alle Dateien (*.*)".
@@ -23,25 +21,19 @@ public:
     // Boxes and dialogs belong to `owner` (may be null).
     explicit TQtUserInterface(QWidget* owner = nullptr);
 
-    // Progress goes to this bar's progress display (none: progress is not shown).
-    void SetStatusBar(TVemoStatusBar* bar);
-
     // Information without icon, warnings with the warning icon, errors through the error
     // display (error-text ring, no icon).
     void Message(const std::string& text, TMessageKind kind) override;
     // A question box with Yes and No; Esc and closing answer No.
     bool Question(const std::string& text) override;
-    // Qt's own save dialog (the same on every desktop) in the current folder; it does not ask
+    // Qt's own save dialog (the same on every desktop) on the proposed file; it does not ask
     // about overwriting, the caller does.
     std::optional<std::string> SaveFileName(const std::string& filter, const std::string& sProposed) override;
-    // The first report of a run starts the bar, the report with iCur = iTotal ends it.
-    void Progress(std::int64_t iCur, std::int64_t iTotal) override;
     // A message when the file cannot be shown.
     void OpenFile(const std::string& path) override;
 
 private:
     QPointer<QWidget> FOwner;
-    QPointer<TVemoStatusBar> FBar;
 };
 
 } // namespace nimbora

@@ -311,7 +311,8 @@ void TVersionConfig::acTestURLExecute()
     SetTesting(true);
     try {
         FTest.Run("Server wird geprüft ... (Esc bricht ab)", [&](const TStopToken& stop) {
-            reachable = IsUrlReachable(sUrl, THttpOptions(), [&stop] { stop.ThrowIfRequested(); });
+            reachable =
+                IsUrlReachable(sUrl, THttpOptions(), [&stop](std::int64_t, std::int64_t) { stop.ThrowIfRequested(); });
         });
     } catch (const EStopped&) {
         stopped = true;

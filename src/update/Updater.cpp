@@ -113,10 +113,10 @@ TKOSTRA_Updater::TKOSTRA_Updater(THttpOptions options)
 {
 }
 
-void TKOSTRA_Updater::SetHeartbeat(THttpClient::THeartbeat heartbeat)
+void TKOSTRA_Updater::SetProgress(TProgressFunc progress)
 {
-    FHeartbeat = heartbeat;
-    FCon->SetHeartbeat(std::move(heartbeat));
+    FProgress = progress;
+    FCon->SetProgress(std::move(progress));
 }
 
 std::vector<std::string> TKOSTRA_Updater::ReadFileList(const std::string& sUrl, std::vector<TKFile>& list)
@@ -222,7 +222,7 @@ TFileDownload TKOSTRA_Updater::UpdateFile(const TKConfigData& config, const std:
 
 bool TKOSTRA_Updater::IsOnline(const std::string& sUrl) const
 {
-    return FbOn && IsUrlReachable(sUrl, FOptions, FHeartbeat);
+    return FbOn && IsUrlReachable(sUrl, FOptions, FProgress);
 }
 
 std::vector<bool> TKOSTRA_Updater::AreOnline(const std::vector<std::string>& urls) const
@@ -231,9 +231,9 @@ std::vector<bool> TKOSTRA_Updater::AreOnline(const std::vector<std::string>& url
     if (!FbOn || urls.empty())
         return online;
 
-    // Set when the caller gives up; each check's own heartbeat then ends its request.
+    // Set when the caller gives up; each check's own progress then ends its request.
     std::atomic<bool> bAbandon{false};
-    const THttpClient::THeartbeat abandoned = [&bAbandon] {
+    const TProgressFunc abandoned = [&bAbandon](std::int64_t, std::int64_t) {
         if (bAbandon.load())
             throw EStopped();
     };
@@ -257,8 +257,8 @@ std::vector<bool> TKOSTRA_Updater::AreOnline(const std::vector<std::string>& url
     const auto interval = std::chrono::milliseconds(std::max(1L, FOptions.iHeartbeatMs));
     for (std::size_t i = 0; i < checks.size(); ++i) {
         while (checks[i].wait_for(interval) != std::future_status::ready)
-            if (FHeartbeat)
-                FHeartbeat();
+            if (FProgress)
+                FProgress(0, -1);
         online[i] = checks[i].get();
     }
     return online;

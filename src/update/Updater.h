@@ -24,10 +24,10 @@ public:
 
     bool Active() const { return FbOn; }
     void SetActive(bool bOn) { FbOn = bOn; }
-    void SetDownloadWorker(TWorkEvent event) { FCon->SetWorkProgress(std::move(event)); }
-    // Runs on the calling thread while any request of the updater waits or transfers (see
-    // THttpClient::THeartbeat); EStopped raised by it ends the request and passes through.
-    void SetHeartbeat(THttpClient::THeartbeat heartbeat);
+    // The progress of every request of the updater, on the calling thread (see
+    // THttpClient::SetProgress): a download's bytes and announced length, and (0, -1) about every
+    // heartbeat while a check waits; EStopped raised by it ends the request and passes through.
+    void SetProgress(TProgressFunc progress);
 
     // Replaces retList by the listed files that the store does not know or knows with another
     // time, in listing order, without the "_KOG." files. Link lines that give no entry (no
@@ -45,7 +45,7 @@ public:
     bool IsOnline(const std::string& sUrl) const;
     // IsOnline for each URL, asked all at once, so that servers that do not answer cost one
     // time-out together rather than one each. The checks run on threads of their own that touch
-    // nothing but their own connection; the heartbeat runs on the calling thread meanwhile, and
+    // nothing but their own connection; the progress runs on the calling thread meanwhile, and
     // when it raises, the checks are abandoned and the error passes on.
     std::vector<bool> AreOnline(const std::vector<std::string>& urls) const;
 
@@ -53,7 +53,7 @@ private:
     std::vector<std::string> ReadFileList(const std::string& sUrl, std::vector<TKFile>& list);
 
     THttpOptions FOptions;
-    THttpClient::THeartbeat FHeartbeat;
+    TProgressFunc FProgress;
     std::unique_ptr<TWebFileTCP> FCon;
     bool FbOn = true;
 };

@@ -60,20 +60,9 @@ TWebFileTCP::TWebFileTCP(const std::string& sUsername, const std::string& sPassw
     FConn = std::make_unique<THttpClient>(std::move(options));
 }
 
-void TWebFileTCP::SetWorkProgress(TWorkEvent event)
+void TWebFileTCP::SetProgress(TProgressFunc progress)
 {
-    if (!event) {
-        FConn->SetProgress(nullptr);
-        return;
-    }
-    FConn->SetProgress([this, event = std::move(event)](std::int64_t iReceived, std::int64_t) {
-        event(*FConn, TWorkMode::wmRead, iReceived);
-    });
-}
-
-void TWebFileTCP::SetHeartbeat(THttpClient::THeartbeat heartbeat)
-{
-    FConn->SetHeartbeat(std::move(heartbeat));
+    FConn->SetProgress(std::move(progress));
 }
 
 bool TWebFileTCP::DownloadToFile(const std::string& sURL, const std::string& sTarget, const TContentCheck& check)
@@ -188,11 +177,11 @@ bool IsUrlReachable(const std::string& sUrl)
     return IsUrlReachable(sUrl, THttpOptions(), nullptr);
 }
 
-bool IsUrlReachable(const std::string& sUrl, THttpOptions options, const THttpClient::THeartbeat& heartbeat)
+bool IsUrlReachable(const std::string& sUrl, THttpOptions options, const TProgressFunc& progress)
 {
     options.bFollowRedirects = true;
     THttpClient client(options);
-    client.SetHeartbeat(heartbeat);
+    client.SetProgress(progress);
     try {
         client.Head(sUrl);
         return true;

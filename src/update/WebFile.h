@@ -29,16 +29,14 @@ using TDownloadErrorArray = std::vector<TDownloadError>;
 // The `ds` of a failure with this message and local target.
 std::uint16_t DownloadErrorCode(const std::string& sMessage, const std::string& sFile);
 
-enum class TWorkMode { wmRead, wmWrite };
-// Called during a transfer with the bytes moved so far; the sender reports the announced
-// content length (ContentLength()).
-using TWorkEvent = std::function<void(const THttpClient& sender, TWorkMode mode, std::int64_t iWorkCount)>;
-
 class IWebFile {
 public:
     virtual ~IWebFile() = default;
     virtual const TDownloadErrorArray& StatusCodes() const = 0;
-    virtual void SetWorkProgress(TWorkEvent event) = 0;
+    // The progress of every request (THttpClient::SetProgress): the bytes received so far and
+    // the announced length, also while a server keeps silent; EStopped raised by it passes
+    // through every operation, which leaves nothing partial behind.
+    virtual void SetProgress(TProgressFunc progress) = 0;
     virtual bool DownloadFile(const std::string& sURL, const std::string& sSaveFile) = 0;
     virtual bool DownloadFileList(const std::vector<std::string>& slFileList, const std::string& sURL) = 0;
     virtual bool DownloadFileToString(const std::string& sURL, std::string& sFileContent) = 0;
@@ -70,10 +68,7 @@ public:
     // credentials given here take precedence over its own.
     TWebFileTCP(const std::string& sUsername, const std::string& sPassword, THttpOptions options = {});
 
-    void SetWorkProgress(TWorkEvent event) override;
-    // See THttpClient::THeartbeat. EStopped raised by it (or by the work event) passes through
-    // every operation, which leaves nothing partial behind.
-    void SetHeartbeat(THttpClient::THeartbeat heartbeat);
+    void SetProgress(TProgressFunc progress) override;
     // The whole body replaces sSaveFile only once it has arrived; on failure an earlier file
     // stays as it was and nothing partial is left behind.
     bool DownloadFile(const std::string& sURL, const std::string& sSaveFile) override;
@@ -103,8 +98,8 @@ private:
 
 // Whether a HEAD request on sUrl succeeds; redirects are followed.
 bool IsUrlReachable(const std::string& sUrl);
-// The same with the time-outs of `options` and a heartbeat during the request (THttpClient);
-// EStopped raised by the heartbeat passes through.
-bool IsUrlReachable(const std::string& sUrl, THttpOptions options, const THttpClient::THeartbeat& heartbeat);
+// The same with the time-outs of `options` and the request's progress (THttpClient::SetProgress);
+// EStopped raised by it passes through.
+bool IsUrlReachable(const std::string& sUrl, THttpOptions options, const TProgressFunc& progress);
 
 } // namespace nimbora

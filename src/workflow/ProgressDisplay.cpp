@@ -47,7 +47,9 @@ void TProgressDisplay::Report(std::int64_t iCur, std::int64_t iTotal, const std:
 void TProgressDisplay::Download(std::int64_t iReceived, std::int64_t iAnnounced)
 {
     FStop.ThrowIfRequested();
-    if (iAnnounced <= 0) {
+    // Outside a download run (a check, a listing) the bytes are no progress to show; and a body
+    // of unknown length moves no bar.
+    if (!FbOpen || iAnnounced <= 0) {
         Heartbeat();
         return;
     }

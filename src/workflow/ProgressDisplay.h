@@ -32,8 +32,9 @@ public:
     // starts with the maximum iTotal, the window is disabled), the one with iCur = iTotal closes
     // it (the window is enabled, the bar ends).
     void Report(std::int64_t iCur, std::int64_t iTotal, const std::string& text);
-    // A download's bytes (the controller's ShowDownloadProgress): the bar of the open run shows
-    // the percentage of the announced length; without a usable length it stays where it is.
+    // A request's bytes (the controller's ShowDownloadProgress): the bar of the open run shows
+    // the percentage of the announced length; without a usable length, or outside a run (a
+    // check that waits), it is a heartbeat.
     void Download(std::int64_t iReceived, std::int64_t iAnnounced);
     // A wait without progress (a request, a check of the servers): the stop request is checked
     // and, when due, the window's pending messages processed.

@@ -17,7 +17,6 @@ public:
         return false;
     }
     std::optional<std::string> SaveFileName(const std::string&, const std::string&) override { return std::nullopt; }
-    void Progress(std::int64_t, std::int64_t) override {}
     void OpenFile(const std::string&) override {}
 };
 

@@ -22,8 +22,6 @@ public:
     // folder and a file name the user may take or change; empty: the current folder); nullopt
     // when cancelled.
     virtual std::optional<std::string> SaveFileName(const std::string& filter, const std::string& sProposed) = 0;
-    // Progress of a long run; every run ends with a call where iCur equals iTotal.
-    virtual void Progress(std::int64_t iCur, std::int64_t iTotal) = 0;
     // Shows a file (a PDF, a text file) in the user's viewer.
     virtual void OpenFile(const std::string& path) = 0;
 };

@@ -13,7 +13,6 @@ public:
     void Message(const std::string& text, TMessageKind kind) override;
     bool Question(const std::string&) override { return false; }
     std::optional<std::string> SaveFileName(const std::string&, const std::string&) override { return std::nullopt; }
-    void Progress(std::int64_t, std::int64_t) override {}
     void OpenFile(const std::string&) override {}
 
     void ShowVersionList(const std::vector<std::string>&) override {}

@@ -26,11 +26,8 @@ TNimboraController::TNimboraController(IWorkflowView& view, TWorkflowOptions opt
     , FProgress(view, FOptions.pump, *FStop, FOptions.progressInterval, FOptions.clock)
     , FUpdater(std::make_unique<TKOSTRA_Updater>(FOptions.http))
 {
-    FUpdater->SetDownloadWorker([this](const THttpClient& sender, TWorkMode mode, std::int64_t iCount) {
-        if (mode == TWorkMode::wmRead)
-            ShowDownloadProgress(iCount, sender.ContentLength());
-    });
-    FUpdater->SetHeartbeat([this] { FProgress.Heartbeat(); });
+    FUpdater->SetProgress(
+        [this](std::int64_t iReceived, std::int64_t iAnnounced) { ShowDownloadProgress(iReceived, iAnnounced); });
     FCoord.OnPrepareCoord([this] { FProgress.Status("Öffne Koordinatendatei..."); });
     FCoord.OnLoadCoords(
         [this](std::int64_t iCur, std::int64_t iTotal) { ShowProgress(iCur, iTotal, "Ermittle Koordinaten..."); });

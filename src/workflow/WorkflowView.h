@@ -56,8 +56,8 @@ struct TImportSource {
 
 // The window. Message, Question (the overwrite question of an export), SaveFileName and OpenFile
 // come from IUserInterface; the controller installs the view as the process's user interface
-// while it lives, so the engine's own messages and questions reach it too. IUserInterface's
-// Progress is not used by the controller: progress arrives through ProgressStart/Position/End.
+// while it lives. Progress arrives through ProgressStart/Position/End, fed by the one progress
+// channel of the engine (frame/Progress.h).
 class IWorkflowView : public IUserInterface {
 public:
     // ---- the version list: a pick list of edition names --------------------------------------

@@ -154,10 +154,10 @@ TEST_F(HttpClientTest, AnErrorRaisedByTheSinkReachesTheCallerUnchanged)
                  EFileError);
 }
 
-// A server that takes the connection and never answers: the request waits for it, and only the
-// heartbeat runs meanwhile. It runs on time and ends the request when it raises; without one, the
-// stall time-out does.
-TEST(HttpClientSilentServer, HeartbeatKeepsBeatingAndItsErrorEndsTheRequestAtOnce)
+// A server that takes the connection and never answers: the request waits for it, and the progress
+// keeps beating meanwhile, with nothing received and no length. It runs on time and ends the
+// request when it raises; without one, the stall time-out does.
+TEST(HttpClientSilentServer, ProgressKeepsBeatingAndItsErrorEndsTheRequestAtOnce)
 {
     using TClock = std::chrono::steady_clock;
     const test::TSilentServer silent;
@@ -167,7 +167,9 @@ TEST(HttpClientSilentServer, HeartbeatKeepsBeatingAndItsErrorEndsTheRequestAtOnc
         THttpClient client(options);
         std::vector<TClock::time_point> beats;
         const auto start = TClock::now();
-        client.SetHeartbeat([&] {
+        client.SetProgress([&](std::int64_t iReceived, std::int64_t iAnnounced) {
+            EXPECT_EQ(iReceived, 0);
+            EXPECT_EQ(iAnnounced, -1);
             beats.push_back(TClock::now());
             if (beats.back() - start > std::chrono::milliseconds(500))
                 throw EStopped();

@@ -12,7 +12,6 @@
 
 #include "GuiTestSupport.h"
 #include "ui/BaseWindow.h"
-#include "ui/QtUserInterface.h"
 #include "ui/StatusBarProgress.h"
 
 namespace nimbora::test {
@@ -239,20 +238,6 @@ TEST(ProgressPanelText, TimeOnlyWhenItFits)
     EXPECT_EQ(narrow.text, QStringLiteral("40 %"));
     EXPECT_EQ(narrow.x, (50 - pctWidth) / 2);
     EXPECT_EQ(ProgressPanelText(fm, QRect(0, 0, 300, 18), 7, "", 5).text, QStringLiteral("7 %"));
-}
-
-TEST_F(StatusBar, UserInterfaceProgressRunsTheBar)
-{
-    TQtUserInterface ui(&window);
-    ui.SetStatusBar(bar);
-    ui.Progress(1, 4);
-    ASSERT_NE(bar->Data(), nullptr);
-    EXPECT_EQ(bar->Data()->maxAnzahl, 4);
-    EXPECT_EQ(bar->Data()->prozentBar, 25);
-    ui.Progress(3, 4);
-    EXPECT_EQ(bar->Data()->prozentBar, 75);
-    ui.Progress(4, 4);
-    EXPECT_EQ(bar->Data(), nullptr) << "the last report ends the run";
 }
 
 // A long file name in a narrow window: the text panel gives way, so that the whole face of the

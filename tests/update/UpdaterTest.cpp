@@ -108,7 +108,7 @@ TEST_F(UpdaterEditionTest, ADownloadThatFailsHalfWayKeepsTheEarlierCopy)
     TKConfigData brokenConfig;
     brokenConfig.sUrl = broken.Url("/");
     std::int64_t progressCalls = 0;
-    updater.SetDownloadWorker([&](const THttpClient&, TWorkMode, std::int64_t) { ++progressCalls; });
+    updater.SetProgress([&](std::int64_t iReceived, std::int64_t) { progressCalls += iReceived > 0 ? 1 : 0; });
     EXPECT_FALSE(updater.UpdateFile(brokenConfig, local.Path().string(), name).bArrived);
     EXPECT_GT(progressCalls, 0);
     EXPECT_EQ(ReadFileBytes(local.File(name)), earlier);
@@ -231,27 +231,27 @@ TEST(UpdaterOnline, AreOnlineAsksEveryServerAtOnce)
     options.iStallTimeoutSec = 2;
     TKOSTRA_Updater updater(options);
     int beats = 0;
-    updater.SetHeartbeat([&beats] { ++beats; });
+    updater.SetProgress([&beats](std::int64_t, std::int64_t) { ++beats; });
     const std::vector<std::string> urls{silent.Url("/a/"),       server.Url("/redirect/"), silent.Url("/b/"),
                                         server.Url("/missing/"), silent.Url("/c/"),        silent.Url("/d/")};
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(updater.AreOnline(urls), (std::vector<bool>{false, true, false, false, false, false}));
     // Four silent servers asked one after the other would take 8 s.
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(6));
-    EXPECT_GE(beats, 5) << "the calling thread's heartbeat runs while it waits";
+    EXPECT_GE(beats, 5) << "the calling thread's progress beats while it waits";
 
     updater.SetActive(false);
     EXPECT_EQ(updater.AreOnline(urls), std::vector<bool>(urls.size(), false));
 }
 
-TEST(UpdaterOnline, AHeartbeatThatRaisesAbandonsTheChecks)
+TEST(UpdaterOnline, AProgressThatRaisesAbandonsTheChecks)
 {
     const test::TSilentServer silent;
     THttpOptions options;
     options.iStallTimeoutSec = 60;
     TKOSTRA_Updater updater(options);
     const auto start = std::chrono::steady_clock::now();
-    updater.SetHeartbeat([&] {
+    updater.SetProgress([&](std::int64_t, std::int64_t) {
         if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(300))
             throw EStopped();
     });

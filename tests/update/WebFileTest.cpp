@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // File access against a real nginx: results, failure records and what stays on disk.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -198,7 +199,7 @@ TEST_F(WebFileTest, AStalledTransferIsAbandonedAndKeepsTheEarlierFile)
     options.iStallBytesPerSec = 1 << 20; // far above the slow location's rate
     TWebFileTCP web("", "", options);
     std::int64_t lastCount = 0;
-    web.SetWorkProgress([&](const THttpClient&, TWorkMode, std::int64_t count) { lastCount = count; });
+    web.SetProgress([&](std::int64_t count, std::int64_t) { lastCount = std::max(lastCount, count); });
     const std::string target = local.File("slow.zip");
     WriteFileBytes(target, "earlier copy");
     EXPECT_FALSE(web.DownloadFile(server->Url("/slow/StatRR_KOSTRA-DWD-2010R_D0005.csv.zip"), target));
@@ -207,15 +208,12 @@ TEST_F(WebFileTest, AStalledTransferIsAbandonedAndKeepsTheEarlierFile)
     EXPECT_TRUE(PartFiles(local.Path()).empty());
 }
 
-TEST_F(WebFileTest, ProgressReportsTheSenderWithTheAnnouncedLength)
+TEST_F(WebFileTest, ProgressReportsTheBytesWithTheAnnouncedLength)
 {
     TWebFileTCP web("", "");
     const std::int64_t size = static_cast<std::int64_t>(ReadFileBytes(test::Data2010R("README.md")).size());
     std::vector<std::pair<std::int64_t, std::int64_t>> seen;
-    web.SetWorkProgress([&](const THttpClient& sender, TWorkMode mode, std::int64_t count) {
-        EXPECT_EQ(mode, TWorkMode::wmRead);
-        seen.emplace_back(count, sender.ContentLength());
-    });
+    web.SetProgress([&](std::int64_t count, std::int64_t announced) { seen.emplace_back(count, announced); });
     EXPECT_TRUE(web.DownloadFile(server->Url("/data/README.md"), local.File("r.md")));
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen.back(), std::make_pair(size, size));

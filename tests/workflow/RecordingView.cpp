@@ -29,11 +29,6 @@ std::optional<std::string> TRecordingUI::SaveFileName(const std::string& filter,
     return NextScripted(saveNames, std::optional<std::string>());
 }
 
-void TRecordingUI::Progress(std::int64_t iCur, std::int64_t iTotal)
-{
-    progress.emplace_back(iCur, iTotal);
-}
-
 void TRecordingUI::OpenFile(const std::string& path)
 {
     openedFiles.push_back(path);
@@ -69,11 +64,6 @@ std::optional<std::string> TRecordingView::SaveFileName(const std::string& filte
     events.push_back("SaveFileName:" + filter);
     saveProposals.push_back(sProposed);
     return NextScripted(saveNames, std::optional<std::string>());
-}
-
-void TRecordingView::Progress(std::int64_t iCur, std::int64_t iTotal)
-{
-    events.push_back("Progress:" + std::to_string(iCur) + "/" + std::to_string(iTotal));
 }
 
 void TRecordingView::OpenFile(const std::string& path)

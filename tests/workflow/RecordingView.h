@@ -39,13 +39,11 @@ public:
     void Message(const std::string& text, TMessageKind kind) override;
     bool Question(const std::string& text) override;
     std::optional<std::string> SaveFileName(const std::string& filter, const std::string& sProposed) override;
-    void Progress(std::int64_t iCur, std::int64_t iTotal) override;
     void OpenFile(const std::string& path) override;
 
     std::vector<std::string> messages;
     std::vector<std::string> questions;
     std::vector<std::string> saveFilters;
-    std::vector<std::pair<std::int64_t, std::int64_t>> progress;
     std::vector<std::string> openedFiles;
     std::deque<bool> answers;
     std::deque<std::optional<std::string>> saveNames;
@@ -61,7 +59,6 @@ public:
     void Message(const std::string& text, TMessageKind kind) override;
     bool Question(const std::string& text) override;
     std::optional<std::string> SaveFileName(const std::string& filter, const std::string& sProposed) override;
-    void Progress(std::int64_t iCur, std::int64_t iTotal) override;
     void OpenFile(const std::string& path) override;
 
     void ShowVersionList(const std::vector<std::string>& names) override;
