@@ -70,9 +70,13 @@ case "$mode" in
     seconds=${1:-60}
     # libFuzzer comes with Debian 12's clang (its runtime is only recommended, so named here).
     install_missing "${packages[@]}" clang libclang-rt-14-dev
-    targets=(ini valuestore worksheet dataset parameters listing nominatim zip)
     CC=clang CXX=clang++ configure build-fuzz -DNIMBORA_FUZZ=ON -DNIMBORA_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
-    cmake --build build-fuzz --target "${targets[@]/#/fuzz-}"
+    # One target per entry of the entry-point table (tests/fuzz/FuzzEntryPoints.cpp).
+    cmake --build build-fuzz --target fuzz-all
+    targets=()
+    for exe in build-fuzz/tests/fuzz/fuzz-*; do
+      if [ -f "$exe" ] && [ -x "$exe" ]; then targets+=("${exe##*/fuzz-}"); fi
+    done
     failed=()
     for t in "${targets[@]}"; do
       # New inputs collect in the build tree; the stored corpus is only read while fuzzing.

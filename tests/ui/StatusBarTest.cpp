@@ -124,12 +124,19 @@ TEST_F(StatusBar, MessageToAPanelBeyondTheLastIsReported)
     EXPECT_EQ(catcher.caught[0].text, QStringLiteral("TBStatusBarMessage: TBStatusBar: no Panel found"));
 }
 
+// A window without a status bar runs the same code: nothing is shown, no error box comes up, and
+// no other bar takes the run.
 TEST_F(StatusBar, MissingBarIsIgnored)
 {
+    TModalCatcher catcher;
     TBStatusBarInit(nullptr, 10, "x", 1, true, 0, false);
     TBStatusBarProgress(nullptr, 1, "x", 0);
     TBStatusBarMessage(nullptr, "x", 1);
     TBStatusBarDone(nullptr, 1);
+    EXPECT_TRUE(catcher.caught.empty()) << catcher.caught.front().text.toStdString();
+    EXPECT_EQ(bar->Data(), nullptr);
+    EXPECT_EQ(bar->PanelText(1), QString());
+    EXPECT_EQ(bar->PanelStyle(0), TStatusPanelStyle::psText);
 }
 
 TEST_F(StatusBar, RemainingTimeFromTheInjectedClock)
