@@ -26,6 +26,7 @@
 #include "BenchCases.h"
 #include "core/EditionCatalogue.h"
 #include "frame/IniFile.h"
+#include "workflow/MessagePump.h"
 #include "workflow/WindowlessView.h"
 #include "workflow/WorkflowController.h"
 
@@ -36,11 +37,13 @@ namespace {
 namespace fs = std::filesystem;
 using TClock = std::chrono::steady_clock;
 
-// Times every ProcessMessages; shows nothing.
-class TProbeView final : public TWindowlessView {
+// Times every ProcessMessages of the controller's message pump; shows nothing.
+class TProbeView final : public TWindowlessView, public IMessagePump {
 public:
     void Message(const std::string&, TMessageKind) override {}
     void ProcessMessages() override { calls.push_back(TClock::now()); }
+    void RepaintWindow() override {}
+    void EnableWindow(bool) override {}
 
     std::vector<TClock::time_point> calls;
 };
@@ -104,6 +107,7 @@ TGaps ProbeSilentStart(const fs::path& scratch)
     TWorkflowOptions options;
     options.sDataDir = data.string();
     options.http.iStallTimeoutSec = 3;
+    options.pump = &view;
     TNimboraController controller(view, options);
     if (!controller.StartUp())
         throw std::runtime_error("the start-up failed");
