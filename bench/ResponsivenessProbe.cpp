@@ -129,6 +129,7 @@ TGaps ProbeExport(const bench::TBenchEdition& edition, const fs::path& scratch)
     TWorkflowOptions options;
     options.sDataDir = edition.sDir;
     options.sIniFile = ini;
+    options.pump = &view;
     TNimboraController controller(view, options);
     controller.Open(false);
     for (const auto& entry : fs::directory_iterator(edition.sDir))
