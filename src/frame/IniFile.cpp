@@ -645,11 +645,18 @@ TVemoMemIniFile::TWriteOutcome TVemoMemIniFile::UpdateFileOverReadOnly()
 
 void TVemoMemIniFile::UpdateFileOrRaise()
 {
-    const TWriteOutcome outcome = WriteIfChanged(false);
-    if (outcome.kind == TWriteOutcome::ReadOnly)
-        throw EFileError(FImpl->sFileName + ": Die Datei ist schreibgeschützt.");
-    if (outcome.kind != TWriteOutcome::Written)
-        throw EFileError(ReplaceAll(outcome.sText, "\r\n", " "));
+    if (const std::string cause = Cause(WriteIfChanged(false)); !cause.empty())
+        throw EFileError(cause);
+}
+
+std::string TVemoMemIniFile::Cause(const TWriteOutcome& outcome) const
+{
+    switch (outcome.kind) {
+    case TWriteOutcome::Written: return {};
+    case TWriteOutcome::ReadOnly: return FImpl->sFileName + ": Die Datei ist schreibgeschützt.";
+    case TWriteOutcome::Refused: break;
+    }
+    return ReplaceAll(outcome.sText, "\r\n", " ");
 }
 
 TVemoMemIniFile::TWriteOutcome TVemoMemIniFile::SaveAsTemplate()

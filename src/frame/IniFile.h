@@ -75,6 +75,9 @@ public:
     TWriteOutcome UpdateFileOverReadOnly();
     // UpdateFile that raises EFileError with the file's name and the cause when it did not write.
     void UpdateFileOrRaise();
+    // Why `outcome` wrote nothing, on one line with the file's name, fit for an error message;
+    // empty for a write.
+    std::string Cause(const TWriteOutcome& outcome) const;
     // Moves the file name into the template folder and writes even when unchanged.
     TWriteOutcome SaveAsTemplate();
 

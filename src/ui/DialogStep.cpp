@@ -23,6 +23,7 @@ void TDialogStep::Run(const std::string& sStatus, const std::function<void(const
     if (FbRunning)
         throw Exception("Es läuft bereits ein Vorgang.");
     FStop.Reset();
+    FbCloseRequested = false;
     FbRunning = true;
     if (FStatus != nullptr)
         FStatus->showMessage(QString::fromStdString(sStatus));
@@ -50,6 +51,15 @@ void TDialogStep::Run(const std::string& sStatus, const std::function<void(const
         FStatus->clearMessage();
     if (error)
         std::rethrow_exception(error);
+}
+
+bool TDialogStep::StopToClose()
+{
+    if (!FbRunning)
+        return false;
+    FbCloseRequested = true;
+    Stop();
+    return true;
 }
 
 } // namespace nimbora

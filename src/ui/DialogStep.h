@@ -32,12 +32,19 @@ public:
     bool Running() const { return FbRunning; }
     // Asks the running step to stop; nothing when none runs.
     void Stop() { FStop.Request(); }
+    // For the dialog's close (its button or the window's): stops a running step and keeps that
+    // the dialog is to close once it has ended (CloseRequested). False when no step runs: the
+    // dialog closes at once.
+    bool StopToClose();
+    // The last step was stopped to close the dialog.
+    bool CloseRequested() const { return FbCloseRequested; }
 
 private:
     TVemo_Allgemein& FDialog;
     QStatusBar* FStatus;
     TStopToken FStop;
     bool FbRunning = false;
+    bool FbCloseRequested = false;
 };
 
 } // namespace nimbora

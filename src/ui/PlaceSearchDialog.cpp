@@ -202,24 +202,35 @@ void TKOSTRAOSM::acOSMExecute()
         return;
     std::string sFailure;
     bool bStopped = false;
-    SetSearching(true);
-    try {
-        FSearch.Run("Suche nach „" + ShortForMessage(text) + "“ ... (Esc bricht ab)", [&](const TStopToken& stop) {
-            Fgeo->SetProgress([&stop](std::int64_t, std::int64_t) { stop.ThrowIfRequested(); });
-            if (!Fgeo->Retrieve(text, WGS84))
-                sFailure = Fgeo->LastFailure();
-        });
-    } catch (const EStopped&) {
-        bStopped = true;
-    } catch (...) {
-        Fgeo->SetProgress({});
-        SetSearching(false);
-        throw;
+    {
+        // However the search ends, the geocoder stops reporting and the controls come back.
+        struct TSearching {
+            TKOSTRAOSM& dialog;
+            explicit TSearching(TKOSTRAOSM& d)
+                : dialog(d)
+            {
+                dialog.SetSearching(true);
+            }
+            ~TSearching()
+            {
+                dialog.Fgeo->SetProgress({});
+                dialog.SetSearching(false);
+            }
+            TSearching(const TSearching&) = delete;
+            TSearching& operator=(const TSearching&) = delete;
+        } const searching(*this);
+        try {
+            FSearch.Run("Suche nach „" + ShortForMessage(text) + "“ ... (Esc bricht ab)", [&](const TStopToken& stop) {
+                Fgeo->SetProgress([&stop](std::int64_t, std::int64_t) { stop.ThrowIfRequested(); });
+                if (!Fgeo->Retrieve(text, WGS84))
+                    sFailure = Fgeo->LastFailure();
+            });
+        } catch (const EStopped&) {
+            bStopped = true;
+        }
     }
-    Fgeo->SetProgress({});
-    SetSearching(false);
     RefreshResults();
-    if (FbCloseAfterSearch) {
+    if (FSearch.CloseRequested()) {
         reject();
         return;
     }
@@ -258,9 +269,7 @@ void TKOSTRAOSM::AcCancelExecute()
 void TKOSTRAOSM::closeEvent(QCloseEvent* event)
 {
     // The search's worker uses the dialog's geocoder: the dialog closes once it has stopped.
-    if (FSearch.Running()) {
-        FbCloseAfterSearch = true;
-        FSearch.Stop();
+    if (FSearch.StopToClose()) {
         event->ignore();
         return;
     }

@@ -79,7 +79,6 @@ private:
     QAction* AcCancel;
     QStatusBar* StatusBar1;
     TDialogStep FSearch;
-    bool FbCloseAfterSearch = false;
     QPointer<QWidget> FFocusBeforeSearch;
 };
 

@@ -318,7 +318,7 @@ void TVersionConfig::acTestURLExecute()
         stopped = true;
     }
     SetTesting(false);
-    if (FbCloseAfterTest) {
+    if (FTest.CloseRequested()) {
         accept();
         return;
     }
@@ -331,12 +331,8 @@ void TVersionConfig::acTestURLExecute()
 
 void TVersionConfig::acOkExecute()
 {
-    if (FTest.Running()) {
-        FbCloseAfterTest = true;
-        FTest.Stop();
-        return;
-    }
-    accept();
+    if (!FTest.StopToClose())
+        accept();
 }
 
 void TVersionConfig::SetTesting(bool bTesting)

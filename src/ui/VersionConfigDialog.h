@@ -70,7 +70,6 @@ private:
     QAction* acTestURL;
     QStatusBar* StatusBar1;
     TDialogStep FTest;
-    bool FbCloseAfterTest = false;
 };
 
 } // namespace nimbora

@@ -196,11 +196,7 @@ std::string TNimboraController::WriteSettings(bool bVersions)
         TVemoMemIniFile::TWriteOutcome outcome = ini.UpdateFile();
         if (outcome.kind == TVemoMemIniFile::TWriteOutcome::ReadOnly && FView.Question(outcome.sText))
             outcome = ini.UpdateFileOverReadOnly();
-        if (outcome.kind == TVemoMemIniFile::TWriteOutcome::ReadOnly)
-            return FsIni + ": Die Datei ist schreibgeschützt.";
-        if (!outcome)
-            return ReplaceAll(outcome.sText, "\r\n", " ");
-        return {};
+        return ini.Cause(outcome);
     } catch (const std::exception& e) {
         return e.what();
     }
