@@ -13,7 +13,7 @@ cd "$(dirname "$0")"
 packages=(
   g++ cmake ninja-build pkg-config git ca-certificates
   libgtest-dev libgmock-dev
-  libcurl4-openssl-dev libzip-dev libpugixml-dev libpcre2-dev libhpdf-dev nlohmann-json3-dev
+  libcurl4-openssl-dev libzip-dev libdeflate-dev libpugixml-dev libpcre2-dev libhpdf-dev nlohmann-json3-dev
   nginx-light openssl poppler-utils locales
   qt6-base-dev qt6-translations-l10n fonts-dejavu-core
   xvfb xdotool imagemagick

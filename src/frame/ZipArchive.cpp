@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ZipArchive.h"
 
+#include <libdeflate.h>
 #include <zip.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <new>
+#include <optional>
 #include <system_error>
 #include <utility>
 
@@ -23,6 +26,11 @@ struct TZipFileClose {
     void operator()(zip_file_t* zf) const { zip_fclose(zf); }
 };
 using TZipFilePtr = std::unique_ptr<zip_file_t, TZipFileClose>;
+
+struct TDecompressorFree {
+    void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
+};
+using TDecompressorPtr = std::unique_ptr<libdeflate_decompressor, TDecompressorFree>;
 
 std::string ErrorText(int code)
 {
@@ -61,6 +69,22 @@ std::uint64_t FirstChunk(const zip_stat_t& st, std::uint64_t cap)
     return std::min(want, cap);
 }
 
+std::string WrongSize(std::uint64_t got, std::uint64_t declared)
+{
+    return "beschädigt (entpackt " + IntToStr(got) + " statt " + IntToStr(declared) + " Bytes)";
+}
+
+// An entry libdeflate can inflate in one call, two to three times as fast as zlib's streaming
+// through libzip: deflated, not encrypted, with size, packed size and CRC known, none of them
+// implausible (deflate never packs to more than a small fraction above the data).
+bool IsWholeDeflate(const zip_stat_t& st, std::uint64_t limit)
+{
+    constexpr zip_uint64_t kNeeded =
+        ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_CRC | ZIP_STAT_COMP_METHOD | ZIP_STAT_ENCRYPTION_METHOD;
+    return (st.valid & kNeeded) == kNeeded && st.comp_method == ZIP_CM_DEFLATE && st.encryption_method == ZIP_EM_NONE &&
+           st.size <= limit && st.comp_size <= st.size + st.size / 8 + 1024;
+}
+
 // "64 MB" for the limits, which are whole mebibytes; exact bytes otherwise.
 std::string SizeText(std::uint64_t bytes)
 {
@@ -86,6 +110,13 @@ struct TZipArchive::TImpl {
         const std::string entryReason = "Eintrag \"" + entry + "\": " + reason;
         throw EZipError("ZIP-Archiv \"" + path + "\", " + entryReason, entryReason);
     }
+    std::string TooLarge() const { return "entpackt größer als " + SizeText(maxEntrySize); }
+
+    // Inflates through libzip chunk by chunk, counting the bytes against the limit.
+    std::string Stream(std::size_t index, const std::string& label, const zip_stat_t& st) const;
+    // Inflates the raw deflate data in one call into a buffer of the declared size and checks
+    // size and CRC; nullopt when the data inflate beyond the declared size.
+    std::optional<std::string> InflateWhole(std::size_t index, const std::string& label, const zip_stat_t& st) const;
 };
 
 bool TZipArchive::IsZipFile(const std::string& path)
@@ -141,40 +172,83 @@ std::string TZipArchive::ReadEntry(std::size_t index) const
     zip_stat_init(&st);
     if (zip_stat_index(za, index, 0, &st) != 0)
         FImpl->Fail(label, zip_strerror(za));
-    const std::uint64_t limit = FImpl->maxEntrySize;
-    const std::string tooLarge = "entpackt größer als " + SizeText(limit);
-    if ((st.valid & ZIP_STAT_SIZE) != 0 && st.size > limit)
-        FImpl->Fail(label, tooLarge);
+    if ((st.valid & ZIP_STAT_SIZE) != 0 && st.size > FImpl->maxEntrySize)
+        FImpl->Fail(label, FImpl->TooLarge());
+    if (IsWholeDeflate(st, FImpl->maxEntrySize))
+        if (std::optional<std::string> data = FImpl->InflateWhole(index, label, st))
+            return std::move(*data);
+    return FImpl->Stream(index, label, st);
+}
 
-    const TZipFilePtr file(zip_fopen_index(za, index, 0));
+std::string TZipArchive::TImpl::Stream(std::size_t index, const std::string& label, const zip_stat_t& st) const
+{
+    const TZipFilePtr file(zip_fopen_index(archive.get(), index, 0));
     if (!file)
-        FImpl->Fail(label, zip_strerror(za));
+        Fail(label, zip_strerror(archive.get()));
 
     // The declared size is only a hint: the inflated bytes are counted, and one byte beyond
     // the limit is enough to know the entry is too large.
-    const std::uint64_t cap = limit + 1;
+    const std::uint64_t cap = maxEntrySize + 1;
     std::string data;
     data.resize(static_cast<std::size_t>(FirstChunk(st, cap)));
     std::size_t got = 0;
     for (;;) {
         if (got == data.size()) {
             if (data.size() >= cap)
-                FImpl->Fail(label, tooLarge);
+                Fail(label, TooLarge());
             data.resize(static_cast<std::size_t>(
                 std::min<std::uint64_t>(cap, std::max<std::uint64_t>(kMinChunk, std::uint64_t{data.size()} * 2))));
         }
         const zip_int64_t n = zip_fread(file.get(), data.data() + got, data.size() - got);
         if (n < 0)
-            FImpl->Fail(label, std::string("beschädigt (") + zip_file_strerror(file.get()) + ")");
+            Fail(label, std::string("beschädigt (") + zip_file_strerror(file.get()) + ")");
         if (n == 0)
             break;
         got += static_cast<std::size_t>(n);
     }
-    if (got > limit)
-        FImpl->Fail(label, tooLarge);
+    if (got > maxEntrySize)
+        Fail(label, TooLarge());
     if ((st.valid & ZIP_STAT_SIZE) != 0 && got != st.size)
-        FImpl->Fail(label, "beschädigt (entpackt " + IntToStr(got) + " statt " + IntToStr(st.size) + " Bytes)");
+        Fail(label, WrongSize(got, st.size));
     data.resize(got);
+    return data;
+}
+
+std::optional<std::string> TZipArchive::TImpl::InflateWhole(std::size_t index, const std::string& label,
+                                                            const zip_stat_t& st) const
+{
+    const TZipFilePtr file(zip_fopen_index(archive.get(), index, ZIP_FL_COMPRESSED));
+    if (!file)
+        Fail(label, zip_strerror(archive.get()));
+    std::string packed(static_cast<std::size_t>(st.comp_size), '\0');
+    std::size_t got = 0;
+    while (got < packed.size()) {
+        const zip_int64_t n = zip_fread(file.get(), packed.data() + got, packed.size() - got);
+        if (n < 0)
+            Fail(label, std::string("beschädigt (") + zip_file_strerror(file.get()) + ")");
+        if (n == 0)
+            Fail(label, "beschädigt (gekürzt)");
+        got += static_cast<std::size_t>(n);
+    }
+
+    const TDecompressorPtr inflater(libdeflate_alloc_decompressor());
+    if (!inflater)
+        throw std::bad_alloc();
+    std::string data(static_cast<std::size_t>(st.size), '\0');
+    std::size_t inflated = 0;
+    switch (libdeflate_deflate_decompress(inflater.get(), packed.data(), packed.size(), data.data(), data.size(),
+                                          &inflated)) {
+    case LIBDEFLATE_SUCCESS: break;
+    case LIBDEFLATE_INSUFFICIENT_SPACE:
+        // More than the header declares: the streaming reader counts it up to the limit and says
+        // which of the two it is.
+        return std::nullopt;
+    default: Fail(label, "beschädigt (die komprimierten Daten sind fehlerhaft)");
+    }
+    if (inflated != data.size())
+        Fail(label, WrongSize(inflated, st.size));
+    if (libdeflate_crc32(0, data.data(), data.size()) != st.crc)
+        Fail(label, "beschädigt (die Prüfsumme stimmt nicht)");
     return data;
 }
 

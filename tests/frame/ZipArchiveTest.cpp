@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 
 #include "TestSupport.h"
 #include "frame/Errors.h"
@@ -135,6 +136,64 @@ TEST(ZipArchive, DamagedEntryDataRaisesInsteadOfReturningGarbage)
         EXPECT_THAT(e.what(), HasSubstr(path));
         EXPECT_THAT(e.what(), HasSubstr("data.csv"));
     }
+}
+
+// A deflated entry is inflated in one piece and checked against its headers: data that do not
+// inflate, or inflate to another size or checksum than the headers say, are damage, never text.
+TEST(ZipArchive, EntryThatDisagreesWithItsHeadersRaises)
+{
+    TTempDir dir;
+    const std::string path = dir.File("a.zip");
+    const std::string text = SampleText(100000);
+    WriteZipArchive(path, {{"data.csv", text}});
+    const std::string sound = test::ReadFileBytes(path);
+    const std::size_t central = sound.find(std::string("PK\x01\x02", 4));
+    ASSERT_NE(central, std::string::npos);
+    const auto le32 = [&](std::size_t at) {
+        std::uint32_t v = 0;
+        for (std::size_t i = 0; i < 4; ++i)
+            v |= static_cast<std::uint32_t>(static_cast<unsigned char>(sound[at + i])) << (8 * i);
+        return v;
+    };
+    // Both headers alike, so that only the data can tell.
+    const auto setBoth = [&](std::string& bytes, std::size_t local, std::size_t inCentral, std::uint32_t value) {
+        PutLE32(bytes, local, value);
+        PutLE32(bytes, central + inCentral, value);
+    };
+    struct TCase {
+        const char* what;
+        std::function<void(std::string&)> damage;
+        std::string reason;
+    };
+    const TCase cases[] = {
+        {"another checksum", [&](std::string& b) { setBoth(b, 14, 16, le32(14) ^ 1); },
+         "beschädigt (die Prüfsumme stimmt nicht)"},
+        {"one byte more declared", [&](std::string& b) { setBoth(b, 22, 24, 100001); },
+         "beschädigt (entpackt 100000 statt 100001 Bytes)"},
+        {"the packed data cut short", [&](std::string& b) { setBoth(b, 18, 20, le32(18) / 2); },
+         "beschädigt (die komprimierten Daten sind fehlerhaft)"},
+        {"bytes of the packed data changed",
+         [&](std::string& b) {
+             for (std::size_t i = FirstDataOffset(b) + 50; i < FirstDataOffset(b) + 80; ++i)
+                 b[i] = static_cast<char>(b[i] ^ 0x5A);
+         },
+         "beschädigt"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string bytes = sound;
+        c.damage(bytes);
+        test::WriteFileBytes(path, bytes);
+        const TZipArchive zip(path);
+        try {
+            zip.ReadEntry("data.csv");
+            FAIL() << "read";
+        } catch (const EZipError& e) {
+            EXPECT_THAT(e.Reason(), HasSubstr("Eintrag \"data.csv\": " + c.reason));
+        }
+    }
+    test::WriteFileBytes(path, sound);
+    EXPECT_EQ(TZipArchive(path).ReadEntry("data.csv"), text);
 }
 
 TEST(ZipArchive, EntryAboveTheLimitRaises)
