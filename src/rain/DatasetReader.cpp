@@ -2,194 +2,25 @@
 #include "rain/DatasetReader.h"
 
 #include <algorithm>
-#include <array>
-#include <cctype>
-#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <iterator>
 #include <unordered_map>
+#include <variant>
 
 #include "frame/Errors.h"
 #include "frame/FileNames.h"
 #include "frame/NumberText.h"
 #include "frame/StringUtils.h"
-#include "frame/TextEncoding.h"
-#include "frame/ZipArchive.h"
 #include "geo/TileNumber.h"
-#include "geo/Tolerance.h"
+#include "rain/DatasetFiles.h"
+#include "rain/DatasetLines.h"
 
 namespace nimbora {
 
 namespace {
 
-constexpr std::string_view kMissingMarker = "-99.9";
-constexpr double kMissingValue = -99.9;
-constexpr std::size_t kDepthFields = kReturnPeriods.size();
-
-// Depths are written with "." or "," as decimal separator; both are read whatever the locale.
-std::optional<double> TryParseDepth(std::string_view field)
-{
-    const std::string trimmed = Trim(field);
-    std::string_view s = trimmed;
-    if (!s.empty() && s.front() == '+')
-        s.remove_prefix(1);
-    std::string text(s);
-    std::replace(text.begin(), text.end(), ',', '.');
-    // from_chars would also take "inf" and "nan", which are no depths.
-    const std::size_t first = !text.empty() && text.front() == '-' ? 1 : 0;
-    const bool startsLikeNumber =
-        first < text.size() && (std::isdigit(static_cast<unsigned char>(text[first])) || text[first] == '.');
-    double d = 0;
-    if (startsLikeNumber) {
-        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), d);
-        if (ec == std::errc() && end == text.data() + text.size())
-            return d;
-    }
-    return std::nullopt;
-}
-
-// A field as the user is shown it: short, and without control characters for a terminal.
-std::string FieldText(std::string_view field)
-{
-    constexpr std::size_t kMaxShown = 20;
-    std::string text(field.substr(0, kMaxShown));
-    // The bytes Windows-1252 leaves undefined become C1 control characters.
-    for (char& c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u < 32 || u == 127 || u == 0x81 || u == 0x8D || u == 0x8F || u == 0x90 || u == 0x9D)
-            c = '?';
-    }
-    return "\"" + Cp1252ToUtf8(text) + (field.size() > kMaxShown ? "...\"" : "\"");
-}
-
-TReadWarning Warning(TReadProblem kind, std::int32_t iDuration, std::string sReason)
-{
-    return TReadWarning{kind, iDuration, {}, std::move(sReason)};
-}
-
-// Appends the depths of a line (`fields`: the line after the tile and its separator): the nine of
-// the return periods, or as many as a short line holds, for the first return periods, with the
-// warning that the others are missing. A line that cannot give its depths appends nothing and
-// gives the warning that says why.
-std::optional<TReadWarning> AppendLineValues(std::string_view fields, std::string_view tileText, std::int32_t iDuration,
-                                             std::vector<TKOSTRA_Values>& values)
-{
-    const std::string tile = "Kachel " + std::string(tileText);
-    // A single separator at the end of a line opens no further field.
-    if (!fields.empty() && fields.back() == ';')
-        fields.remove_suffix(1);
-    const std::size_t count = std::min(
-        fields.empty() ? 0 : static_cast<std::size_t>(std::count(fields.begin(), fields.end(), ';')) + 1, kDepthFields);
-    std::array<double, kDepthFields> depths{};
-    for (std::size_t k = 0; k < count; ++k) {
-        const std::size_t sep = fields.find(';');
-        const std::string_view field = fields.substr(0, sep);
-        const std::optional<double> d = TryParseDepth(field);
-        if (d && IsSameValue(*d, kMissingValue))
-            return Warning(TReadProblem::MarkedMissing, iDuration, "die " + tile + " ist als fehlend markiert");
-        if (!d || !std::isfinite(*d) || *d < 0)
-            return Warning(TReadProblem::DamagedLine, iDuration,
-                           "in der Zeile der " + tile + " ist Feld " + IntToStr(k + 2) + " (" + FieldText(field) +
-                               ") keine Niederschlagshöhe");
-        depths[k] = *d;
-        fields.remove_prefix(sep == std::string_view::npos ? fields.size() : sep + 1);
-    }
-    for (std::size_t k = 0; k < count; ++k)
-        values.push_back({iDuration, kReturnPeriods[k], depths[k], std::nullopt});
-    if (count < kDepthFields)
-        return Warning(TReadProblem::ShortLine, iDuration,
-                       "die Zeile der " + tile + " hat " + IntToStr(count) + " statt " + IntToStr(kDepthFields) +
-                           " Niederschlagshöhen; es fehlen die Wiederkehrzeiten ab " +
-                           FormatPointDecimal(kReturnPeriods[count]) + " a");
-    return std::nullopt;
-}
-
-// For each return period the header's column "UC_<T>A" (the tile's column counts 0), or
-// kNoColumn. The uncertainties stand after the depths and rain yields in the 2020 files; taking
-// them by name keeps a reordered or shortened file from passing other numbers off as percentages.
-constexpr std::size_t kNoColumn = static_cast<std::size_t>(-1);
-using TUncertaintyColumns = std::array<std::size_t, kDepthFields>;
-
-TUncertaintyColumns UncertaintyColumns(std::string_view header)
-{
-    TUncertaintyColumns columns;
-    columns.fill(kNoColumn);
-    std::size_t column = 0;
-    for (std::size_t from = 0;; ++column) {
-        const std::size_t sep = header.find(';', from);
-        const std::string name = Trim(header.substr(from, sep == std::string_view::npos ? sep : sep - from));
-        for (std::size_t k = 0; k < kDepthFields; ++k)
-            if (name == "UC_" + FormatIntDigits(static_cast<std::int64_t>(kReturnPeriods[k]), 3) + "A")
-                columns[k] = column;
-        if (sep == std::string_view::npos)
-            break;
-        from = sep + 1;
-    }
-    return columns;
-}
-
-bool HasUncertaintyColumns(const TUncertaintyColumns& columns)
-{
-    return std::any_of(columns.begin(), columns.end(), [](std::size_t c) { return c != kNoColumn; });
-}
-
-// Sets the uncertainties of the values a line added, from `fields` (the line after the tile). A
-// percentage that is missing, no number or outside 0..100 leaves its range missing: a bound of
-// 300 digits, a lower bound above the upper one or one of 0 would pass for a figure. The warning
-// names the first of them.
-std::optional<TReadWarning> AddUncertainties(std::string_view fields, const TUncertaintyColumns& columns,
-                                             std::size_t firstValue, std::string_view tileText, std::int32_t iDuration,
-                                             std::vector<TKOSTRA_Values>& values)
-{
-    const std::vector<std::string> parts = SplitString(fields, ";");
-    std::optional<TReadWarning> warning;
-    for (std::size_t i = firstValue; i < values.size(); ++i) {
-        const std::size_t k = i - firstValue;
-        const std::size_t column = columns[k];
-        if (column == kNoColumn || column < 1)
-            continue;
-        const std::string_view field = column - 1 < parts.size() ? std::string_view(parts[column - 1]) : "";
-        const std::optional<double> uc = TryParseDepth(field);
-        if (uc && std::isfinite(*uc) && *uc >= 0 && *uc <= 100) {
-            values[i].dUncertainty = uc;
-            continue;
-        }
-        values[i].dUncertainty = std::nullopt;
-        if (!warning)
-            warning = Warning(TReadProblem::DamagedUncertainty, iDuration,
-                              "in der Zeile der Kachel " + std::string(tileText) + " ist die Unsicherheit UC_" +
-                                  FormatIntDigits(static_cast<std::int64_t>(kReturnPeriods[k]), 3) + "A (" +
-                                  FieldText(field) + ") keine Prozentzahl von 0 bis 100");
-    }
-    return warning;
-}
-
-bool IsLineBreak(char c)
-{
-    return c == '\n' || c == '\r';
-}
-
-// Text with a UTF-16 byte-order mark, narrowed to the ASCII the scan looks at.
-bool IsUtf16(std::string_view bytes)
-{
-    return bytes.size() >= 2 &&
-           ((bytes[0] == '\xFF' && bytes[1] == '\xFE') || (bytes[0] == '\xFE' && bytes[1] == '\xFF'));
-}
-
-std::string NarrowUtf16(std::string_view bytes)
-{
-    const bool littleEndian = bytes[0] == '\xFF';
-    std::string text;
-    text.reserve(bytes.size() / 2);
-    for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
-        const unsigned lo = static_cast<unsigned char>(bytes[littleEndian ? i : i + 1]);
-        const unsigned hi = static_cast<unsigned char>(bytes[littleEndian ? i + 1 : i]);
-        const unsigned unit = hi << 8 | lo;
-        text.push_back(unit < 0x80 ? static_cast<char>(unit) : '?');
-    }
-    return text;
-}
+using namespace dataset;
 
 // One tile of a scan over a dataset text: the text its lines start with, where its depths go,
 // and, once the scan is over, why the text gave none or ended early (nullopt: depths were added).
@@ -216,20 +47,15 @@ struct TTileScan {
 // ParseDatasetText describes it.
 void ScanDatasetText(std::string_view text, std::int32_t iDuration, std::vector<TTileScan>& scans)
 {
-    const auto noLine = [iDuration](const TTileScan& scan) {
-        return Warning(TReadProblem::NoLine, iDuration, "keine Zeile für die Kachel " + scan.tileText);
-    };
-    // Lines end in LF or CR LF, or in CR alone in old Mac files; the header line shows which.
-    const std::size_t headerEnd = std::find_if(text.begin(), text.end(), IsLineBreak) - text.begin();
-    if (headerEnd == text.size()) {
+    const std::optional<TTextLayout> layout = TextLayout(text);
+    if (!layout) {
         for (TTileScan& scan : scans)
-            scan.result = noLine(scan);
+            scan.result = NoLineWarning(scan.tileText, iDuration);
         return;
     }
-    const bool crOnly = text[headerEnd] == '\r' && (headerEnd + 1 == text.size() || text[headerEnd + 1] != '\n');
+    const std::size_t headerEnd = layout->iHeaderEnd;
     const TUncertaintyColumns ucColumns = UncertaintyColumns(text.substr(0, headerEnd));
-    const bool bWithUncertainty = HasUncertaintyColumns(ucColumns);
-    const char separator = crOnly ? '\r' : '\n';
+    const char separator = layout->cSeparator;
 
     // A line belongs to the tile whose text is its first field: one tile is found by comparing the
     // line's start with "<tile>;", several by looking the first field up.
@@ -263,31 +89,16 @@ void ScanDatasetText(std::string_view text, std::int32_t iDuration, std::vector<
         const std::size_t left = static_cast<std::size_t>(last - start);
         if (const std::optional<std::size_t> k = tileOfLine(start, left); k && !scans[*k].bEnded) {
             TTileScan& scan = scans[*k];
-            const std::size_t prefix = scan.tileText.size() + 1;
-            const char* end = start + prefix;
-            while (end != last && !IsLineBreak(*end))
-                ++end;
-            const std::string_view fields(start + prefix, static_cast<std::size_t>(end - start) - prefix);
+            const std::string_view fields = FieldsAt(start + scan.tileText.size() + 1, last);
             if (!scan.bFound) {
                 scan.bFound = true;
                 scan.firstFields = std::string(fields);
                 scan.firstValue = scan.values->size();
-                if (fields.find(kMissingMarker) != std::string_view::npos)
-                    scan.result = Warning(TReadProblem::MarkedMissing, iDuration,
-                                          "die Kachel " + scan.tileText + " ist als fehlend markiert");
-                else
-                    scan.result = AppendLineValues(fields, scan.tileText, iDuration, *scan.values);
-                if (bWithUncertainty) {
-                    std::optional<TReadWarning> uc =
-                        AddUncertainties(fields, ucColumns, scan.firstValue, scan.tileText, iDuration, *scan.values);
-                    if (!scan.result)
-                        scan.result = std::move(uc);
-                }
+                scan.result = ReadFirstLine(fields, scan.tileText, iDuration, ucColumns, *scan.values);
             } else if (fields != scan.firstFields) {
                 // Two lines that disagree: which of them holds the tile's depths is unknown.
                 scan.values->resize(scan.firstValue);
-                scan.result = Warning(TReadProblem::DamagedLine, iDuration,
-                                      "die Kachel " + scan.tileText + " hat zwei verschiedene Zeilen");
+                scan.result = TwoLinesWarning(scan.tileText, iDuration);
             }
             // A marked, damaged or short line, or a second one that differs, ends the tile's
             // scan: later lines of the tile add nothing. A repeated line is harmless.
@@ -300,40 +111,23 @@ void ScanDatasetText(std::string_view text, std::int32_t iDuration, std::vector<
     }
     for (TTileScan& scan : scans)
         if (!scan.bFound)
-            scan.result = noLine(scan);
+            scan.result = NoLineWarning(scan.tileText, iDuration);
 }
 
 // Reads the depths of every tile of `scans` from one duration's archive; each scan's result
 // says why its tile got none, if so.
-void ReadDatasetFile(const std::string& path, const std::string& fileName, std::int32_t iDuration,
-                     std::vector<TTileScan>& scans)
+void ReadDatasetFile(const TDatasetFile& file, std::int32_t iDuration, std::vector<TTileScan>& scans)
 {
-    const auto problem = [&](TReadProblem kind, const std::string& reason) {
+    const std::variant<std::string, TReadWarning> text = ReadDatasetText(file, iDuration);
+    if (const auto* problem = std::get_if<TReadWarning>(&text)) {
         for (TTileScan& scan : scans)
-            scan.result = TReadWarning{kind, iDuration, path, reason};
-    };
-    if (!FileExistsReconnect(path))
-        return problem(TReadProblem::NoFile, "die Datei fehlt im Datenordner");
-    if (!TZipArchive::IsZipFile(path))
-        return problem(TReadProblem::Unreadable, "keine gültige ZIP-Datei");
-    try {
-        const TZipArchive zip(path, kMaxDatasetTextSize);
-        const std::string entryName = DatasetEntryName(fileName);
-        const std::vector<std::string> names = zip.EntryNames();
-        const auto entry = std::find(names.begin(), names.end(), entryName);
-        if (entry == names.end())
-            return problem(TReadProblem::Unreadable, "kein Eintrag \"" + entryName + "\" im Archiv");
-        const std::string bytes = zip.ReadEntry(static_cast<std::size_t>(entry - names.begin()));
-        if (IsUtf16(bytes))
-            ScanDatasetText(NarrowUtf16(bytes), iDuration, scans);
-        else
-            ScanDatasetText(bytes, iDuration, scans);
-        for (TTileScan& scan : scans)
-            if (scan.result)
-                scan.result->sFile = path;
-    } catch (const EZipError& e) {
-        problem(TReadProblem::Unreadable, e.Reason());
+            scan.result = *problem;
+        return;
     }
+    ScanDatasetText(std::get<std::string>(text), iDuration, scans);
+    for (TTileScan& scan : scans)
+        if (scan.result)
+            scan.result->sFile = file.sPath;
 }
 
 } // namespace
@@ -415,18 +209,12 @@ TTileDepthsMap ReadTilesValues(const TKConfigData& config, const std::vector<std
         if (scans.empty())
             continue;
         const std::int32_t iDuration = kDurations[static_cast<std::size_t>(i)];
-        const auto file = config.dcFiles.find(iDuration);
-        if (file == config.dcFiles.end()) {
-            warnAll(Warning(TReadProblem::NoFile, iDuration, "keine Datei registriert"));
+        const std::variant<TDatasetFile, TReadWarning> file = DatasetFileOf(config, iDuration, dir);
+        if (const auto* problem = std::get_if<TReadWarning>(&file)) {
+            warnAll(*problem);
             continue;
         }
-        const std::string& name = file->second.sFileName;
-        if (!IsPlainFileName(name)) {
-            warnAll(TReadWarning{TReadProblem::NoFile, iDuration, name,
-                                 "der registrierte Name ist kein Dateiname im Datenordner"});
-            continue;
-        }
-        ReadDatasetFile(dir + name, name, iDuration, scans);
+        ReadDatasetFile(std::get<TDatasetFile>(file), iDuration, scans);
         for (TTileScan& scan : scans)
             if (scan.result)
                 depths.at(scan.iTile).warnings.push_back(std::move(*scan.result));
