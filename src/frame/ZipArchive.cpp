@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <new>
-#include <optional>
 #include <system_error>
 #include <utility>
 
@@ -114,9 +113,9 @@ struct TZipArchive::TImpl {
 
     // Inflates through libzip chunk by chunk, counting the bytes against the limit.
     std::string Stream(std::size_t index, const std::string& label, const zip_stat_t& st) const;
-    // Inflates the raw deflate data in one call into a buffer of the declared size and checks
-    // size and CRC; nullopt when the data inflate beyond the declared size.
-    std::optional<std::string> InflateWhole(std::size_t index, const std::string& label, const zip_stat_t& st) const;
+    // Inflates the raw deflate data in one call into `into`, sized as declared, and checks size and
+    // CRC; false when the data inflate beyond the declared size.
+    bool InflateWhole(std::size_t index, const std::string& label, const zip_stat_t& st, std::string& into) const;
 };
 
 bool TZipArchive::IsZipFile(const std::string& path)
@@ -162,6 +161,13 @@ std::vector<std::string> TZipArchive::EntryNames() const
 
 std::string TZipArchive::ReadEntry(std::size_t index) const
 {
+    std::string data;
+    ReadEntry(index, data);
+    return data;
+}
+
+void TZipArchive::ReadEntry(std::size_t index, std::string& into) const
+{
     zip_t* za = FImpl->archive.get();
     const std::string label = [&] {
         const char* name = zip_get_name(za, index, 0);
@@ -174,10 +180,9 @@ std::string TZipArchive::ReadEntry(std::size_t index) const
         FImpl->Fail(label, zip_strerror(za));
     if ((st.valid & ZIP_STAT_SIZE) != 0 && st.size > FImpl->maxEntrySize)
         FImpl->Fail(label, FImpl->TooLarge());
-    if (IsWholeDeflate(st, FImpl->maxEntrySize))
-        if (std::optional<std::string> data = FImpl->InflateWhole(index, label, st))
-            return std::move(*data);
-    return FImpl->Stream(index, label, st);
+    if (IsWholeDeflate(st, FImpl->maxEntrySize) && FImpl->InflateWhole(index, label, st, into))
+        return;
+    into = FImpl->Stream(index, label, st);
 }
 
 std::string TZipArchive::TImpl::Stream(std::size_t index, const std::string& label, const zip_stat_t& st) const
@@ -214,8 +219,8 @@ std::string TZipArchive::TImpl::Stream(std::size_t index, const std::string& lab
     return data;
 }
 
-std::optional<std::string> TZipArchive::TImpl::InflateWhole(std::size_t index, const std::string& label,
-                                                            const zip_stat_t& st) const
+bool TZipArchive::TImpl::InflateWhole(std::size_t index, const std::string& label, const zip_stat_t& st,
+                                      std::string& into) const
 {
     const TZipFilePtr file(zip_fopen_index(archive.get(), index, ZIP_FL_COMPRESSED));
     if (!file)
@@ -234,22 +239,25 @@ std::optional<std::string> TZipArchive::TImpl::InflateWhole(std::size_t index, c
     const TDecompressorPtr inflater(libdeflate_alloc_decompressor());
     if (!inflater)
         throw std::bad_alloc();
-    std::string data(static_cast<std::size_t>(st.size), '\0');
+    // A buffer that is large enough already is neither cleared nor faulted in again.
+    const auto size = static_cast<std::size_t>(st.size);
+    if (into.size() < size)
+        into.resize(size);
     std::size_t inflated = 0;
-    switch (libdeflate_deflate_decompress(inflater.get(), packed.data(), packed.size(), data.data(), data.size(),
-                                          &inflated)) {
+    switch (libdeflate_deflate_decompress(inflater.get(), packed.data(), packed.size(), into.data(), size, &inflated)) {
     case LIBDEFLATE_SUCCESS: break;
     case LIBDEFLATE_INSUFFICIENT_SPACE:
         // More than the header declares: the streaming reader counts it up to the limit and says
         // which of the two it is.
-        return std::nullopt;
+        return false;
     default: Fail(label, "beschädigt (die komprimierten Daten sind fehlerhaft)");
     }
-    if (inflated != data.size())
+    if (inflated != size)
         Fail(label, WrongSize(inflated, st.size));
-    if (libdeflate_crc32(0, data.data(), data.size()) != st.crc)
+    if (libdeflate_crc32(0, into.data(), size) != st.crc)
         Fail(label, "beschädigt (die Prüfsumme stimmt nicht)");
-    return data;
+    into.resize(size);
+    return true;
 }
 
 std::string TZipArchive::ReadEntry(const std::string& name) const

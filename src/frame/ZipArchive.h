@@ -43,6 +43,9 @@ public:
     std::vector<std::string> EntryNames() const;
     // The whole entry; raises EZipError when it is damaged or larger than the archive's limit.
     std::string ReadEntry(std::size_t index) const;
+    // The same into `into`, whose memory is kept for the next entry: a reader of many large
+    // entries saves allocating and clearing it each time. After an error its content is undefined.
+    void ReadEntry(std::size_t index, std::string& into) const;
     std::string ReadEntry(const std::string& name) const;
 
 private:

@@ -23,7 +23,7 @@ std::variant<TDatasetFile, TReadWarning> DatasetFileOf(const TKConfigData& confi
     return TDatasetFile{dir + name, name};
 }
 
-std::variant<std::string, TReadWarning> ReadDatasetText(const TDatasetFile& file, std::int32_t iDuration)
+std::optional<TReadWarning> ReadDatasetText(const TDatasetFile& file, std::int32_t iDuration, std::string& text)
 {
     const auto problem = [&](TReadProblem kind, std::string reason) {
         return TReadWarning{kind, iDuration, file.sPath, std::move(reason)};
@@ -39,10 +39,10 @@ std::variant<std::string, TReadWarning> ReadDatasetText(const TDatasetFile& file
         const auto entry = std::find(names.begin(), names.end(), entryName);
         if (entry == names.end())
             return problem(TReadProblem::Unreadable, "kein Eintrag \"" + entryName + "\" im Archiv");
-        std::string bytes = zip.ReadEntry(static_cast<std::size_t>(entry - names.begin()));
-        if (IsUtf16(bytes))
-            return NarrowUtf16(bytes);
-        return bytes;
+        zip.ReadEntry(static_cast<std::size_t>(entry - names.begin()), text);
+        if (IsUtf16(text))
+            text = NarrowUtf16(text);
+        return std::nullopt;
     } catch (const EZipError& e) {
         return problem(TReadProblem::Unreadable, e.Reason());
     }

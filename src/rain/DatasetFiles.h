@@ -4,6 +4,7 @@
 // of the rain layer keeps (DatasetReader, EditionDepths): a registered plain file name in the data
 // folder, an archive within the size limit, the entry named after the archive, UTF-16 narrowed.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <variant>
 
@@ -22,8 +23,8 @@ struct TDatasetFile {
 std::variant<TDatasetFile, TReadWarning> DatasetFileOf(const TKConfigData& config, std::int32_t iDuration,
                                                        const std::string& dir);
 
-// The text of the archive's dataset entry (UTF-16 narrowed to its ASCII), or the warning
-// (NoFile, Unreadable; with the file's path) why it cannot be read.
-std::variant<std::string, TReadWarning> ReadDatasetText(const TDatasetFile& file, std::int32_t iDuration);
+// Reads the text of the archive's dataset entry (UTF-16 narrowed to its ASCII) into `text`, whose
+// memory is reused; returns the warning (NoFile, Unreadable; with the file's path) why it cannot.
+std::optional<TReadWarning> ReadDatasetText(const TDatasetFile& file, std::int32_t iDuration, std::string& text);
 
 } // namespace nimbora::dataset

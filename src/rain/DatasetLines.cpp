@@ -145,11 +145,6 @@ std::optional<TTextLayout> TextLayout(std::string_view text)
     return TTextLayout{headerEnd, crOnly ? '\r' : '\n'};
 }
 
-bool IsLineBreak(char c)
-{
-    return c == '\n' || c == '\r';
-}
-
 std::string_view FieldsAt(const char* start, const char* last)
 {
     const char* end = start;

@@ -34,7 +34,10 @@ struct TTextLayout {
 };
 std::optional<TTextLayout> TextLayout(std::string_view text);
 
-bool IsLineBreak(char c);
+inline bool IsLineBreak(char c)
+{
+    return c == '\n' || c == '\r';
+}
 // A line's fields after the tile's: up to the first line break.
 std::string_view FieldsAt(const char* start, const char* last);
 

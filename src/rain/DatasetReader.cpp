@@ -118,13 +118,13 @@ void ScanDatasetText(std::string_view text, std::int32_t iDuration, std::vector<
 // says why its tile got none, if so.
 void ReadDatasetFile(const TDatasetFile& file, std::int32_t iDuration, std::vector<TTileScan>& scans)
 {
-    const std::variant<std::string, TReadWarning> text = ReadDatasetText(file, iDuration);
-    if (const auto* problem = std::get_if<TReadWarning>(&text)) {
+    std::string text;
+    if (const std::optional<TReadWarning> problem = ReadDatasetText(file, iDuration, text)) {
         for (TTileScan& scan : scans)
             scan.result = *problem;
         return;
     }
-    ScanDatasetText(std::get<std::string>(text), iDuration, scans);
+    ScanDatasetText(text, iDuration, scans);
     for (TTileScan& scan : scans)
         if (scan.result)
             scan.result->sFile = file.sPath;
