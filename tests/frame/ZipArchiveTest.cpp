@@ -64,6 +64,24 @@ TEST(ZipArchive, ListsEntriesInArchiveOrderAndReadsThemWhole)
     EXPECT_EQ(zip.ReadEntry(3), "");
 }
 
+// A buffer kept from entry to entry holds each entry exactly, whether it was larger or smaller
+// before, and whether the entry is deflated or stored.
+TEST(ZipArchive, ABufferKeptFromEntryToEntryHoldsEachWhole)
+{
+    TTempDir dir;
+    const std::string path = dir.File("a.zip");
+    const std::string big = SampleText(300000);
+    const std::string small = SampleText(1000);
+    WriteZipArchive(path, {{"big", big}, {"small", small}, {"stored", "plain", true}, {"empty", ""}, {"again", big}});
+    const TZipArchive zip(path);
+    std::string buffer = "left over";
+    for (const std::size_t i : {0, 1, 2, 3, 4, 1}) {
+        zip.ReadEntry(i, buffer);
+        EXPECT_EQ(buffer, zip.ReadEntry(i)) << i;
+    }
+    EXPECT_EQ(buffer, small);
+}
+
 TEST(ZipArchive, UnknownEntryRaisesWithArchiveAndEntryName)
 {
     TTempDir dir;
