@@ -15,13 +15,18 @@ constexpr double kYieldFactor = 166.66666666666666;
 
 } // namespace
 
+double RainYield(double dDuration, double d_hN)
+{
+    const double rn = d_hN * kYieldFactor / dDuration;
+    // nearbyint rounds halves to the even neighbour in the default rounding mode.
+    return std::nearbyint(rn * 10) / 10;
+}
+
 std::string FormatRainYield(double dDuration, double d_hN)
 {
     if (IsNearZero(dDuration))
         return {};
-    const double rn = d_hN * kYieldFactor / dDuration;
-    // nearbyint rounds halves to the even neighbour in the default rounding mode.
-    return FormatPointDecimal(std::nearbyint(rn * 10) / 10);
+    return FormatPointDecimal(RainYield(dDuration, d_hN));
 }
 
 } // namespace nimbora

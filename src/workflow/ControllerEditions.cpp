@@ -62,6 +62,9 @@ void TNimboraController::VersionChange(int iIndex)
     FView.ShowVersionNote(ReplaceFirst(kVersionNote, "%s", name));
     FView.ShowCaption(kCaption + VersionText());
     ResetTileGrid();
+    // Another edition's depths are of no use now, and they are some tens of MB.
+    if (FsEditionDepthsKey != EditionDepthsKey())
+        FEditionDepths.reset();
     CheckForUpdates();
     Refresh();
 }

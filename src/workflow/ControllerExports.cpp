@@ -50,18 +50,11 @@ std::optional<std::string> TNimboraController::AskExportTarget(const TKOSTRA_Exp
     TKLocationData kld;
     const std::string name = FConfig.GetCurrentLocation(kld) ? kld.sLocation : std::string();
     const std::string proposed = WithTrailingSep(folder) + FileNameFromText(name, "KOSTRA") + exporter.Extension();
-    for (;;) {
-        std::optional<std::string> chosen = FView.SaveFileName(exporter.ExtensionFilter(), proposed);
-        if (!chosen)
-            return std::nullopt;
-        // Case-sensitive on purpose: "bericht.PDF" becomes "bericht.PDF.pdf".
-        if (!EndsWith(*chosen, exporter.Extension()))
-            *chosen += exporter.Extension();
-        if (!NameTaken(*chosen) || FView.Question(kOverwriteQuestion)) {
-            FView.WriteStoredText(kStoredExportFolder, ExtractFilePath(*chosen));
-            return chosen;
-        }
-    }
+    std::optional<std::string> chosen =
+        AskSaveTarget(FView, exporter.ExtensionFilter(), exporter.Extension(), proposed);
+    if (chosen)
+        FView.WriteStoredText(kStoredExportFolder, ExtractFilePath(*chosen));
+    return chosen;
 }
 
 TExportResult TNimboraController::ExportLocation(const TKLocationData& kld, const TExportRequest& request)

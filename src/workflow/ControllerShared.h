@@ -39,8 +39,6 @@ inline constexpr const char* kVersionNote =
     "Dimensionierung wasserwirtschaftlicher Bauwerke.";
 inline constexpr const char* kCaption = "KOSTRA-DWD Version ";
 inline constexpr const char* kNoIniFile = "Konfigurationsdatei konnte nicht gefunden werden!";
-inline constexpr const char* kOverwriteQuestion =
-    "Es existiert bereits eine Datei mit diesem Namen!\r\nSoll die alte Datei überschrieben werden?";
 inline constexpr const char* kExportCancelled = "Der Export wurde abgebrochen!";
 inline constexpr const char* kExportFinished = "Der Export der Daten wurde beendet!";
 

@@ -18,16 +18,19 @@ namespace nimbora {
 
 std::string TSiteDepths::SiteText() const
 {
+    return SiteText(TFormatSettings::PointDecimal());
+}
+
+std::string TSiteDepths::SiteText(const TFormatSettings& fs) const
+{
     std::string coordinates;
     switch (kld.klp) {
     case klpTile:
         if (kld.sLocation.empty())
             return "Rasterfeld Spalte " + IntToStr(kld.iColTile) + ", Zeile " + IntToStr(kld.iRowTile);
         return kld.sLocation;
-    case klpLongLat: coordinates = FormatPointDecimal(kld.dLat) + " N, " + FormatPointDecimal(kld.dLong) + " O"; break;
-    case klpCoord:
-        coordinates = "X " + FormatPointDecimal(kld.dXCoord) + ", Y " + FormatPointDecimal(kld.dYCoord);
-        break;
+    case klpLongLat: coordinates = FloatToStr(kld.dLat, fs) + " N, " + FloatToStr(kld.dLong, fs) + " O"; break;
+    case klpCoord: coordinates = "X " + FloatToStr(kld.dXCoord, fs) + ", Y " + FloatToStr(kld.dYCoord, fs); break;
     }
     return kld.sLocation.empty() ? coordinates : kld.sLocation + " (" + coordinates + ")";
 }
@@ -50,7 +53,10 @@ TDepthTable TSiteDepths::FilledTable() const
     return table;
 }
 
-TSiteDepths ReadSiteDepths(TNimboraController& controller, const TKLocationData& kld)
+namespace {
+
+// The site without its depths; raises for a location outside the raster.
+TSiteDepths SiteOf(TNimboraController& controller, const TKLocationData& kld)
 {
     const TKConfigData& config = controller.Config();
     TSiteDepths site;
@@ -61,6 +67,15 @@ TSiteDepths ReadSiteDepths(TNimboraController& controller, const TKLocationData&
     if (site.iTile == -1)
         throw Exception("Der Ort " + ShortForMessage(site.SiteText()) +
                         " liegt außerhalb des Rasters; es gibt keine Niederschlagshöhen.");
+    return site;
+}
+
+} // namespace
+
+TSiteDepths ReadSiteDepths(TNimboraController& controller, const TKLocationData& kld)
+{
+    const TKConfigData& config = controller.Config();
+    TSiteDepths site = SiteOf(controller, kld);
     site.values = ReadTileValues(
         config, site.iTile, controller.WriteDir(),
         [&controller](std::int64_t iCur, std::int64_t iTotal) {
@@ -68,6 +83,47 @@ TSiteDepths ReadSiteDepths(TNimboraController& controller, const TKLocationData&
         },
         site.warnings);
     return site;
+}
+
+TSiteDepths ReadSiteDepthsFromMemory(TNimboraController& controller, const TKLocationData& kld)
+{
+    TSiteDepths site = SiteOf(controller, kld);
+    site.values = controller.EditionInMemory()->TileValues(site.iTile, site.warnings);
+    return site;
+}
+
+TCurrentSite ReadCurrentSite(TNimboraController& controller)
+{
+    TCurrentSite current;
+    TKLocationData kld;
+    if (!controller.Config().GetCurrentLocation(kld)) {
+        current.sProblem = "Kein Ort ausgewählt: bitte im Hauptfenster einen Ort hinzufügen oder wählen.";
+        return current;
+    }
+    if (!controller.Config().HasLocalFiles()) {
+        current.sProblem =
+            "Für die Version " + controller.CurrentVersionName() + " liegen keine Datensätze im Datenordner.";
+        return current;
+    }
+    try {
+        current.site = ReadSiteDepthsFromMemory(controller, kld);
+    } catch (const Exception& e) {
+        current.sProblem = e.what();
+    }
+    return current;
+}
+
+std::string CurrentSiteKey(const TNimboraController& controller)
+{
+    std::string key = controller.EditionDepthsKey();
+    TKLocationData kld;
+    if (!controller.Config().GetCurrentLocation(kld))
+        return key;
+    key += IntToStr(static_cast<int>(kld.klp)) + ";" + IntToStr(kld.iColTile) + ";" + IntToStr(kld.iRowTile) + ";" +
+           FormatPointDecimal(kld.dLong) + ";" + FormatPointDecimal(kld.dLat) + ";" + FormatPointDecimal(kld.dXCoord) +
+           ";" + FormatPointDecimal(kld.dYCoord) + ";" + IntToStr(static_cast<int>(kld.ClassFactorType)) + ";" +
+           kld.sLocation;
+    return key;
 }
 
 std::vector<TReturnPeriodResult> SiteReturnPeriods(const TNimboraController& controller, const TSiteDepths& site,

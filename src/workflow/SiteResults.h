@@ -10,6 +10,7 @@
 
 #include "core/EditionCatalogue.h"
 #include "export/DesignStormCsv.h"
+#include "frame/FormatSettings.h"
 #include "geo/Point.h"
 #include "geocoding/GeoCodingConsts.h"
 #include "rain/DatasetReader.h"
@@ -29,8 +30,10 @@ struct TSiteDepths {
     // What reading the depths had to go without, for the caller to tell.
     std::vector<TReadWarning> warnings;
 
-    // The location's name and coordinates, e.g. "Münsterbusch (50.46 N, 6.09 O)".
+    // The location's name and coordinates, e.g. "Münsterbusch (50.46 N, 6.09 O)", in `fs`'s
+    // decimal separator ("50,46 N" for a German desktop); point decimals without one.
     std::string SiteText() const;
+    std::string SiteText(const TFormatSettings& fs) const;
     // "Rasterfeld: Spalte ..., Zeile ... (INDEX_RC ...)".
     std::string TileText() const;
     TDepthTable Table() const;
@@ -42,6 +45,21 @@ struct TSiteDepths {
 // The tile and depths of `kld` on the store's edition (long: the workbook may be loaded, the
 // dataset files are read). Raises nimbora::Exception for a location outside the raster.
 TSiteDepths ReadSiteDepths(TNimboraController& controller, const TKLocationData& kld);
+
+// ReadSiteDepths from the edition in memory (TNimboraController::EditionInMemory), read first
+// when it is not (long then): the same values and the same kinds of warnings.
+TSiteDepths ReadSiteDepthsFromMemory(TNimboraController& controller, const TKLocationData& kld);
+
+// The store's current location's depths from the edition in memory, for the results window;
+// without them the reason, as the window says it (long; EStopped passes).
+struct TCurrentSite {
+    std::optional<TSiteDepths> site;
+    std::string sProblem;
+};
+TCurrentSite ReadCurrentSite(TNimboraController& controller);
+// What the results of the current location depend on: the edition, its registered files and
+// the location as stored. Equal keys give equal results; quick, nothing is read.
+std::string CurrentSiteKey(const TNimboraController& controller);
 
 // The return periods of measured depths (mm) of a rain of `dDuration` minutes at the site: from the
 // edition's distribution parameters where it has them for the tile, else from the depth table.

@@ -3,9 +3,15 @@
 
 #include <iostream>
 
+#include "frame/FileNames.h"
+#include "frame/StringUtils.h"
+
 namespace nimbora {
 
 namespace {
+
+constexpr const char* kOverwriteQuestion =
+    "Es existiert bereits eine Datei mit diesem Namen!\r\nSoll die alte Datei überschrieben werden?";
 
 // Used until a front end installs its own: tells on stderr and never says yes.
 class TStderrUserInterface final : public IUserInterface {
@@ -39,6 +45,20 @@ TScopedUserInterface::TScopedUserInterface(IUserInterface& ui)
 TScopedUserInterface::~TScopedUserInterface()
 {
     gCurrent = FPrevious;
+}
+
+std::optional<std::string> AskSaveTarget(IUserInterface& ui, const std::string& filter, const std::string& extension,
+                                         const std::string& sProposed)
+{
+    for (;;) {
+        std::optional<std::string> chosen = ui.SaveFileName(filter, sProposed);
+        if (!chosen)
+            return std::nullopt;
+        if (!EndsWith(*chosen, extension))
+            *chosen += extension;
+        if (!NameTaken(*chosen) || ui.Question(kOverwriteQuestion))
+            return chosen;
+    }
 }
 
 } // namespace nimbora

@@ -26,6 +26,13 @@ public:
     virtual void OpenFile(const std::string& path) = 0;
 };
 
+// The save dialog for a file with `extension` (".pdf"), opened on `sProposed`: the extension is
+// added when the chosen name lacks it (case-sensitive: "bericht.PDF" becomes "bericht.PDF.pdf"),
+// and a name that is taken is asked about ("Soll die alte Datei überschrieben werden?"), No
+// opening the dialog again. nullopt when the user cancelled.
+std::optional<std::string> AskSaveTarget(IUserInterface& ui, const std::string& filter, const std::string& extension,
+                                         const std::string& sProposed);
+
 // The process-wide user interface; never null (a stderr fallback when none was installed).
 IUserInterface& UI();
 

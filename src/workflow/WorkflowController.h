@@ -26,6 +26,7 @@
 #include "geo/TileGrid.h"
 #include "net/HttpClient.h"
 #include "rain/DatasetReader.h"
+#include "rain/EditionDepths.h"
 #include "update/Updater.h"
 #include "workflow/DataFolderLock.h"
 #include "workflow/MessagePump.h"
@@ -191,6 +192,14 @@ public:
     // edition's grid transform; -1 outside the raster. Raises when no workbook is registered or
     // it cannot be read.
     std::int32_t FindTile(const TCADVec2& pt, bool bProjected);
+    // The depths of every tile of the store's edition, read into memory (long): the archives are
+    // read on all cores the first time, and again only once the edition or its registered files
+    // have changed; the window's results then need no archive reading. Kept while the edition is
+    // selected. The status bar shows the reading; a stop raises EStopped.
+    std::shared_ptr<const TEditionDepths> EditionInMemory();
+    // What the edition in memory would be read from now: the data folder, the edition and its
+    // registered files (names and times). Quick, nothing is read.
+    std::string EditionDepthsKey() const;
     // "KOSTRA-DWD Version <newest edition>", the caption of the program information.
     std::string InfoCaption() const;
 
@@ -303,6 +312,9 @@ private:
 
     std::string FsIniRead;
     std::unique_ptr<TDataFolderLock> FLock;
+    // The edition in memory and what it was read from (edition and registered files).
+    std::shared_ptr<const TEditionDepths> FEditionDepths;
+    std::string FsEditionDepthsKey;
     bool FbSaveFailureShown = false;
 
     // What the view shows, kept here so that the user's choices come back as indices.
