@@ -16,7 +16,7 @@ packages=(
   libcurl4-openssl-dev libzip-dev libdeflate-dev libpugixml-dev libpcre2-dev libhpdf-dev nlohmann-json3-dev
   nginx-light openssl poppler-utils locales
   qt6-base-dev qt6-translations-l10n fonts-dejavu-core
-  xvfb xdotool imagemagick
+  xvfb xdotool xclip imagemagick
   dpkg-dev lintian desktop-file-utils
 )
 

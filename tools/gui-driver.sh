@@ -13,13 +13,14 @@
 #                        Return, Escape, alt+s, "Tab Tab" ...
 #   --type TEXT          types the text into the focused control
 #   --wait-window TITLE  waits for a visible window whose title contains TITLE and focuses it
+#   --clipboard FILE     what the program put on the clipboard, as text (xclip)
 #   --sleep SECONDS
 #   --expect-exit        waits for the program to end; the script then exits with its code
 # Without --expect-exit the program is ended after the last step and the script exits with 0.
 # Exit codes of the script itself: 3 the program's window did not appear, 4 a window waited
 # for did not appear, 5 the program did not end. Waits last at most NIMBORA_GUI_TIMEOUT
 # seconds (20). The program runs with the caller's environment (LANG, LC_ALL ...).
-# Needs: xvfb, xdotool, x11-utils, imagemagick.
+# Needs: xvfb, xdotool, x11-utils, imagemagick, xclip.
 set -euo pipefail
 
 screen=1024x768x24
@@ -28,7 +29,7 @@ steps=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --screen) screen=$2; shift 2 ;;
-    --shot | --window-shot | --key | --type | --wait-window | --sleep) steps+=("$1" "$2"); shift 2 ;;
+    --shot | --window-shot | --key | --type | --wait-window | --sleep | --clipboard) steps+=("$1" "$2"); shift 2 ;;
     --expect-exit) steps+=("$1" ""); shift ;;
     --) shift; break ;;
     *) echo "gui-driver: unknown step $1" >&2; exit 2 ;;
@@ -91,6 +92,7 @@ while [ $# -gt 0 ]; do
     --type) xdotool type --delay 40 -- "$arg"; sleep 0.3 ;;
     --wait-window) wait_for --name "$arg" || { echo "gui-driver: no window \"$arg\" appeared" >&2; exit 4; } ;;
     --sleep) sleep "$arg" ;;
+    --clipboard) xclip -selection clipboard -o >"$arg" ;;
     --expect-exit)
       for _ in $(seq 1 $((timeout_s * 10))); do
         kill -0 "$prog_pid" 2>/dev/null || break

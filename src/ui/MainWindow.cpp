@@ -8,6 +8,7 @@
 #include <QEventLoop>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QThread>
 #include <QTimer>
@@ -17,6 +18,7 @@
 #include "ErrorDisplay.h"
 #include "MainWindowView.h"
 #include "ProgramIcon.h"
+#include "ResultsWindow.h"
 #include "StatusBarProgress.h"
 #include "frame/ValueStore.h"
 
@@ -70,6 +72,7 @@ void TNimbora::ConnectControls()
             [this, &h] { RunShort([&h] { h.AcRemoveLocationExecute(); }); });
     connect(a.AcInfo, &QAction::triggered, this, [this] { RunShort([this] { AcInfoExecute(); }); });
     connect(a.AcClose, &QAction::triggered, this, &QWidget::close);
+    connect(a.AcShowValues, &QAction::triggered, this, [this] { RunShort([this] { ShowResults(); }); });
 
     // The user's choices only: the view sets the lists with their signals blocked.
     connect(FControls.cbVersion, &QComboBox::activated, this,
@@ -107,10 +110,10 @@ void TNimbora::closeEvent(QCloseEvent* event)
     TVemo_Allgemein::closeEvent(event);
 }
 
-void TNimbora::RunLong(std::function<void()> handler)
+bool TNimbora::RunLong(std::function<void()> handler)
 {
     if (Busy())
-        return;
+        return false;
     FFocusBeforeRun = QApplication::focusWidget();
     FWorker = QThread::create(std::move(handler));
     connect(FWorker, &QThread::finished, this, &TNimbora::RunEnded);
@@ -118,12 +121,36 @@ void TNimbora::RunLong(std::function<void()> handler)
     FControls.sbUpdate->SetCancelVisible(true);
     ApplyInputState();
     FWorker->start();
+    return true;
 }
 
 void TNimbora::RunShort(const std::function<void()>& handler)
 {
-    if (!Busy())
-        handler();
+    if (Busy())
+        return;
+    handler();
+    emit StateChanged();
+}
+
+void TNimbora::ShowResults()
+{
+    if (FResults == nullptr) {
+        FResults = new TResultsWindow(*this);
+        // Beside the main window, where the screen has room; a stored place takes precedence
+        // when the window is shown.
+        const QRect main = frameGeometry();
+        const QRect area = screen()->availableGeometry();
+        const int gap = ScaleDpi(8, this);
+        FResults->resize(FResults->width(), std::min(FResults->height(), area.height() - ScaleDpi(40, this)));
+        const int width = FResults->frameGeometry().width();
+        const int left = main.right() + gap + width <= area.right() ? main.right() + gap
+                                                                    : std::max(area.left(), main.left() - gap - width);
+        FResults->move(left,
+                       std::max(area.top(), std::min(main.top(), area.bottom() - FResults->frameGeometry().height())));
+    }
+    FResults->show();
+    FResults->raise();
+    FResults->activateWindow();
 }
 
 void TNimbora::RunEnded()
@@ -137,8 +164,11 @@ void TNimbora::RunEnded()
     if (FFocusBeforeRun != nullptr && FFocusBeforeRun->isEnabled())
         FFocusBeforeRun->setFocus(Qt::OtherFocusReason);
     emit RunFinished();
-    if (FbCloseAfterRun)
+    if (FbCloseAfterRun) {
         close();
+        return;
+    }
+    emit StateChanged();
 }
 
 void TNimbora::WaitForRun()
@@ -171,7 +201,7 @@ void TNimbora::ApplyInputState()
     a.AcRemoveLocation->setEnabled(enabled && FActionStates.bRemoveLocation);
     a.AcOptions->setEnabled(enabled && FActionStates.bOptions);
     a.AcUpdate->setEnabled(enabled && FActionStates.bUpdate);
-    for (QAction* always : {a.AcAddLocation, a.AcClose, a.AcInfo, a.acVersConfig, a.AcImport})
+    for (QAction* always : {a.AcAddLocation, a.AcClose, a.AcInfo, a.acVersConfig, a.AcImport, a.AcShowValues})
         always->setEnabled(enabled);
 }
 

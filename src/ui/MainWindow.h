@@ -27,6 +27,7 @@ class QThread;
 namespace nimbora {
 
 class TNimboraView;
+class TResultsWindow;
 
 class TNimbora final : public TVemo_Allgemein {
     Q_OBJECT
@@ -48,9 +49,18 @@ public:
 
     void SetActionStates(const TActionStates& states);
 
+    // Runs `handler` on the worker thread as the window's own long operations run (the window
+    // disabled meanwhile, the status bar's Cancel and Esc asking it to stop); false, and nothing
+    // runs, while another is under way.
+    bool RunLong(std::function<void()> handler);
+    // The results window ("Werte anzeigen"), opened or brought to the front.
+    void ShowResults();
+
 signals:
     // A long operation has ended (after the window was enabled again).
     void RunFinished();
+    // An operation has ended that may have changed the location, the edition or its files.
+    void StateChanged();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -58,8 +68,6 @@ protected:
 
 private:
     void ConnectControls();
-    // Runs a handler on a worker thread (one at a time; refused while one runs).
-    void RunLong(std::function<void()> handler);
     // Runs a handler on the GUI thread, unless a run is under way.
     void RunShort(const std::function<void()>& handler);
     void RunEnded();
@@ -75,6 +83,7 @@ private:
     std::unique_ptr<TNimboraController> FController;
     std::unique_ptr<TNimboraHandlers> FHandlers;
     QThread* FWorker = nullptr;
+    QPointer<TResultsWindow> FResults;
     QPointer<QWidget> FFocusBeforeRun;
     // Until the first refresh every action but AcUpdate is enabled.
     TActionStates FActionStates{true, true, true, true, false};

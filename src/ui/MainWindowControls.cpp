@@ -76,6 +76,9 @@ TNimboraActions MakeActions(TVemo_Allgemein& window)
         {&TNimboraActions::AcImport, "AcImport", "Datensätze &importieren...",
          "Übernimmt Datensätze, die anderswo geladen wurden,\r\naus einem Ordner in den Datenordner.",
          QKeySequence(Qt::CTRL | Qt::Key_I), 3},
+        {&TNimboraActions::AcShowValues, "AcShowValues", "&Werte anzeigen",
+         "Zeigt die Niederschlagshöhen des ausgewählten Ortes\r\nin einem eigenen Fenster.",
+         QKeySequence(Qt::CTRL | Qt::Key_E), -1},
     };
     TNimboraActions actions;
     for (const TActionDesign& design : designs)
@@ -100,6 +103,8 @@ QMenuBar* MakeMenu(TVemo_Allgemein& window, const TNimboraActions& a)
     edit->addActions({a.AcAddLocation, a.AcRemoveLocation});
     edit->addSeparator();
     edit->addAction(a.AcOptions);
+    edit->addSeparator();
+    edit->addAction(a.AcShowValues);
     // A menu bar shows an action's picture instead of its caption, so the top-level item is a
     // caption-only stand-in for AcInfo.
     QAction* info = menu->addAction(a.AcInfo->text());

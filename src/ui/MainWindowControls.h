@@ -40,6 +40,7 @@ struct TNimboraActions {
     QAction* AcRemoveLocation = nullptr;
     QAction* acVersConfig = nullptr;
     QAction* AcImport = nullptr;
+    QAction* AcShowValues = nullptr;
 };
 
 struct TNimboraControls {

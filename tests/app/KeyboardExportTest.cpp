@@ -100,6 +100,25 @@ TEST_F(KeyboardExport, PdfAndXmlByKeystrokesAlone)
     EXPECT_STREQ(doc.child("dwd:dwd").child("KOSTRA").child_value("Rasterfeldzeile"), "49");
 }
 
+// The site's values by keystrokes: Ctrl+E opens the results window, Ctrl+C puts its table on the
+// clipboard, where another program (xclip) reads the site's rows.
+TEST_F(KeyboardExport, ValuesWindowAndItsTableOnTheClipboard)
+{
+    PrepareDataFolder();
+    const std::string copied = FWork.File("clipboard.txt");
+    const TProcessResult run = Drive({"--wait-window", "KOSTRA-DWD Version 2010R", "--sleep", "2",    //
+                                      "--key", "ctrl+e", "--wait-window", "^Werte: Kachel 49/11",     //
+                                      "--key", "ctrl+c", "--clipboard", copied,                       //
+                                      "--key", "Escape", "--wait-window", "KOSTRA-DWD Version 2010R", //
+                                      "--key", "ctrl+q", "--expect-exit"});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    const std::vector<std::string> lines = SplitString(ReadFileBytes(copied), "\n");
+    ASSERT_GE(lines.size(), 19u) << ReadFileBytes(copied);
+    EXPECT_TRUE(StartsWith(lines[0], "D [min]\tT = 1 a\t")) << lines[0];
+    // The 60-minute line of the dataset file: 49011;15.7;21.0;24.1;28.0;33.3;38.7;41.8;45.7;51.0
+    EXPECT_EQ(lines[7], "60\t15,7\t21,0\t24,1\t28,0\t33,3\t38,7\t41,8\t45,7\t51,0");
+}
+
 // The README's first start as written, by keystrokes: no site stored, the place search opened from
 // the location window (Ctrl+F) before any server was asked, a place found and taken, the update
 // message, the edition's files downloaded (Ctrl+R) and the site's PDF table (Ctrl+P).
