@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <memory>
 #include <unordered_map>
 #include <utility>
 
@@ -71,7 +70,7 @@ TEditionBuilder::TEditionBuilder(const TKOSTRA_LinkData& version)
 bool TEditionBuilder::Fits(const TFileDepths& file) const
 {
     const TEditionDepths& e = FEdition;
-    if (e.FbUncertaintyColumns && e.FRows > 0 && !e.FUncertainties)
+    if (e.FbUncertaintyColumns && e.FRows > 0 && e.FUncertainties.empty())
         return false;
     std::size_t i = 0;
     for (const TFileTile& record : file.tiles) {
@@ -99,9 +98,9 @@ void TEditionBuilder::Widen(const TFileDepths& file)
             wide.FRowOf[i] = wide.FRows++;
     wide.FTiles = std::move(tiles);
     const std::size_t slots = std::size_t{wide.FRows} * durationCount * kDepthFields;
-    wide.FDepths = std::make_unique_for_overwrite<float[]>(slots);
+    wide.FDepths = TLargeArray<float>(slots);
     if (e.FbUncertaintyColumns)
-        wide.FUncertainties = std::make_unique_for_overwrite<float[]>(slots);
+        wide.FUncertainties = TLargeArray<float>(slots);
     wide.FProblems.assign(wide.FTiles.size() * durationCount,
                           TEditionDepths::Entry(static_cast<std::uint8_t>(TReadProblem::NoLine), false));
 
@@ -122,9 +121,9 @@ void TEditionBuilder::Widen(const TFileDepths& file)
             const std::size_t from = e.Slot(e.FRowOf[i], d, 0);
             const std::size_t to = wide.Slot(wide.FRowOf[j], d, 0);
             CopyRow(&e.FDepths[from], &wide.FDepths[to]);
-            if (e.FUncertainties)
+            if (!e.FUncertainties.empty())
                 CopyRow(&e.FUncertainties[from], &wide.FUncertainties[to]);
-            else if (wide.FUncertainties)
+            else if (!wide.FUncertainties.empty())
                 std::fill_n(&wide.FUncertainties[to], kDepthFields, kNaN);
         }
     }
@@ -169,7 +168,7 @@ void TEditionBuilder::Add(std::size_t iDuration, const TFileDepths& file)
         CopyRow(&file.depths[from], &e.FDepths[to]);
         if (file.bWithUncertainty)
             CopyRow(&file.uncertainties[from], &e.FUncertainties[to]);
-        else if (e.FUncertainties)
+        else if (!e.FUncertainties.empty())
             std::fill_n(&e.FUncertainties[to], kDepthFields, kNaN);
         if (!rowOfFileRow.empty())
             rowOfFileRow[record.iRow] = e.FRowOf[i];

@@ -105,9 +105,9 @@ std::vector<TKOSTRA_Values> TEditionDepths::TileValues(std::int32_t iTile, std::
             if (std::isnan(FDepths[slot]))
                 break;
             TKOSTRA_Values& v = values.emplace_back(
-                TKOSTRA_Values{FDurations[d], kReturnPeriods[k], Value(FDepths.get(), slot, false), {}});
-            if (FUncertainties && !std::isnan(FUncertainties[slot]))
-                v.dUncertainty = Value(FUncertainties.get(), slot, true);
+                TKOSTRA_Values{FDurations[d], kReturnPeriods[k], Value(FDepths.data(), slot, false), {}});
+            if (!FUncertainties.empty() && !std::isnan(FUncertainties[slot]))
+                v.dUncertainty = Value(FUncertainties.data(), slot, true);
         }
         if (const std::uint8_t problem = ProblemOf(entry); problem != kNoProblem)
             warnings.push_back(TileWarning(iTile, index, d, problem));
@@ -117,10 +117,9 @@ std::vector<TKOSTRA_Values> TEditionDepths::TileValues(std::int32_t iTile, std::
 
 std::size_t TEditionDepths::MemoryBytes() const
 {
-    const std::size_t slots = std::size_t{FRows} * FDurations.size() * kDepthFields;
     std::size_t bytes = sizeof(*this) + FTiles.capacity() * sizeof(std::int32_t) +
-                        FRowOf.capacity() * sizeof(std::uint32_t) + slots * sizeof(float) * (FUncertainties ? 2 : 1) +
-                        FProblems.capacity();
+                        FRowOf.capacity() * sizeof(std::uint32_t) +
+                        (FDepths.size() + FUncertainties.size()) * sizeof(float) + FProblems.capacity();
     for (const auto& [slot, reason] : FReasons)
         bytes += sizeof(slot) + sizeof(reason) + reason.capacity();
     bytes += FExact.size() * (sizeof(std::uint64_t) + sizeof(double));

@@ -4,7 +4,6 @@
 // table or a map of a duration needs no archive again.
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -13,6 +12,7 @@
 
 #include "core/ConfigStore.h"
 #include "core/EditionCatalogue.h"
+#include "frame/LargeArray.h"
 #include "frame/Progress.h"
 #include "rain/DatasetReader.h"
 
@@ -75,10 +75,10 @@ private:
     std::vector<std::int32_t> FTiles;
     std::vector<std::uint32_t> FRowOf; // per tile: its row, or none without any depth
     std::uint32_t FRows = 0;
-    // Rows x durations x 9, allocated without clearing: a first layout is allocated while the
-    // other threads wait, and the files write each slot that holds a value once.
-    std::unique_ptr<float[]> FDepths;
-    std::unique_ptr<float[]> FUncertainties;                // the same; none when no file has uncertainties
+    // Rows x durations x 9, not cleared: the first layout is made while the other threads wait,
+    // and the files write each slot that holds a value once.
+    TLargeArray<float> FDepths;
+    TLargeArray<float> FUncertainties;                      // the same; empty when no file has uncertainties
     bool FbUncertaintyColumns = false;                      // a file names uncertainty columns
     std::vector<std::uint8_t> FProblems;                    // tiles x durations (ProblemSlot): see Entry
     std::vector<std::string> FFiles;                        // per duration: the file's path, as its warnings name it
