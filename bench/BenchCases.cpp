@@ -2,13 +2,16 @@
 #include "BenchCases.h"
 
 #include <time.h>
+#include <zip.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
@@ -19,6 +22,8 @@
 #include "frame/AppPaths.h"
 #include "frame/FileNames.h"
 #include "frame/ZipArchive.h"
+#include "rain/DepthTable.h"
+#include "rain/EditionDepths.h"
 #include "rain/ParameterCheck.h"
 #include "tools/KostraGen.h"
 
@@ -58,6 +63,63 @@ std::size_t InflateDatasets(const TBenchEdition& e)
     for (const std::int32_t d : kDurations)
         bytes += Inflate(DatasetPath(e, d));
     return bytes;
+}
+
+// The old path, kept as the floor of reading an edition: libzip's streaming through zlib of each
+// dataset archive's one entry, on one core.
+std::size_t InflateWithZlib(const std::string& path)
+{
+    int error = 0;
+    const std::unique_ptr<zip_t, decltype(&zip_discard)> za(zip_open(path.c_str(), ZIP_RDONLY, &error), zip_discard);
+    if (!za)
+        throw std::runtime_error("cannot open " + path);
+    zip_stat_t st;
+    if (zip_stat_index(za.get(), 0, 0, &st) != 0)
+        throw std::runtime_error("cannot stat " + path);
+    const std::unique_ptr<zip_file_t, decltype(&zip_fclose)> file(zip_fopen_index(za.get(), 0, 0), zip_fclose);
+    if (!file)
+        throw std::runtime_error("cannot open the entry of " + path);
+    std::string data(static_cast<std::size_t>(st.size), '\0');
+    std::size_t got = 0;
+    for (zip_int64_t n; got < data.size() && (n = zip_fread(file.get(), data.data() + got, data.size() - got)) > 0;)
+        got += static_cast<std::size_t>(n);
+    if (got != data.size())
+        throw std::runtime_error("short read of " + path);
+    return got;
+}
+
+std::size_t InflateDatasetsWithZlib(const TBenchEdition& e)
+{
+    std::size_t bytes = 0;
+    for (const std::int32_t d : kDurations)
+        bytes += InflateWithZlib(DatasetPath(e, d));
+    return bytes;
+}
+
+// `count` tiles with depths spread evenly over the edition in memory.
+std::vector<std::int32_t> TilesWithDepths(const TEditionDepths& edition, std::size_t count)
+{
+    std::vector<std::int32_t> withDepths;
+    for (std::size_t i = 0; i < edition.TileCount(); ++i)
+        if (!std::isnan(edition.Depth(i, 0, 0)))
+            withDepths.push_back(edition.Tiles()[i]);
+    if (withDepths.size() < count)
+        throw std::runtime_error("the edition has only " + std::to_string(withDepths.size()) + " tiles with depths");
+    std::vector<std::int32_t> tiles;
+    for (std::size_t i = 1; i <= count; ++i)
+        tiles.push_back(withDepths[i * withDepths.size() / count - 1]);
+    return tiles;
+}
+
+// What a site's table takes once the edition is in memory: its depths and warnings, and the table.
+void SiteTables(const TEditionDepths& edition, const std::vector<std::int32_t>& tiles)
+{
+    for (const std::int32_t tile : tiles) {
+        std::vector<TReadWarning> warnings;
+        const TDepthTable table(edition.TileValues(tile, warnings), edition.Durations());
+        if (table.IsEmpty() || !warnings.empty())
+            throw std::runtime_error("tile " + std::to_string(tile) + " has no table");
+    }
 }
 
 TKConfigData EditionStore(const TBenchEdition& e)
@@ -232,10 +294,11 @@ TBenchEdition PrepareEdition(const std::string& dir)
 
 const std::vector<std::string>& CaseNames()
 {
-    static const std::vector<std::string> names{"floor-workbook", "floor-datasets", "floor-all",     "a-load-workbook",
-                                                "b-find-tile",    "c-export-cold",  "d-export-warm", "e-batch-cold",
-                                                "f-each-cold",    "g-sites-1000",   "h-sites-10000", "i-export-1000",
-                                                "j-export-10000"};
+    static const std::vector<std::string> names{
+        "floor-workbook", "floor-datasets",        "floor-all",      "a-load-workbook",       "b-find-tile",
+        "c-export-cold",  "d-export-warm",         "e-batch-cold",   "f-each-cold",           "g-sites-1000",
+        "h-sites-10000",  "i-export-1000",         "j-export-10000", "edition-inflate-floor", "edition-read-1",
+        "edition-read-2", "site-table-from-memory"};
     return names;
 }
 
@@ -252,6 +315,19 @@ TCaseTime RunCase(const std::string& name, const TBenchEdition& e, int repeats)
         // The program keeps the parameter table once it is loaded, as it keeps the workbook.
         LoadParameterFile();
     }
+
+    // The edition in memory, read outside the measurement, and the sites' tiles.
+    std::optional<TEditionDepths> inMemory;
+    std::vector<std::int32_t> siteTiles;
+    if (name == "site-table-from-memory") {
+        inMemory.emplace(ReadEditionDepths(config, e.sDir, nullptr, nullptr));
+        siteTiles = TilesWithDepths(*inMemory, kSiteTables);
+    }
+    const auto readEdition = [&](unsigned threads) {
+        const TEditionDepths edition = ReadEditionDepths(config, e.sDir, nullptr, nullptr, threads);
+        if (edition.TileCount() != 300u * 300u || !edition.HasUncertainties())
+            throw std::runtime_error("the edition in memory is not the generated one");
+    };
 
     const std::map<std::string, std::function<void()>> cases{
         {"floor-workbook", [&] { Inflate(e.sDir + kGenWorkbookName); }},
@@ -283,6 +359,10 @@ TCaseTime RunCase(const std::string& name, const TBenchEdition& e, int repeats)
              Export(e, config, coord);
          }},
         {"d-export-warm", [&] { Export(e, config, warm); }},
+        {"edition-inflate-floor", [&] { InflateDatasetsWithZlib(e); }},
+        {"edition-read-1", [&] { readEdition(1); }},
+        {"edition-read-2", [&] { readEdition(2); }},
+        {"site-table-from-memory", [&] { SiteTables(*inMemory, siteTiles); }},
         {"e-batch-cold",
          [&] {
              // nimbora-cli export --all-locations: the workbook and the parameter table are loaded

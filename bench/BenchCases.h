@@ -20,6 +20,8 @@ struct TBenchEdition {
 
 // The number of locations of the batch cases.
 inline constexpr std::size_t kBatchSize = 100;
+// The number of sites whose tables the case "site-table-from-memory" builds.
+inline constexpr std::size_t kSiteTables = 1000;
 
 // Writes the full-size edition into `dir` unless a finished one is there; picks the last valid
 // tile (the farthest a search in ascending tile order has to go) and the batch's tiles.

@@ -108,6 +108,27 @@ void PrintTable(const std::map<std::string, TResult>& r)
                     res.time.dWall / one.dWall, res.time.dCpu / one.dCpu, res.dPeakMiB);
     }
 
+    // The whole edition into memory, set against inflating its archives the old way on one core.
+    const TCaseTime& floor = r.at("edition-inflate-floor").time;
+    std::printf(
+        "\n| edition in memory | wall [ms] | CPU [ms] | wall / floor | CPU / floor | peak [MiB] |\n"
+        "|---|---:|---:|---:|---:|---:|\n");
+    const std::pair<const char*, const char*> edition[] = {
+        {"edition-inflate-floor", "floor: libzip and zlib, one core, every dataset archive"},
+        {"edition-read-1", "ReadEditionDepths, 1 thread"},
+        {"edition-read-2", "ReadEditionDepths, 2 threads"},
+    };
+    for (const auto& [name, label] : edition) {
+        const TResult& res = r.at(name);
+        std::printf("| %s | %.1f | %.1f | %.2f | %.2f | %.1f |\n", label, res.time.dWall * 1e3, res.time.dCpu * 1e3,
+                    res.time.dWall / floor.dWall, res.time.dCpu / floor.dCpu, res.dPeakMiB);
+    }
+    const TResult& tables = r.at("site-table-from-memory");
+    std::printf(
+        "\n| %zu site tables from memory | wall per site [ms] | CPU per site [ms] | peak [MiB] |\n"
+        "|---|---:|---:|---:|\n| TileValues and TDepthTable | %.3f | %.3f | %.1f |\n",
+        kSiteTables, tables.time.dWall * 1e3 / kSiteTables, tables.time.dCpu * 1e3 / kSiteTables, tables.dPeakMiB);
+
     // Ten times the sites should take ten times as long, not a hundred.
     std::printf(
         "\n| stored sites | 1,000: wall / CPU [ms] | 10,000: wall / CPU [ms] | ratio wall | ratio CPU |\n"
