@@ -16,9 +16,9 @@ namespace {
 // taken to two decimals, as the check takes it): the end of the partial-series reading.
 constexpr double kAnnualOfTenYears = 10.51;
 
-std::string YearsText(double dAnnual)
+std::string YearsText(double dAnnual, const TFormatSettings& fs = TFormatSettings::EnglishUS())
 {
-    return FormatFixed(dAnnual, 1, TFormatSettings::EnglishUS());
+    return FormatFixed(dAnnual, 1, fs);
 }
 
 // The range as the figure prints with one decimal, so that a text never says "< 1 a" beside 1.0.
@@ -112,16 +112,21 @@ std::optional<TReturnPeriodResult> ReturnPeriodFromParameters(const TParamTuple&
 
 std::string ReturnPeriodText(const TReturnPeriodResult& r)
 {
+    return ReturnPeriodText(r, TFormatSettings::EnglishUS());
+}
+
+std::string ReturnPeriodText(const TReturnPeriodResult& r, const TFormatSettings& fs)
+{
     switch (r.range) {
     case TReturnPeriodRange::Within: break;
-    case TReturnPeriodRange::Below: return "T < 1 a (extrapoliert: " + YearsText(r.dAnnual) + " a)";
+    case TReturnPeriodRange::Below: return "T < 1 a (extrapoliert: " + YearsText(r.dAnnual, fs) + " a)";
     case TReturnPeriodRange::Above:
         if (std::isinf(r.dAnnual))
             return r.method == TReturnPeriodMethod::Parameters ? "T > 100 a (über der oberen Grenze der Verteilung)"
                                                                : "T > 100 a (extrapoliert: unermesslich lang)";
-        return "T > 100 a (extrapoliert: " + YearsText(r.dAnnual) + " a)";
+        return "T > 100 a (extrapoliert: " + YearsText(r.dAnnual, fs) + " a)";
     }
-    return "T = " + YearsText(r.dAnnual) + " a";
+    return "T = " + YearsText(r.dAnnual, fs) + " a";
 }
 
 std::string ReturnPeriodMethodText(const TReturnPeriodResult& r, const std::string& sDataSource)

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "frame/FormatSettings.h"
 #include "rain/DepthTable.h"
 #include "rain/ParameterCheck.h"
 
@@ -45,8 +46,9 @@ TReturnPeriodResult ReturnPeriodFromTable(const TDepthTable& table, double dDura
 std::optional<TReturnPeriodResult> ReturnPeriodFromParameters(const TParamTuple& p, double dDuration, double dDepth);
 
 // "T = 12.3 a", "T < 1 a (extrapoliert: 0.4 a)", "T > 100 a (extrapoliert: 187.4 a)"; numbers
-// with a decimal point.
+// with a decimal point, or with `fs`'s separator ("T = 12,3 a" for a German desktop).
 std::string ReturnPeriodText(const TReturnPeriodResult& r);
+std::string ReturnPeriodText(const TReturnPeriodResult& r, const TFormatSettings& fs);
 // The method in words, naming the edition (e.g. "KOSTRA-DWD-2010R") and what was interpolated.
 std::string ReturnPeriodMethodText(const TReturnPeriodResult& r, const std::string& sDataSource);
 

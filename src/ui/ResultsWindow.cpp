@@ -17,10 +17,12 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "DesignStormTab.h"
 #include "DpiScaling.h"
 #include "ErrorDisplay.h"
 #include "MainWindow.h"
 #include "QtUserInterface.h"
+#include "ReturnPeriodTab.h"
 #include "frame/FileNames.h"
 #include "frame/FormatSettings.h"
 #include "frame/NumberText.h"
@@ -106,6 +108,10 @@ TResultsWindow::TResultsWindow(TNimbora& main)
     FNoteLabel->setWordWrap(true);
     pageLayout->addWidget(FNoteLabel);
     FTabs->addTab(tablePage, QStringLiteral("&Tabelle"));
+    FReturnPeriodTab = new TReturnPeriodTab(main, FTabs);
+    FTabs->addTab(FReturnPeriodTab, QStringLiteral("Wieder&kehrzeit"));
+    FDesignStormTab = new TDesignStormTab(FTabs);
+    FTabs->addTab(FDesignStormTab, QStringLiteral("&Modellregen"));
     layout->addWidget(FTabs, 1);
 
     FStatusLabel = MakeLabel(Panel(), "lblStatus");
@@ -225,6 +231,8 @@ void TResultsWindow::ShowSite(const TCurrentSite& current, bool bStopped)
         FKindBox->setCurrentIndex(kept == kinds.end() ? 0 : static_cast<int>(kept - kinds.begin()));
     }
     FillTable();
+    FReturnPeriodTab->SetSite(FSite);
+    FDesignStormTab->SetSite(FSite);
 
     if (!FSite) {
         SetStatus(Q(current.sProblem), true);

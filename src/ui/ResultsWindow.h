@@ -3,7 +3,8 @@
 // The results window ("Werte anzeigen", Ctrl+E): a window of its own beside the main window that
 // shows the values of the main window's current location and follows it, the location and the
 // edition alike. Its first tab, "Tabelle", holds the depths by duration and return period, or
-// what is derived from them (workflow/ResultsTable.h), in the user's number format.
+// what is derived from them (workflow/ResultsTable.h), in the user's number format;
+// "Wiederkehrzeit" says how rare measured rains are there, "Modellregen" gives a design storm.
 //
 // The values come from the edition in memory. They are read as every long run of the main
 // window is, on its worker thread with its status bar and Cancel, so that this window keeps
@@ -26,7 +27,9 @@ class QTabWidget;
 
 namespace nimbora {
 
+class TDesignStormTab;
 class TNimbora;
+class TReturnPeriodTab;
 
 class TResultsWindow final : public TVemo_Allgemein {
     Q_OBJECT
@@ -68,6 +71,8 @@ private:
     QLabel* FNoteLabel = nullptr;
     QLabel* FStatusLabel = nullptr;
     QPushButton* FCsvButton = nullptr;
+    TReturnPeriodTab* FReturnPeriodTab = nullptr;
+    TDesignStormTab* FDesignStormTab = nullptr;
 
     // What the shown values were read for (CurrentSiteKey); a reading under way has set it.
     std::string FsKey;

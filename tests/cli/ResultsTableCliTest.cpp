@@ -10,14 +10,17 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <pugixml.hpp>
 
 #include "CliDataFolder.h"
 #include "PdfReadBack.h"
 #include "TestSupport.h"
+#include "export/DesignStormCsv.h"
 #include "frame/FormatSettings.h"
 #include "frame/NumberText.h"
 #include "frame/StringUtils.h"
+#include "rain/ReturnPeriod.h"
 #include "tools/KostraGen.h"
 #include "workflow/ResultsTable.h"
 #include "workflow/WindowlessView.h"
@@ -52,11 +55,11 @@ private:
     TNimboraController FController;
 };
 
-TKLocationData TileSite(std::int32_t iTile, TKClassFactor cf)
+TKLocationData TileSite(std::int32_t iTile, TKClassFactor cf, const std::string& name = "Kachel")
 {
     TKLocationData kld;
     kld.Init();
-    kld.sLocation = "Kachel";
+    kld.sLocation = name;
     kld.SetTiles(iTile % 1000, iTile / 1000);
     kld.ClassFactorType = cf;
     return kld;
@@ -230,6 +233,65 @@ TEST_F(ResultsTable2020, UncertaintyRangesAreThePdfsAndDepthsTheXmls)
         EXPECT_EQ(TableCells(SiteResultsTable(site, TResultsKind::Depth)), XmlCells(xml, "hN"));
         EXPECT_EQ(TableCells(SiteResultsTable(site, TResultsKind::RainYield)), XmlCells(xml, "RN"));
     }
+}
+
+// The results window's return periods and design storms come from the edition in memory; they are
+// nimbora-cli's, which reads the archives, for the table method and the GEV parameters alike.
+struct TReturnPeriodCase {
+    const char* duration;
+    const char* depth;
+};
+
+void ExpectReturnPeriodsOfTheCli(const TCliDataFolder& folder, TNimboraController& controller,
+                                 const std::string& version, std::int32_t iTile)
+{
+    const TReturnPeriodCase cases[] = {{"60", "25"}, {"60", "3"}, {"60", "400"}, {"100", "30"}, {"4320", "120"}};
+    const TSiteDepths site = ReadSiteDepthsFromMemory(controller, TileSite(iTile, cfDWD));
+    for (const TReturnPeriodCase& c : cases) {
+        SCOPED_TRACE(std::string(c.duration) + " min, " + c.depth + " mm");
+        const TProcessResult r = folder.Cli({"return-period", "--version", version, "--tile", TileArg(iTile),
+                                             "--duration", c.duration, "--depth", c.depth, "--json"});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const nlohmann::json answer = nlohmann::json::parse(r.out)["answers"][0];
+        const TReturnPeriodResult shown =
+            SiteReturnPeriods(controller, site, StrToFloat(c.duration, TFormatSettings::PointDecimal()),
+                              {StrToFloat(c.depth, TFormatSettings::PointDecimal())})
+                .front();
+        EXPECT_EQ(ReturnPeriodText(shown), answer["text"].get<std::string>());
+        EXPECT_EQ(ReturnPeriodText(shown, TFormatSettings::German()),
+                  ReplaceAll(answer["text"].get<std::string>(), ".", ","));
+        EXPECT_EQ(ReturnPeriodMethodText(shown, site.sDataSource), answer["methodText"].get<std::string>());
+    }
+}
+
+void ExpectDesignStormsOfTheCli(const TCliDataFolder& folder, TNimboraController& controller,
+                                const std::string& version, std::int32_t iTile)
+{
+    // Unnamed, as nimbora-cli's --tile names no site.
+    const TSiteDepths site = ReadSiteDepthsFromMemory(controller, TileSite(iTile, cfDWD, ""));
+    for (const TEulerType type : {TEulerType::TypeI, TEulerType::TypeII}) {
+        const std::string csv = folder.File("storm.csv");
+        const TProcessResult r = folder.Cli({"design-storm", "--version", version, "--tile", TileArg(iTile),
+                                             "--duration", "120", "--return-period", "20", "--step", "10", "--type",
+                                             type == TEulerType::TypeI ? "euler1" : "euler2", "--out", csv, "--force"});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const std::vector<double> steps = SiteDesignStorm(site, 120, 20, 10, type);
+        EXPECT_EQ(DesignStormCsv({site.SiteText(), site.TileText(), site.sDataSource, 120, 20, 10, type}, steps),
+                  ReadFileBytes(csv));
+    }
+}
+
+TEST_F(ResultsTable2010R, ReturnPeriodsAndDesignStormsAreTheClis)
+{
+    ExpectReturnPeriodsOfTheCli(FFolder, FOpened.Controller(), "2010R", 49011);
+    ExpectDesignStormsOfTheCli(FFolder, FOpened.Controller(), "2010R", 49011);
+}
+
+TEST_F(ResultsTable2020, ReturnPeriodsFromTheParametersAndDesignStormsAreTheClis)
+{
+    const std::int32_t iTile = FEdition.aValidTiles[FEdition.aValidTiles.size() / 2];
+    ExpectReturnPeriodsOfTheCli(FFolder, FOpened->Controller(), "2020", iTile);
+    ExpectDesignStormsOfTheCli(FFolder, FOpened->Controller(), "2020", iTile);
 }
 
 } // namespace

@@ -2,7 +2,8 @@
 // The results window on the real workflow: opened with Ctrl+E, it follows the main window's
 // location and edition (before and after a download, a location added, another chosen), shows the
 // depths the dataset files give, switches to rain yields, copies what it shows, saves it as CSV,
-// and a reading that is stopped is read again with F5.
+// a reading that is stopped is read again with F5, and its return periods and design storm are
+// those of the files.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -11,13 +12,16 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
 
 #include "GuiTestSupport.h"
 #include "MainWindowFixture.h"
+#include "export/DesignStormCsv.h"
 #include "frame/StringUtils.h"
+#include "rain/ReturnPeriod.h"
 #include "ui/ResultsWindow.h"
 #include "workflow/ResultsTable.h"
 #include "workflow/SiteResults.h"
@@ -195,6 +199,55 @@ TEST_F(ResultsWindow, AStoppedReadingIsSaidAndF5ReadsAgain)
     WaitForResults(*results, before);
     EXPECT_EQ(Status(*results), QString());
     EXPECT_EQ(Table(*results).rowCount(), 18);
+}
+
+// The tabs "Wiederkehrzeit" and "Modellregen" answer as the exports' reading of the files does:
+// several depths at once, the texts for below 1 a and above 100 a in the desktop's format, and the
+// design storm's file byte for byte.
+TEST_F(ResultsWindow, ReturnPeriodsAndTheDesignStormOfTheSite)
+{
+    OpenAndDownload(TileLocation());
+    TResultsWindow& results = OpenResults();
+    const TSiteDepths fromFiles = ReadSiteDepths(window->Controller(), TileLocation());
+
+    results.findChild<QLineEdit*>("edDepths")->setText(QStringLiteral("25; 3 400,5"));
+    results.findChild<QPushButton*>("btnReturnPeriod")->click();
+    auto* periods = results.findChild<QTableWidget*>("tblReturnPeriods");
+    QElapsedTimer clock;
+    clock.start();
+    while (periods->rowCount() < 3 && clock.elapsed() < 60000)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    WaitForIdle();
+    ASSERT_EQ(periods->rowCount(), 3);
+    const std::vector<TReturnPeriodResult> expected =
+        SiteReturnPeriods(window->Controller(), fromFiles, 60, {25, 3, 400.5});
+    for (int row = 0; row < 3; ++row) {
+        EXPECT_EQ(periods->item(row, 1)->text().toStdString(),
+                  ReturnPeriodText(expected[static_cast<std::size_t>(row)], TFormatSettings::German()));
+        EXPECT_EQ(periods->item(row, 2)->text().toStdString(),
+                  ReturnPeriodMethodText(expected[static_cast<std::size_t>(row)], fromFiles.sDataSource));
+    }
+    EXPECT_TRUE(periods->item(1, 1)->text().startsWith(QStringLiteral("T < 1 a (extrapoliert: 0,")));
+    EXPECT_TRUE(periods->item(2, 1)->text().startsWith(QStringLiteral("T > 100 a")));
+    EXPECT_EQ(periods->item(2, 0)->text(), QStringLiteral("400,5"));
+
+    // The default rain: 60 minutes, 10 years, steps of 5 minutes, Euler type II.
+    results.findChild<QPushButton*>("btnDesignStorm")->click();
+    const std::vector<double> steps = SiteDesignStorm(fromFiles, 60, 10, 5, TEulerType::TypeII);
+    ASSERT_EQ(results.findChild<QTableWidget*>("tblDesignStorm")->rowCount(), 12);
+    const std::string csv = FWork.File("modellregen.csv");
+    {
+        TModalCatcher catcher([&](QDialog& dialog) {
+            if (auto* files = qobject_cast<QFileDialog*>(&dialog)) {
+                files->selectFile(QString::fromStdString(csv));
+                QMetaObject::invokeMethod(files, "accept");
+            }
+        });
+        results.findChild<QPushButton*>("btnStormCsv")->click();
+    }
+    EXPECT_EQ(ReadFileBytes(csv), DesignStormCsv({fromFiles.SiteText(), fromFiles.TileText(), fromFiles.sDataSource, 60,
+                                                  10, 5, TEulerType::TypeII},
+                                                 steps));
 }
 
 } // namespace
