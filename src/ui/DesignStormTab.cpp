@@ -4,7 +4,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QGridLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
@@ -12,10 +11,10 @@
 #include <QVBoxLayout>
 
 #include "BlockRainChart.h"
-#include "DpiScaling.h"
 #include "ErrorDisplay.h"
 #include "NumberEdit.h"
 #include "QtUserInterface.h"
+#include "ResultsWidgets.h"
 #include "frame/FileNames.h"
 #include "frame/FormatSettings.h"
 #include "frame/NumberText.h"
@@ -83,20 +82,10 @@ TDesignStormTab::TDesignStormTab(QWidget* parent)
 
     FChart = new TBlockRainChart(this);
     layout->addWidget(FChart, 2);
-    FTable = new QTableWidget(0, 3, this);
-    FTable->setObjectName(QStringLiteral("tblDesignStorm"));
-    FTable->setHorizontalHeaderLabels(
-        {QStringLiteral("Ende [min]"), QStringLiteral("hN [mm]"), QStringLiteral("i [l/(s·ha)]")});
-    FTable->verticalHeader()->hide();
-    FTable->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    FTable->verticalHeader()->setDefaultSectionSize(FTable->fontMetrics().height() + ScaleDpi(6, this));
-    FTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    FTable->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    FTable = MakeValueTable(this, "tblDesignStorm",
+                            {QStringLiteral("Ende [min]"), QStringLiteral("hN [mm]"), QStringLiteral("i [l/(s·ha)]")});
     layout->addWidget(FTable, 1);
-    FProblem = new QLabel(this);
-    FProblem->setObjectName(QStringLiteral("lblDesignStormProblem"));
-    FProblem->setWordWrap(true);
-    FProblem->setStyleSheet(QStringLiteral("color: #a00000;"));
+    FProblem = MakeProblemLabel(this, "lblDesignStormProblem");
     layout->addWidget(FProblem);
 
     connect(FCompute, &QPushButton::clicked, this, &TDesignStormTab::Compute);

@@ -22,6 +22,7 @@
 #include "ErrorDisplay.h"
 #include "MainWindow.h"
 #include "QtUserInterface.h"
+#include "ResultsWidgets.h"
 #include "ReturnPeriodTab.h"
 #include "frame/FileNames.h"
 #include "frame/FormatSettings.h"
@@ -89,20 +90,12 @@ TResultsWindow::TResultsWindow(TNimbora& main)
     choice->addWidget(FCsvButton);
     pageLayout->addLayout(choice);
 
-    FTable = new QTableWidget(0, static_cast<int>(kResultsColumns), tablePage);
-    FTable->setObjectName(QStringLiteral("tblValues"));
-    FTable->verticalHeader()->hide();
-    // Rows as high as their text, so that the 22 durations of an edition fit without scrolling.
-    FTable->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    FTable->verticalHeader()->setDefaultSectionSize(FTable->fontMetrics().height() + ScaleDpi(6, this));
-    FTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    FTable->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    FTable->setAlternatingRowColors(true);
     QStringList headers;
     for (std::size_t c = 0; c < kResultsColumns; ++c)
         headers << Q(ResultsColumnHeader(c));
-    FTable->setHorizontalHeaderLabels(headers);
-    FTable->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    FTable = MakeValueTable(tablePage, "tblValues", headers);
+    FTable->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    FTable->setAlternatingRowColors(true);
     pageLayout->addWidget(FTable, 1);
     FNoteLabel = MakeLabel(tablePage, "lblNote");
     FNoteLabel->setWordWrap(true);

@@ -12,6 +12,7 @@
 
 #include "MainWindow.h"
 #include "NumberEdit.h"
+#include "ResultsWidgets.h"
 #include "frame/FormatSettings.h"
 #include "frame/NumberText.h"
 #include "frame/StringUtils.h"
@@ -77,21 +78,15 @@ TReturnPeriodTab::TReturnPeriodTab(TNimbora& main, QWidget* parent)
     fields->setColumnStretch(1, 1);
     layout->addLayout(fields);
 
-    FTable = new QTableWidget(0, 3, this);
-    FTable->setObjectName(QStringLiteral("tblReturnPeriods"));
-    FTable->setHorizontalHeaderLabels(
-        {QStringLiteral("hN [mm]"), QStringLiteral("Wiederkehrzeit"), QStringLiteral("Verfahren")});
-    FTable->verticalHeader()->hide();
-    FTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    FTable = MakeValueTable(this, "tblReturnPeriods",
+                            {QStringLiteral("hN [mm]"), QStringLiteral("Wiederkehrzeit"), QStringLiteral("Verfahren")});
+    // The method's text takes what the numbers leave, and its rows grow with it.
+    FTable->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     FTable->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     FTable->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
-    FTable->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
     FTable->setWordWrap(true);
     layout->addWidget(FTable, 1);
-    FProblem = new QLabel(this);
-    FProblem->setObjectName(QStringLiteral("lblReturnPeriodProblem"));
-    FProblem->setWordWrap(true);
-    FProblem->setStyleSheet(QStringLiteral("color: #a00000;"));
+    FProblem = MakeProblemLabel(this, "lblReturnPeriodProblem");
     layout->addWidget(FProblem);
 
     connect(FCompute, &QPushButton::clicked, this, &TReturnPeriodTab::Compute);
@@ -161,7 +156,6 @@ void TReturnPeriodTab::ShowResults(const std::vector<double>& depths, const std:
         FTable->setItem(row, 1, new QTableWidgetItem(Q(ReturnPeriodText(results[i], UserFormat()))));
         FTable->setItem(row, 2, new QTableWidgetItem(Q(ReturnPeriodMethodText(results[i], FSite->sDataSource))));
     }
-    FTable->resizeRowsToContents();
 }
 
 } // namespace nimbora
