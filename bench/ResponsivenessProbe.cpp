@@ -6,7 +6,10 @@
 //   (1) the start-up and deferred start against a server that accepts connections and never
 //       answers (every edition there; stall time-out 3 s instead of 30 s);
 //   (2) a first XML export of a latitude/longitude location on the full-size generated edition
-//       (the workbook loaded, the tile searched, the depths read and cross-checked).
+//       (the workbook loaded, the tile searched, the depths read and cross-checked);
+//   (3) the results window's first reading: every dataset archive read into memory;
+// then, with the edition in memory, how long a change of site takes the results window (the
+// site's depths and its table), against the 50 ms it may take.
 //   nimbora-probe --dir DIR     DIR: the generated edition (as nimbora-bench)
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -19,14 +22,18 @@
 #include <exception>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "BenchCases.h"
 #include "core/EditionCatalogue.h"
+#include "frame/FormatSettings.h"
 #include "frame/IniFile.h"
 #include "workflow/MessagePump.h"
+#include "workflow/ResultsTable.h"
+#include "workflow/SiteResults.h"
 #include "workflow/WindowlessView.h"
 #include "workflow/WorkflowController.h"
 
@@ -116,7 +123,9 @@ TGaps ProbeSilentStart(const fs::path& scratch)
     return Measure(view, start, TClock::now());
 }
 
-TGaps ProbeExport(const bench::TBenchEdition& edition, const fs::path& scratch)
+// A controller on the generated edition with its files registered, for the runs on it.
+std::unique_ptr<TNimboraController> OpenEdition(const bench::TBenchEdition& edition, const fs::path& scratch,
+                                                TProbeView& view)
 {
     ResetVersions();
     const std::string ini = (scratch / "probe.ini").string();
@@ -125,22 +134,62 @@ TGaps ProbeExport(const bench::TBenchEdition& edition, const fs::path& scratch)
         file.WriteString("General", "path", FindVersion("2020").sUrl);
         file.UpdateFile();
     }
-    TProbeView view;
     TWorkflowOptions options;
     options.sDataDir = edition.sDir;
     options.sIniFile = ini;
     options.pump = &view;
-    TNimboraController controller(view, options);
-    controller.Open(false);
+    auto controller = std::make_unique<TNimboraController>(view, options);
+    controller->Open(false);
     for (const auto& entry : fs::directory_iterator(edition.sDir))
-        controller.Config().AddNewFile({entry.path().filename().string(), 45000.0});
+        controller->Config().AddNewFile({entry.path().filename().string(), 45000.0});
+    return controller;
+}
+
+TGaps ProbeExport(const bench::TBenchEdition& edition, const fs::path& scratch)
+{
+    TProbeView view;
+    const auto controller = OpenEdition(edition, scratch, view);
     TKLocationData kld;
     kld.Init();
     kld.sLocation = "Probe";
     kld.SetLongLat(edition.dLong, edition.dLat);
     const auto start = TClock::now();
-    controller.ExportLocation(kld, {TExportFormat::Xml, (scratch / "probe.xml").string(), true, false});
+    controller->ExportLocation(kld, {TExportFormat::Xml, (scratch / "probe.xml").string(), true, false});
     return Measure(view, start, TClock::now());
+}
+
+// The results window's first reading: the whole edition into memory, on every core.
+TGaps ProbeEditionInMemory(TNimboraController& controller, TProbeView& view)
+{
+    const auto start = TClock::now();
+    controller.EditionInMemory();
+    return Measure(view, start, TClock::now());
+}
+
+// A change of site once the edition is in memory: the site's depths and its table as the results
+// window builds them, for each tile of the batch; the longest and the median in ms.
+struct TSiteChanges {
+    std::size_t sites = 0;
+    double dLongestMs = 0;
+    double dMedianMs = 0;
+};
+
+TSiteChanges ProbeSiteChanges(TNimboraController& controller, const bench::TBenchEdition& edition)
+{
+    std::vector<double> times;
+    for (const std::int32_t iTile : edition.aBatchTiles) {
+        TKLocationData kld;
+        kld.Init();
+        kld.SetTiles(iTile % 1000, iTile / 1000);
+        const auto start = TClock::now();
+        const TSiteDepths site = ReadSiteDepthsFromMemory(controller, kld);
+        const std::string text = ResultsTableText(SiteResultsTable(site, TResultsKind::Depth), UserFormat());
+        times.push_back(std::chrono::duration<double, std::milli>(TClock::now() - start).count());
+        if (text.empty())
+            throw std::runtime_error("no table");
+    }
+    std::sort(times.begin(), times.end());
+    return {times.size(), times.back(), times[times.size() / 2]};
 }
 
 void Print(const char* label, const TGaps& gaps)
@@ -170,6 +219,15 @@ int main(int argc, char** argv)
             "|---|---:|---:|---:|---:|\n");
         Print("(1) start against a silent server", ProbeSilentStart(scratch));
         Print("(2) first XML export, full-size edition", ProbeExport(edition, scratch));
+        TProbeView view;
+        const auto controller = OpenEdition(edition, scratch, view);
+        Print("(3) the edition into memory (results window), full-size edition",
+              ProbeEditionInMemory(*controller, view));
+        const TSiteChanges changes = ProbeSiteChanges(*controller, edition);
+        std::printf(
+            "\n| site changes, edition in memory | sites | median [ms] | longest [ms] | longest / 50 ms |\n"
+            "|---|---:|---:|---:|---:|\n| depths and table of a site | %zu | %.2f | %.2f | %.3f |\n",
+            changes.sites, changes.dMedianMs, changes.dLongestMs, changes.dLongestMs / 50.0);
         fs::remove_all(scratch);
         return 0;
     } catch (const std::exception& e) {

@@ -69,11 +69,17 @@ void TParallelTasks::Run(std::size_t worker, std::stop_token abandoned)
     FChanged.notify_all();
 }
 
-std::size_t TParallelTasks::WaitBeyond(std::size_t seen)
+std::size_t TParallelTasks::WaitBeyond(std::size_t seen, std::chrono::milliseconds timeout)
 {
     std::unique_lock lock(FMutex);
-    FChanged.wait(lock, [&] { return FDone > seen || FRunning == 0; });
+    FChanged.wait_for(lock, timeout, [&] { return FDone > seen || FRunning == 0; });
     return FDone;
+}
+
+bool TParallelTasks::Running()
+{
+    const std::lock_guard lock(FMutex);
+    return FRunning > 0;
 }
 
 void TParallelTasks::Finish()

@@ -2,6 +2,7 @@
 #pragma once
 // Independent tasks 0 .. count-1 run on a few threads, each task once, while the calling thread
 // waits for them and reports; the threads are joined whatever way the caller leaves.
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <exception>
@@ -27,8 +28,11 @@ public:
     TParallelTasks(const TParallelTasks&) = delete;
     TParallelTasks& operator=(const TParallelTasks&) = delete;
 
-    // Waits until more than `seen` tasks have ended or no thread runs any more; the count ended.
-    std::size_t WaitBeyond(std::size_t seen);
+    // Waits until more than `seen` tasks have ended, no thread runs any more or `timeout` has
+    // passed (so that a caller who waits can report meanwhile); the count ended.
+    std::size_t WaitBeyond(std::size_t seen, std::chrono::milliseconds timeout);
+    // Whether a thread is still at work.
+    bool Running();
     // Joins the threads and raises the first exception a task raised, if any.
     void Finish();
 

@@ -92,7 +92,8 @@ private:
 // Reads every dataset archive registered in `config` for its edition (config.sUrl) from
 // `sDataDir`, under the rules ReadTilesValues keeps, on `iThreads` threads (0: one per core), each
 // thread an archive at a time. `onProgress(done, total)` is told on the calling thread after each
-// duration's archive (total: the edition's durations). A stop requested on `stop` (may be null)
+// duration's archive (total: the edition's durations), and with the same count again every 50 ms
+// while none ends (a heartbeat, as the network waits give one). A stop requested on `stop` (may be null)
 // before the function returns raises EStopped; the threads check it between archives and every
 // few thousand lines. Whatever ends the run (a stop, an exception of a thread or of `onProgress`)
 // reaches the caller once all threads have ended.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Reading an edition's dataset archives into TEditionDepths, one archive per thread at a time.
 #include <algorithm>
+#include <chrono>
 #include <thread>
 #include <variant>
 
@@ -14,6 +15,9 @@
 namespace nimbora {
 
 namespace {
+
+// How often the waiting caller hears that the reading goes on, as the network waits tell it.
+constexpr std::chrono::milliseconds kHeartbeat{50};
 
 using namespace dataset;
 
@@ -72,9 +76,18 @@ TEditionDepths ReadEditionDepths(const TKConfigData& config, const std::string& 
                                  builder.Add(i, buffers[worker].file);
                              });
         for (std::size_t reported = 0; reported < durations.size();) {
-            const std::size_t done = tasks.WaitBeyond(reported);
-            if (done == reported)
-                break;
+            const std::size_t done = tasks.WaitBeyond(reported, kHeartbeat);
+            if (done == reported) {
+                if (!tasks.Running())
+                    break;
+                // A heartbeat while an archive takes long: a stop is taken up at once, and a
+                // window that waits here keeps turning.
+                if (stopRequested())
+                    throw EStopped();
+                if (onProgress)
+                    onProgress(static_cast<std::int64_t>(reported), static_cast<std::int64_t>(durations.size()));
+                continue;
+            }
             while (reported < done) {
                 ++reported;
                 if (onProgress)

@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <stdexcept>
 #include <thread>
 #include <vector>
 
 namespace nimbora {
 namespace {
+
+constexpr std::chrono::hours kLong{1};
 
 TEST(ParallelTasks, EveryTaskRunsOnceWhateverTheThreads)
 {
@@ -19,7 +22,7 @@ TEST(ParallelTasks, EveryTaskRunsOnceWhateverTheThreads)
         TParallelTasks tasks(runs.size(), threads, [&](std::size_t i, std::size_t, std::stop_token) { ++runs[i]; });
         std::size_t seen = 0;
         while (seen < runs.size()) {
-            const std::size_t done = tasks.WaitBeyond(seen);
+            const std::size_t done = tasks.WaitBeyond(seen, kLong);
             ASSERT_GT(done, seen);
             seen = done;
         }
@@ -28,7 +31,7 @@ TEST(ParallelTasks, EveryTaskRunsOnceWhateverTheThreads)
             EXPECT_EQ(n, 1);
     }
     TParallelTasks none(0, 2, [](std::size_t, std::size_t, std::stop_token) { FAIL(); });
-    EXPECT_EQ(none.WaitBeyond(0), 0u);
+    EXPECT_EQ(none.WaitBeyond(0, kLong), 0u);
     none.Finish();
 }
 
@@ -49,7 +52,7 @@ TEST(ParallelTasks, AFailingTaskStopsTheOthersAndItsErrorReachesTheCaller)
             std::this_thread::yield();
         toldToGiveUp = true;
     });
-    while (tasks.WaitBeyond(0) < 2) {
+    while (tasks.WaitBeyond(0, kLong) < 2) {
     }
     try {
         tasks.Finish();
@@ -77,6 +80,22 @@ TEST(ParallelTasks, LeavingWithoutFinishTellsTheRunningTasksAndJoins)
             std::this_thread::yield();
     }
     EXPECT_EQ(toldToGiveUp, 3);
+}
+
+// A wait with a time-out returns while a task still runs, so that the caller can report.
+TEST(ParallelTasks, AWaitEndsAtItsTimeOutWhileATaskRuns)
+{
+    std::atomic<bool> release{false};
+    TParallelTasks tasks(1, 1, [&](std::size_t, std::size_t, std::stop_token) {
+        while (!release)
+            std::this_thread::yield();
+    });
+    EXPECT_EQ(tasks.WaitBeyond(0, std::chrono::milliseconds(20)), 0u);
+    EXPECT_TRUE(tasks.Running());
+    release = true;
+    EXPECT_EQ(tasks.WaitBeyond(0, kLong), 1u);
+    tasks.Finish();
+    EXPECT_FALSE(tasks.Running());
 }
 
 } // namespace

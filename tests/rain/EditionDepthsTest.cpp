@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "rain/EditionDepths.h"
 
+#include <algorithm>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -151,7 +152,11 @@ TEST_F(EditionDepthsGenerated, OneThreadAndTwoGiveTheSameEditionAndProgressEndsA
         config, folders->DataDir(), [&](std::int64_t cur, std::int64_t total) { two.emplace_back(cur, total); },
         nullptr, 2);
     ExpectSameEdition(a, b);
-    for (const auto* calls : {&one, &two}) {
+    // Heartbeats repeat the count while an archive takes long; the counts rise by one per archive.
+    for (auto* calls : {&one, &two}) {
+        calls->erase(std::unique(calls->begin(), calls->end()), calls->end());
+        if (!calls->empty() && calls->front().first == 0)
+            calls->erase(calls->begin());
         ASSERT_EQ(calls->size(), 22u);
         for (std::size_t i = 0; i < calls->size(); ++i)
             EXPECT_EQ((*calls)[i], TProgress(i + 1, 22));
@@ -179,9 +184,11 @@ TEST_F(EditionDepthsGenerated, AStopBeforeOrWhileReadingRaisesStopped)
         TStopToken stop;
         if (c.bBefore)
             stop.Request();
+        // The archives reported as done; heartbeats repeat a count.
         std::int64_t calls = 0;
         const auto onProgress = [&](std::int64_t cur, std::int64_t) {
-            ++calls;
+            if (cur > calls)
+                calls = cur;
             if (cur != c.iStopAt)
                 return;
             if (c.bRaiseInProgress)
