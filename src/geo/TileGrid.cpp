@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TileGrid.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 #include "TileIndex.h"
 #include "TileRows.h"
 #include "frame/NumberText.h"
@@ -55,6 +59,36 @@ std::int32_t TKCoordData::GetTileFromPoint(const TCADVec2& pt, bool bDoTransform
         return -1;
     const TCADVec2 q = bDoTransform ? TransformPoint(pt, kv) : pt;
     return dcTileToRect->Find(q, FcbGetTileFunc);
+}
+
+std::optional<TKRect> TKCoordData::TileCorners(std::int32_t iTile) const
+{
+    const TKRect* rect = dcTileToRect ? dcTileToRect->Corners(iTile) : nullptr;
+    return rect != nullptr ? std::optional<TKRect>(*rect) : std::nullopt;
+}
+
+double DistanceToBorderMetres(const TKRect& rect, const TCADVec2& lonLat)
+{
+    // Metres per degree on a sphere of the earth's mean radius; east-west shrinks with the latitude.
+    constexpr double kMetresPerDegree = 6371008.8 * 3.14159265358979323846 / 180.0;
+    const double east = kMetresPerDegree * std::cos(lonLat.Y * 3.14159265358979323846 / 180.0);
+    const auto plane = [&](const TCADVec2& p) {
+        return TCADVec2{(p.X - lonLat.X) * east, (p.Y - lonLat.Y) * kMetresPerDegree};
+    };
+    const TCADVec2 corners[] = {plane(rect.TopLeft), plane(rect.BottomLeft), plane(rect.BottomRight),
+                                plane(rect.TopRight)};
+    double nearest = std::numeric_limits<double>::infinity();
+    for (std::size_t i = 0; i < 4; ++i) {
+        const TCADVec2& a = corners[i];
+        const TCADVec2& b = corners[(i + 1) % 4];
+        // The point is the origin; the nearest point of the edge a..b to it.
+        const double dx = b.X - a.X;
+        const double dy = b.Y - a.Y;
+        const double length2 = dx * dx + dy * dy;
+        const double t = length2 > 0 ? std::clamp(-(a.X * dx + a.Y * dy) / length2, 0.0, 1.0) : 0.0;
+        nearest = std::min(nearest, std::hypot(a.X + t * dx, a.Y + t * dy));
+    }
+    return nearest;
 }
 
 std::string TKCoordData::SkippedRowsText() const

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "Point.h"
@@ -33,6 +34,11 @@ using TCoordDataCallbackFunc = TProgressFunc;
 using TCoordDataCallbackFunc2 = std::function<void()>;
 
 class TTileMap;
+
+// The distance in metres from a point (longitude X, latitude Y, degrees) inside or near a tile
+// given in degrees to the nearest of its four edges, measured on a plane that touches the earth
+// at the point (a tile is some kilometres wide, where that plane is exact to metres).
+double DistanceToBorderMetres(const TKRect& rect, const TCADVec2& lonLat);
 
 // The worksheet of a workbook is some ten MB; none is inflated beyond this.
 inline constexpr std::uint64_t kMaxWorksheetSize = std::uint64_t{512} << 20;
@@ -72,6 +78,8 @@ public:
     // tiles near the point, and (tiles, tiles) last; an empty grid reports nothing.
     std::int32_t GetTileFromPoint(const TCADVec2& pt, bool bDoTransform, TKOSTRA_Transform kv) const;
     void Reset();
+    // The corners of tile `iTile` as the workbook gives them; none without such a tile.
+    std::optional<TKRect> TileCorners(std::int32_t iTile) const;
     bool Loaded() const { return FbLoaded; }
     std::size_t TileCount() const;
     // The workbook the tiles come from; empty while none is loaded.

@@ -104,6 +104,13 @@ TTileMap::TTileMap(std::vector<TTileEntry> rows)
     BuildGrid();
 }
 
+const TKRect* TTileMap::Corners(std::int32_t iTile) const
+{
+    const auto it = std::lower_bound(FTiles.begin(), FTiles.end(), iTile,
+                                     [](const TTileEntry& e, std::int32_t tile) { return e.iTile < tile; });
+    return it != FTiles.end() && it->iTile == iTile ? &it->rect : nullptr;
+}
+
 int TTileMap::CellX(double x) const
 {
     return CellOf(x, FBounds.x0, FCellW, FNx);

@@ -24,6 +24,8 @@ public:
     explicit TTileMap(std::vector<TTileEntry> rows);
 
     std::size_t Size() const { return FTiles.size(); }
+    // The corners of tile `iTile`; null when the map has no such tile.
+    const TKRect* Corners(std::int32_t iTile) const;
     // The first tile in ascending order that contains q, or -1: exactly what testing every tile
     // in ascending order gives. Before each tested tile `onTest` gets (its position from 1,
     // number of tiles); every search of a non-empty map ends with (number, number).

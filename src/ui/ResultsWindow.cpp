@@ -17,10 +17,12 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "CurvesTab.h"
 #include "DesignStormTab.h"
 #include "DpiScaling.h"
 #include "ErrorDisplay.h"
 #include "MainWindow.h"
+#include "NeighboursTab.h"
 #include "QtUserInterface.h"
 #include "ResultsWidgets.h"
 #include "ReturnPeriodTab.h"
@@ -101,6 +103,10 @@ TResultsWindow::TResultsWindow(TNimbora& main)
     FNoteLabel->setWordWrap(true);
     pageLayout->addWidget(FNoteLabel);
     FTabs->addTab(tablePage, QStringLiteral("&Tabelle"));
+    FCurvesTab = new TCurvesTab(FTabs);
+    FTabs->addTab(FCurvesTab, QStringLiteral("K&urven"));
+    FNeighboursTab = new TNeighboursTab(FTabs);
+    FTabs->addTab(FNeighboursTab, QStringLiteral("Nachba&rn"));
     FReturnPeriodTab = new TReturnPeriodTab(main, FTabs);
     FTabs->addTab(FReturnPeriodTab, QStringLiteral("Wieder&kehrzeit"));
     FDesignStormTab = new TDesignStormTab(FTabs);
@@ -224,6 +230,8 @@ void TResultsWindow::ShowSite(const TCurrentSite& current, bool bStopped)
         FKindBox->setCurrentIndex(kept == kinds.end() ? 0 : static_cast<int>(kept - kinds.begin()));
     }
     FillTable();
+    FCurvesTab->SetSite(FSite);
+    FNeighboursTab->SetSite(current);
     FReturnPeriodTab->SetSite(FSite);
     FDesignStormTab->SetSite(FSite);
 

@@ -4,6 +4,7 @@
 // shows the values of the main window's current location and follows it, the location and the
 // edition alike. Its first tab, "Tabelle", holds the depths by duration and return period, or
 // what is derived from them (workflow/ResultsTable.h), in the user's number format;
+// "Kurven" draws the depths over the duration, "Nachbarn" shows the tiles around the site's,
 // "Wiederkehrzeit" says how rare measured rains are there, "Modellregen" gives a design storm.
 //
 // The values come from the edition in memory. They are read as every long run of the main
@@ -27,7 +28,9 @@ class QTabWidget;
 
 namespace nimbora {
 
+class TCurvesTab;
 class TDesignStormTab;
+class TNeighboursTab;
 class TNimbora;
 class TReturnPeriodTab;
 
@@ -71,6 +74,8 @@ private:
     QLabel* FNoteLabel = nullptr;
     QLabel* FStatusLabel = nullptr;
     QPushButton* FCsvButton = nullptr;
+    TCurvesTab* FCurvesTab = nullptr;
+    TNeighboursTab* FNeighboursTab = nullptr;
     TReturnPeriodTab* FReturnPeriodTab = nullptr;
     TDesignStormTab* FDesignStormTab = nullptr;
 

@@ -107,6 +107,10 @@ TCurrentSite ReadCurrentSite(TNimboraController& controller)
     }
     try {
         current.site = ReadSiteDepthsFromMemory(controller, kld);
+        current.edition = controller.EditionInMemory();
+        if (kld.klp == klpLongLat)
+            if (const std::optional<TKRect> corners = controller.TileCorners(current.site->iTile))
+                current.dBorderMetres = DistanceToBorderMetres(*corners, {kld.dLong, kld.dLat});
     } catch (const Exception& e) {
         current.sProblem = e.what();
     }

@@ -4,6 +4,7 @@
 // depths on the store's edition, how rare a measured rain is there, a design storm, the tile of a
 // point, places found by name. Values in, values out: nothing here shows or asks anything.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -55,6 +56,10 @@ TSiteDepths ReadSiteDepthsFromMemory(TNimboraController& controller, const TKLoc
 struct TCurrentSite {
     std::optional<TSiteDepths> site;
     std::string sProblem;
+    // With the site: the edition in memory, for its neighbours, and for a site given by
+    // latitude/longitude the distance from its point to the nearest border of its tile.
+    std::shared_ptr<const TEditionDepths> edition;
+    std::optional<double> dBorderMetres;
 };
 TCurrentSite ReadCurrentSite(TNimboraController& controller);
 // What the results of the current location depend on: the edition, its registered files and

@@ -200,6 +200,8 @@ public:
     // What the edition in memory would be read from now: the data folder, the edition and its
     // registered files (names and times). Quick, nothing is read.
     std::string EditionDepthsKey() const;
+    // The corners of a tile in the loaded workbook; none while it is not loaded or lacks the tile.
+    std::optional<TKRect> TileCorners(std::int32_t iTile) const { return FCoord.TileCorners(iTile); }
     // "KOSTRA-DWD Version <newest edition>", the caption of the program information.
     std::string InfoCaption() const;
 

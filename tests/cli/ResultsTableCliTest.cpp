@@ -23,6 +23,7 @@
 #include "rain/ReturnPeriod.h"
 #include "tools/KostraGen.h"
 #include "workflow/ResultsTable.h"
+#include "workflow/SiteNeighbours.h"
 #include "workflow/WindowlessView.h"
 #include "workflow/WorkflowController.h"
 
@@ -292,6 +293,37 @@ TEST_F(ResultsTable2020, ReturnPeriodsFromTheParametersAndDesignStormsAreTheClis
     const std::int32_t iTile = FEdition.aValidTiles[FEdition.aValidTiles.size() / 2];
     ExpectReturnPeriodsOfTheCli(FFolder, FOpened->Controller(), "2020", iTile);
     ExpectDesignStormsOfTheCli(FFolder, FOpened->Controller(), "2020", iTile);
+}
+
+// The tiles around Hamburg-Altstadt's (column 35, row 22) are those nimbora-cli exports; by hand,
+// the north-west neighbour's 31.0 mm against the site's 30.3 mm (60 min, 10 a) is 2.31 % more.
+// Around the raster's first tile the neighbours are beyond the raster or marked missing.
+TEST_F(ResultsTable2010R, NeighboursAreTheTilesTheCliExports)
+{
+    const std::shared_ptr<const TEditionDepths> edition = FOpened.Controller().EditionInMemory();
+    const TNeighbourGrid grid = SiteNeighbours(*edition, 22035, 60, 10);
+    for (const TNeighbour& n : grid) {
+        SCOPED_TRACE(n.iTile);
+        ASSERT_EQ(n.state, TNeighbourState::Data);
+        const std::string xml = FFolder.File("nachbar.xml");
+        const TProcessResult r = FFolder.Cli(
+            {"export", "--format", "xml", "--version", "2010R", "--tile", TileArg(n.iTile), "--out", xml, "--force"});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(FormatFixed(*n.d_hN, 1, TFormatSettings::German()), (XmlCells(xml, "hN")[{60, 10}]));
+    }
+    EXPECT_EQ(grid[4].iTile, 22035);
+    EXPECT_DOUBLE_EQ(*grid[0].d_hN, 31.0);
+    EXPECT_DOUBLE_EQ(*grid[4].d_hN, 30.3);
+    EXPECT_NEAR(*grid[0].dDifferencePercent, 2.31, 0.005);
+    EXPECT_FALSE(grid[4].dDifferencePercent && *grid[4].dDifferencePercent != 0);
+
+    const TNeighbourGrid corner = SiteNeighbours(*edition, 0, 60, 10);
+    for (const std::size_t i : {0u, 1u, 2u, 3u, 6u})
+        EXPECT_EQ(corner[i].state, TNeighbourState::Outside) << i;
+    for (const std::size_t i : {4u, 5u, 7u, 8u}) {
+        EXPECT_EQ(corner[i].state, TNeighbourState::NoData) << i;
+        EXPECT_FALSE(corner[i].d_hN);
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <optional>
 
 #include "InflatingZip.h"
 #include "TestSupport.h"
@@ -287,4 +288,32 @@ TEST(TileGrid, ResetEmptiesTheGrid)
 }
 
 } // namespace
+// A tile's corners are the workbook's; a point's distance to the nearest border, checked by hand:
+// on a square of 0.1 degrees at 50 degrees north, 0.01 degrees east of the west edge is
+// 0.01 x 111,195 m x cos 50 degrees = 714.7 m, and 0.005 degrees south of the north edge 556.0 m.
+TEST(TileGrid, CornersOfATileAndTheDistanceToItsBorder)
+{
+    TWatchedGrid w;
+    ASSERT_TRUE(w.grid.LoadTileCoords(test::Data2010R("KOSTRA-DWD-2010R_geog_Bezug.xlsx"), Layout2010R()));
+    const std::optional<TKRect> corners = w.grid.TileCorners(61002);
+    ASSERT_TRUE(corners);
+    const TCADVec2 centre{(corners->TopLeft.X + corners->BottomRight.X) / 2,
+                          (corners->TopLeft.Y + corners->BottomRight.Y) / 2};
+    EXPECT_EQ(w.grid.GetTileFromPoint(centre, false, ktNone), 61002);
+    EXPECT_FALSE(w.grid.TileCorners(999999));
+
+    const TKRect square{{6.0, 50.05}, {6.0, 49.95}, {6.1, 49.95}, {6.1, 50.05}};
+    struct TCase {
+        TCADVec2 point;
+        double dMetres;
+    };
+    const TCase cases[] = {
+        {{6.01, 50.0}, 714.7},   // near the west edge
+        {{6.05, 50.045}, 556.0}, // near the north edge
+        {{6.0, 50.0}, 0.0},      // on the border
+    };
+    for (const TCase& c : cases)
+        EXPECT_NEAR(DistanceToBorderMetres(square, c.point), c.dMetres, 0.5) << c.point.X << " " << c.point.Y;
+}
+
 } // namespace nimbora

@@ -11,9 +11,11 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
 
@@ -248,6 +250,41 @@ TEST_F(ResultsWindow, ReturnPeriodsAndTheDesignStormOfTheSite)
     EXPECT_EQ(ReadFileBytes(csv), DesignStormCsv({fromFiles.SiteText(), fromFiles.TileText(), fromFiles.sDataSource, 60,
                                                   10, 5, TEulerType::TypeII},
                                                  steps));
+}
+
+// "Kurven" saves the picture it draws; "Nachbarn" has the site's tile in its middle with the
+// depth of the chosen duration and return period, and the neighbours around it.
+TEST_F(ResultsWindow, CurvesAreSavedAsPngAndTheNeighboursSurroundTheSite)
+{
+    OpenAndDownload(TileLocation());
+    TResultsWindow& results = OpenResults();
+    auto* chart = results.findChild<QWidget*>("chartCurves");
+    ASSERT_NE(chart, nullptr);
+    results.findChild<QTabWidget*>("tabsResults")->setCurrentWidget(results.findChild<QWidget*>("tabCurves"));
+    QApplication::processEvents();
+    const std::string png = FWork.File("kurven.png");
+    {
+        TModalCatcher catcher([&](QDialog& dialog) {
+            if (auto* files = qobject_cast<QFileDialog*>(&dialog)) {
+                files->selectFile(QString::fromStdString(FWork.File("kurven")));
+                QMetaObject::invokeMethod(files, "accept");
+            }
+        });
+        results.findChild<QPushButton*>("btnCurvesPng")->click();
+    }
+    const QImage picture(QString::fromStdString(png));
+    ASSERT_FALSE(picture.isNull()) << "no PNG at " << png;
+    EXPECT_EQ(picture.size(), chart->size() * chart->devicePixelRatioF());
+
+    // 60 minutes and 10 years: the dataset's 33.3 mm in the middle.
+    auto* grid = results.findChild<QTableWidget*>("tblNeighbours");
+    results.findChild<QComboBox*>("cbNeighbourDuration")
+        ->setCurrentIndex(results.findChild<QComboBox*>("cbNeighbourDuration")->findData(60));
+    results.findChild<QComboBox*>("cbNeighbourPeriod")->setCurrentIndex(4);
+    EXPECT_EQ(grid->item(1, 1)->text(), QStringLiteral("Ort: Spalte 11, Zeile 49\nhN = 33,3 mm"));
+    EXPECT_TRUE(grid->item(0, 0)->text().startsWith(QStringLiteral("Spalte 10, Zeile 48\nhN = ")))
+        << grid->item(0, 0)->text().toStdString();
+    EXPECT_TRUE(results.findChild<QLabel*>("lblBorder")->text().contains(QStringLiteral("als Kachel gegeben")));
 }
 
 } // namespace
