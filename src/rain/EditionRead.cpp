@@ -78,8 +78,13 @@ TEditionDepths ReadEditionDepths(const TKConfigData& config, const std::string& 
         for (std::size_t reported = 0; reported < durations.size();) {
             const std::size_t done = tasks.WaitBeyond(reported, kHeartbeat);
             if (done == reported) {
-                if (!tasks.Running())
-                    break;
+                // A thread may have ended the last task since the wait timed out: only when none
+                // runs and the count stands is the run over early (a task failed or stopped).
+                if (!tasks.Running()) {
+                    if (tasks.WaitBeyond(reported, std::chrono::milliseconds(0)) == reported)
+                        break;
+                    continue;
+                }
                 // A heartbeat while an archive takes long: a stop is taken up at once, and a
                 // window that waits here keeps turning.
                 if (stopRequested())
