@@ -110,8 +110,8 @@ TEST_F(MainWindowControls, MenuHoldsTheActionsInOrder)
         return list;
     };
     EXPECT_EQ(names(top[0]->menu()), (QStringList{"AcExportPDF", "AcExportXML", "-", "AcImport", "-", "AcClose"}));
-    EXPECT_EQ(names(top[1]->menu()),
-              (QStringList{"AcUpdate", "-", "AcAddLocation", "AcRemoveLocation", "-", "AcOptions"}));
+    EXPECT_EQ(names(top[1]->menu()), (QStringList{"AcUpdate", "-", "AcAddLocation", "AcRemoveLocation", "-",
+                                                  "AcOptions", "-", "AcShowValues"}));
 }
 
 TEST_F(MainWindowControls, ButtonsShowTheirActionsAndTwoShowTheImageOnly)
