@@ -6,25 +6,11 @@
 #include <cmath>
 
 #include "DpiScaling.h"
+#include "ResultsWidgets.h"
 #include "frame/FormatSettings.h"
 #include "frame/NumberText.h"
 
 namespace nimbora {
-
-namespace {
-
-// A tick step of 1, 2 or 5 times a power of ten that gives about `count` ticks up to `top`.
-double TickStep(double top, int count)
-{
-    const double raw = top / count;
-    const double power = std::pow(10.0, std::floor(std::log10(raw)));
-    for (const double f : {1.0, 2.0, 5.0})
-        if (raw <= f * power)
-            return f * power;
-    return 10 * power;
-}
-
-} // namespace
 
 TBlockRainChart::TBlockRainChart(QWidget* parent)
     : QWidget(parent)
@@ -53,7 +39,7 @@ void TBlockRainChart::paintEvent(QPaintEvent*)
         return;
     const QFontMetrics metrics(font());
     const double top = *std::max_element(FSteps.begin(), FSteps.end());
-    const double tick = top > 0 ? TickStep(top, 4) : 1;
+    const double tick = top > 0 ? AxisStep(top, 4) : 1;
     const double axisTop = std::max(tick, std::ceil(top / tick) * tick);
     const TFormatSettings& fs = UserFormat();
     const int decimals = tick < 1 ? (tick < 0.1 ? 2 : 1) : 0;

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "DpiScaling.h"
+#include "ResultsWidgets.h"
 #include "frame/FormatSettings.h"
 #include "frame/NumberText.h"
 
@@ -21,16 +22,6 @@ constexpr double kShortest = 5;
 constexpr QRgb kColours[] = {0xfde725, 0xb5de2b, 0x6ece58, 0x35b779, 0x1f9e89, 0x26828e, 0x31688e, 0x3e4989, 0x482878};
 // Durations labelled on the axis, where the edition has them.
 constexpr int kTicks[] = {5, 10, 15, 30, 60, 120, 240, 720, 1440, 2880, 4320, 10080};
-
-double NiceStep(double top)
-{
-    const double raw = top / 5;
-    const double power = std::pow(10.0, std::floor(std::log10(raw)));
-    for (const double f : {1.0, 2.0, 5.0})
-        if (raw <= f * power)
-            return f * power;
-    return 10 * power;
-}
 
 } // namespace
 
@@ -68,7 +59,7 @@ double TIdfChart::TopDepth() const
         for (const std::optional<double>& v : row)
             if (v)
                 top = std::max(top, *v);
-    const double step = top > 0 ? NiceStep(top) : 1;
+    const double step = top > 0 ? AxisStep(top, 5) : 1;
     return std::max(step, std::ceil(top / step) * step);
 }
 
@@ -92,7 +83,7 @@ void TIdfChart::paintEvent(QPaintEvent*)
     const QFontMetrics m(font());
     const TFormatSettings& fs = UserFormat();
     const double top = TopDepth();
-    const double step = NiceStep(top);
+    const double step = AxisStep(top, 5);
     const double longest = FTable.durations.back();
 
     painter.setPen(palette().color(QPalette::Mid));

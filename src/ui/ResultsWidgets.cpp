@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QTableWidget>
+#include <cmath>
 
 #include "DpiScaling.h"
 
@@ -29,6 +30,16 @@ QLabel* MakeProblemLabel(QWidget* parent, const char* name)
     label->setWordWrap(true);
     label->setStyleSheet(QStringLiteral("color: #a00000;"));
     return label;
+}
+
+double AxisStep(double top, int count)
+{
+    const double raw = top / count;
+    const double power = std::pow(10.0, std::floor(std::log10(raw)));
+    for (const double f : {1.0, 2.0, 5.0})
+        if (raw <= f * power)
+            return f * power;
+    return 10 * power;
 }
 
 } // namespace nimbora

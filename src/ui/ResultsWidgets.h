@@ -14,5 +14,8 @@ namespace nimbora {
 QTableWidget* MakeValueTable(QWidget* parent, const char* name, const QStringList& headers);
 // A label that says in red why a tab shows no values, wrapped to its width.
 QLabel* MakeProblemLabel(QWidget* parent, const char* name);
+// The step between the labels of a chart's value axis: 1, 2 or 5 times a power of ten, giving
+// about `count` steps up to `top` (above 0).
+double AxisStep(double top, int count);
 
 } // namespace nimbora
