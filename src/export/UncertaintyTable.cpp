@@ -43,6 +43,13 @@ TUncertaintyTable::TUncertaintyTable(const std::vector<TKOSTRA_Values>& values, 
     FDataSource.Value = [this](const std::string& sField) { return FieldValue(sField); };
 }
 
+double UncertaintyBound(double d_hN, double dUncertainty, bool bLower)
+{
+    const double factor = dUncertainty / 100.0;
+    // A depth cannot fall below zero, whatever percentage a file states.
+    return bLower ? std::max(0.0, d_hN * (1.0 - factor)) : d_hN * (1.0 + factor);
+}
+
 bool TUncertaintyTable::HasUncertainties(const std::vector<TKOSTRA_Values>& values)
 {
     return std::any_of(values.begin(), values.end(),
@@ -120,10 +127,7 @@ std::string TUncertaintyTable::FieldValue(const std::string& sField) const
     });
     if (found == FValues.end() || !found->dUncertainty)
         return MissingDepthText();
-    const double factor = *found->dUncertainty / 100.0;
-    // A depth cannot fall below zero, whatever percentage a file states.
-    const double bound = bLower ? std::max(0.0, found->d_hN * (1.0 - factor)) : found->d_hN * (1.0 + factor);
-    return FormatFixed(bound, 1, UserFormat());
+    return FormatFixed(UncertaintyBound(found->d_hN, *found->dUncertainty, bLower), 1, UserFormat());
 }
 
 } // namespace nimbora

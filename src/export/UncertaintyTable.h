@@ -13,6 +13,10 @@
 
 namespace nimbora {
 
+// The lower (hN · (1 - UC/100), not below 0) or upper (hN · (1 + UC/100)) bound of a depth hN with
+// its uncertainty UC in percent.
+double UncertaintyBound(double d_hN, double dUncertainty, bool bLower);
+
 class TUncertaintyTable {
 public:
     // One row per duration of `durations` (the edition's, EditionDurations). The values are not

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 #include "TileIndex.h"
 #include "TileRows.h"
@@ -70,8 +71,8 @@ std::optional<TKRect> TKCoordData::TileCorners(std::int32_t iTile) const
 double DistanceToBorderMetres(const TKRect& rect, const TCADVec2& lonLat)
 {
     // Metres per degree on a sphere of the earth's mean radius; east-west shrinks with the latitude.
-    constexpr double kMetresPerDegree = 6371008.8 * 3.14159265358979323846 / 180.0;
-    const double east = kMetresPerDegree * std::cos(lonLat.Y * 3.14159265358979323846 / 180.0);
+    constexpr double kMetresPerDegree = 6371008.8 * std::numbers::pi / 180.0;
+    const double east = kMetresPerDegree * std::cos(lonLat.Y * std::numbers::pi / 180.0);
     const auto plane = [&](const TCADVec2& p) {
         return TCADVec2{(p.X - lonLat.X) * east, (p.Y - lonLat.Y) * kMetresPerDegree};
     };

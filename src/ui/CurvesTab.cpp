@@ -2,7 +2,6 @@
 #include "CurvesTab.h"
 
 #include <QBuffer>
-#include <QDir>
 #include <QHBoxLayout>
 #include <QPixmap>
 #include <QPushButton>
@@ -10,10 +9,8 @@
 
 #include "ErrorDisplay.h"
 #include "IdfChart.h"
-#include "QtUserInterface.h"
-#include "frame/FileNames.h"
+#include "ResultsWidgets.h"
 #include "frame/ReplacingFile.h"
-#include "workflow/UserInterface.h"
 
 namespace nimbora {
 
@@ -47,11 +44,8 @@ void TCurvesTab::SavePicture()
     if (!FSite)
         return;
     GuardedCall("TResultsWindow.SaveCurves", [this] {
-        TQtUserInterface ui(this);
-        const std::string proposed = WithTrailingSep(QDir::homePath().toStdString()) +
-                                     FileNameFromText(FSite->kld.sLocation, "KOSTRA") + "-Kurven.png";
         const std::optional<std::string> target =
-            AskSaveTarget(ui, "PNG-Bild|*.png|Alle Dateien|*.*", ".png", proposed);
+            AskResultsFile(this, {}, *FSite, "Kurven", "PNG-Bild|*.png|Alle Dateien|*.*", ".png");
         if (!target)
             return;
         QByteArray bytes;

@@ -2,7 +2,6 @@
 #include "DesignStormTab.h"
 
 #include <QComboBox>
-#include <QDir>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -13,13 +12,10 @@
 #include "BlockRainChart.h"
 #include "ErrorDisplay.h"
 #include "NumberEdit.h"
-#include "QtUserInterface.h"
 #include "ResultsWidgets.h"
-#include "frame/FileNames.h"
 #include "frame/FormatSettings.h"
 #include "frame/NumberText.h"
 #include "frame/StringUtils.h"
-#include "workflow/UserInterface.h"
 
 namespace nimbora {
 
@@ -159,11 +155,7 @@ void TDesignStormTab::SaveCsv()
     if (FSteps.empty())
         return;
     GuardedCall("TResultsWindow.SaveDesignStorm", [this] {
-        TQtUserInterface ui(this);
-        const std::string proposed = WithTrailingSep(QDir::homePath().toStdString()) +
-                                     FileNameFromText(FSite->kld.sLocation, "KOSTRA") + "-Modellregen.csv";
-        const std::optional<std::string> target =
-            AskSaveTarget(ui, "CSV-Datei (Semikolon)|*.csv|Alle Dateien|*.*", ".csv", proposed);
+        const std::optional<std::string> target = AskResultsFile(this, {}, *FSite, "Modellregen", kCsvFilter, ".csv");
         if (target)
             WriteDesignStormCsv(*target, FInfo, FSteps);
     });

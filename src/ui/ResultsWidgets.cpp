@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ResultsWidgets.h"
 
+#include <QDir>
 #include <QHeaderView>
 #include <QLabel>
 #include <QTableWidget>
 #include <cmath>
 
 #include "DpiScaling.h"
+#include "QtUserInterface.h"
+#include "frame/FileNames.h"
+#include "workflow/UserInterface.h"
 
 namespace nimbora {
 
@@ -30,6 +34,18 @@ QLabel* MakeProblemLabel(QWidget* parent, const char* name)
     label->setWordWrap(true);
     label->setStyleSheet(QStringLiteral("color: #a00000;"));
     return label;
+}
+
+std::optional<std::string> AskResultsFile(QWidget* owner, std::string sFolder, const TSiteDepths& site,
+                                          const std::string& sWhat, const std::string& filter,
+                                          const std::string& extension)
+{
+    if (sFolder.empty() || !DirectoryExistsReconnect(sFolder))
+        sFolder = QDir::homePath().toStdString();
+    TQtUserInterface ui(owner);
+    return AskSaveTarget(ui, filter, extension,
+                         WithTrailingSep(sFolder) + FileNameFromText(site.kld.sLocation, "KOSTRA") + "-" + sWhat +
+                             extension);
 }
 
 double AxisStep(double top, int count)

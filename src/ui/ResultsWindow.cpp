@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
-#include <QDir>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -23,7 +22,6 @@
 #include "ErrorDisplay.h"
 #include "MainWindow.h"
 #include "NeighboursTab.h"
-#include "QtUserInterface.h"
 #include "ResultsWidgets.h"
 #include "ReturnPeriodTab.h"
 #include "frame/FileNames.h"
@@ -324,14 +322,8 @@ void TResultsWindow::SaveCsv()
     if (!FSite)
         return;
     GuardedCall("TResultsWindow.SaveCsv", [this] {
-        TQtUserInterface ui(this);
-        std::string folder = GetRegKey("csvfolder", "", true);
-        if (folder.empty() || !DirectoryExistsReconnect(folder))
-            folder = QDir::homePath().toStdString();
-        const std::string proposed =
-            WithTrailingSep(folder) + FileNameFromText(FSite->kld.sLocation, "KOSTRA") + "-Werte.csv";
         const std::optional<std::string> target =
-            AskSaveTarget(ui, "CSV-Datei (Semikolon)|*.csv|Alle Dateien|*.*", ".csv", proposed);
+            AskResultsFile(this, GetRegKey("csvfolder", "", true), *FSite, "Werte", kCsvFilter, ".csv");
         if (!target)
             return;
         WriteResultsCsv(*target, *FSite, FTableValues, UserFormat());

@@ -35,13 +35,9 @@ std::optional<std::vector<double>> ParseDepthList(const std::string& text, std::
         const std::string field = Trim(part);
         if (field.empty())
             continue;
+        // Read as the number fields read (TNumberEdit): the user's separator or a decimal point.
         double d = 0;
-        // The user's separator or a decimal point, as the number fields take them.
-        std::optional<double> parsed = TryStrToFloat(field, UserFormat());
-        if (!parsed)
-            parsed = TryStrToFloat(field, TFormatSettings::PointDecimal());
-        d = parsed.value_or(0);
-        if (!parsed || !(d > 0) || !std::isfinite(d)) {
+        if (!TryParseDecimal(field, d, UserFormat()) || !(d > 0) || !std::isfinite(d)) {
             sBad = field;
             return std::nullopt;
         }

@@ -5,6 +5,7 @@
 
 #include "core/ClassBounds.h"
 #include "core/RainYield.h"
+#include "export/UncertaintyTable.h"
 #include "frame/NumberText.h"
 #include "frame/ReplacingFile.h"
 #include "geo/Tolerance.h"
@@ -23,9 +24,7 @@ std::optional<double> CellValue(const TKOSTRA_Values& v, TResultsKind kind, TKCl
     case TResultsKind::UpperUncertainty:
         if (!v.dUncertainty)
             return std::nullopt;
-        // A depth cannot fall below zero, whatever percentage a file states.
-        return kind == TResultsKind::LowerUncertainty ? std::max(0.0, v.d_hN * (1.0 - *v.dUncertainty / 100.0))
-                                                      : v.d_hN * (1.0 + *v.dUncertainty / 100.0);
+        return UncertaintyBound(v.d_hN, *v.dUncertainty, kind == TResultsKind::LowerUncertainty);
     }
     return std::nullopt;
 }
@@ -88,8 +87,7 @@ std::string ResultsKindNote(TResultsKind kind, TKClassFactor cf)
 
 bool HasUncertainties(const TSiteDepths& site)
 {
-    return std::any_of(site.values.begin(), site.values.end(),
-                       [](const TKOSTRA_Values& v) { return v.dUncertainty.has_value(); });
+    return TUncertaintyTable::HasUncertainties(site.values);
 }
 
 TResultsTable SiteResultsTable(const TSiteDepths& site, TResultsKind kind)

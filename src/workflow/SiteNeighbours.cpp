@@ -16,7 +16,7 @@ TNeighbour Neighbour(const TEditionDepths& edition, std::int32_t iCol, std::int3
     TNeighbour n;
     n.iCol = iCol;
     n.iRow = iRow;
-    const std::optional<std::int32_t> tile = iCol >= 0 && iRow >= 0 ? TileNumber(iCol, iRow) : std::nullopt;
+    const std::optional<std::int32_t> tile = TileNumber(iCol, iRow);
     if (!tile)
         return n;
     n.iTile = *tile;
