@@ -68,6 +68,14 @@ std::optional<TKRect> TKCoordData::TileCorners(std::int32_t iTile) const
     return rect != nullptr ? std::optional<TKRect>(*rect) : std::nullopt;
 }
 
+void TKCoordData::ForEachTile(const std::function<void(std::int32_t, const TKRect&)>& visit) const
+{
+    if (!dcTileToRect)
+        return;
+    for (const TTileEntry& entry : dcTileToRect->Entries())
+        visit(entry.iTile, entry.rect);
+}
+
 double DistanceToBorderMetres(const TKRect& rect, const TCADVec2& lonLat)
 {
     // Metres per degree on a sphere of the earth's mean radius; east-west shrinks with the latitude.

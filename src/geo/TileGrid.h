@@ -80,6 +80,8 @@ public:
     void Reset();
     // The corners of tile `iTile` as the workbook gives them; none without such a tile.
     std::optional<TKRect> TileCorners(std::int32_t iTile) const;
+    // Every tile with its corners as the workbook gives them, in ascending tile order.
+    void ForEachTile(const std::function<void(std::int32_t, const TKRect&)>& visit) const;
     bool Loaded() const { return FbLoaded; }
     std::size_t TileCount() const;
     // The workbook the tiles come from; empty while none is loaded.

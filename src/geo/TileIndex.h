@@ -24,6 +24,7 @@ public:
     explicit TTileMap(std::vector<TTileEntry> rows);
 
     std::size_t Size() const { return FTiles.size(); }
+    const std::vector<TTileEntry>& Entries() const { return FTiles; }
     // The corners of tile `iTile`; null when the map has no such tile.
     const TKRect* Corners(std::int32_t iTile) const;
     // The first tile in ascending order that contains q, or -1: exactly what testing every tile

@@ -85,7 +85,7 @@ struct TUTMPoint {
     double northing;
 };
 
-TUTMPoint Project(double lat, double lon, TUTMDatum datum)
+TUTMPoint Project(double lat, double lon, double dCentralMeridian, TUTMDatum datum)
 {
     constexpr double kPi = 3.141592653589793;
     constexpr double kArcSecond = 4.84813681109536e-6;
@@ -109,7 +109,7 @@ TUTMPoint Project(double lat, double lon, TUTMDatum datum)
         A0 * phi - B0 * std::sin(2 * phi) + C0 * std::sin(4 * phi) - D0 * std::sin(6 * phi) + E0 * std::sin(8 * phi);
 
     // Longitude difference in units of 10 000 arc-seconds; the factors below undo that unit.
-    const double p = (lon - UTMCentralMeridian(lon)) * 3600 / 10000;
+    const double p = (lon - dCentralMeridian) * 3600 / 10000;
     const double s = kArcSecond;
 
     const double K1 = S * 0.9996;
@@ -159,12 +159,18 @@ bool TryLatLongToUTM(double lat, double lon, TUTMDatum datum, std::string& zone,
     zone = UTMZoneDesignator(lat, lon);
     // Floating-point arithmetic does not trap: a failed step shows as a result that is no
     // finite number (an unknown datum divides 0 by 0).
-    const TUTMPoint pt = Project(lat, lon, datum);
+    const TUTMPoint pt = Project(lat, lon, UTMCentralMeridian(lon), datum);
     if (!std::isfinite(pt.easting) || !std::isfinite(pt.northing))
         return false;
     easting = pt.easting;
     northing = pt.northing;
     return true;
+}
+
+TCADVec2 LatLongToTransverseMercator(double lat, double lon, double dCentralMeridian, TUTMDatum datum)
+{
+    const TUTMPoint pt = Project(lat, lon, dCentralMeridian, datum);
+    return {pt.easting, pt.northing};
 }
 
 } // namespace nimbora

@@ -3,6 +3,8 @@
 // Conversion of latitude/longitude to UTM on fourteen reference ellipsoids.
 #include <string>
 
+#include "Point.h"
+
 namespace nimbora {
 
 enum TUTMDatum : int {
@@ -33,5 +35,9 @@ std::string UTMZoneDesignator(double lat, double lon);
 // datum), easting and northing then unchanged. The caller says what failed: a caller that converts
 // many points says it once for all of them.
 bool TryLatLongToUTM(double lat, double lon, TUTMDatum datum, std::string& zone, double& easting, double& northing);
+// The same conversion on a central meridian of the caller's choice rather than the point's zone
+// (easting X, northing Y), for a map that keeps one zone across a zone border. NaN for an unknown
+// datum.
+TCADVec2 LatLongToTransverseMercator(double lat, double lon, double dCentralMeridian, TUTMDatum datum);
 
 } // namespace nimbora

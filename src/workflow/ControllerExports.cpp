@@ -149,7 +149,7 @@ std::unique_ptr<TKOSTRA_ExportBase> TNimboraController::ReadExport(TExportFormat
     return exporter;
 }
 
-std::int32_t TNimboraController::FindTile(const TCADVec2& pt, bool bProjected)
+TKCoordData TNimboraController::TileGrid()
 {
     const TRunGuard guard(FProgress);
     if (!HasTileGridFile())
@@ -157,11 +157,18 @@ std::int32_t TNimboraController::FindTile(const TCADVec2& pt, bool bProjected)
     if (!FbCoordDataLoaded && !LoadTileGrid())
         throw Exception("Die Koordinatendatei \"" + FsWriteDir + FConfig.dcFiles.at(kKeyBezugFile).sFileName +
                         "\" konnte nicht gelesen werden.");
+    return FCoord;
+}
+
+std::int32_t TNimboraController::FindTile(const TCADVec2& pt, bool bProjected)
+{
+    const TKCoordData grid = TileGrid();
+    const TRunGuard guard(FProgress);
     // Latitude/longitude is the workbook's own system; projected coordinates take the edition's
     // transform.
     if (bProjected)
-        return FCoord.GetTileFromPoint(pt, true, GetVersionTransform(CurrentVersionName()));
-    return FCoord.GetTileFromPoint(pt, false, ktNone);
+        return grid.GetTileFromPoint(pt, true, GetVersionTransform(CurrentVersionName()));
+    return grid.GetTileFromPoint(pt, false, ktNone);
 }
 
 bool TNimboraController::HasTileGridFile() const

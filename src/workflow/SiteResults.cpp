@@ -117,17 +117,21 @@ TCurrentSite ReadCurrentSite(TNimboraController& controller)
     return current;
 }
 
+std::string LocationKey(const TKLocationData& kld)
+{
+    return IntToStr(static_cast<int>(kld.klp)) + ";" + IntToStr(kld.iColTile) + ";" + IntToStr(kld.iRowTile) + ";" +
+           FormatPointDecimal(kld.dLong) + ";" + FormatPointDecimal(kld.dLat) + ";" + FormatPointDecimal(kld.dXCoord) +
+           ";" + FormatPointDecimal(kld.dYCoord) + ";" + IntToStr(static_cast<int>(kld.ClassFactorType)) + ";" +
+           kld.sLocation;
+}
+
 std::string CurrentSiteKey(const TNimboraController& controller)
 {
     std::string key = controller.EditionDepthsKey();
     TKLocationData kld;
     if (!controller.Config().GetCurrentLocation(kld))
         return key;
-    key += IntToStr(static_cast<int>(kld.klp)) + ";" + IntToStr(kld.iColTile) + ";" + IntToStr(kld.iRowTile) + ";" +
-           FormatPointDecimal(kld.dLong) + ";" + FormatPointDecimal(kld.dLat) + ";" + FormatPointDecimal(kld.dXCoord) +
-           ";" + FormatPointDecimal(kld.dYCoord) + ";" + IntToStr(static_cast<int>(kld.ClassFactorType)) + ";" +
-           kld.sLocation;
-    return key;
+    return key + LocationKey(kld);
 }
 
 std::vector<TReturnPeriodResult> SiteReturnPeriods(const TNimboraController& controller, const TSiteDepths& site,

@@ -62,6 +62,8 @@ struct TCurrentSite {
     std::optional<double> dBorderMetres;
 };
 TCurrentSite ReadCurrentSite(TNimboraController& controller);
+// The location as stored, in one line: equal keys, equal locations.
+std::string LocationKey(const TKLocationData& kld);
 // What the results of the current location depend on: the edition, its registered files and
 // the location as stored. Equal keys give equal results; quick, nothing is read.
 std::string CurrentSiteKey(const TNimboraController& controller);

@@ -192,6 +192,9 @@ public:
     // edition's grid transform; -1 outside the raster. Raises when no workbook is registered or
     // it cannot be read.
     std::int32_t FindTile(const TCADVec2& pt, bool bProjected);
+    // The edition's tile workbook (long: loaded when it is not); the copy shares the loaded tiles.
+    // Raises as FindTile does.
+    TKCoordData TileGrid();
     // The depths of every tile of the store's edition, read into memory (long): the archives are
     // read on all cores the first time, and again only once the edition or its registered files
     // have changed; the window's results then need no archive reading. Kept while the edition is

@@ -14,6 +14,7 @@
 #include <pugixml.hpp>
 
 #include "CliDataFolder.h"
+#include "OpenedFolder.h"
 #include "PdfReadBack.h"
 #include "TestSupport.h"
 #include "export/DesignStormCsv.h"
@@ -31,30 +32,6 @@ using namespace nimbora;
 using namespace nimbora::test;
 
 namespace {
-
-// A controller on the data folder, as the window has it, on edition `version`.
-class TOpenedFolder {
-public:
-    TOpenedFolder(const TCliDataFolder& folder, const std::string& version)
-        : FView()
-        , FController(FView, Options(folder))
-    {
-        FController.Open(false);
-        FController.SwitchToVersion(version);
-    }
-    TNimboraController& Controller() { return FController; }
-
-private:
-    static TWorkflowOptions Options(const TCliDataFolder& folder)
-    {
-        TWorkflowOptions options;
-        options.sDataDir = folder.Data();
-        return options;
-    }
-    // Before the controller, which keeps a reference to it.
-    TWindowlessView FView;
-    TNimboraController FController;
-};
 
 TKLocationData TileSite(std::int32_t iTile, TKClassFactor cf, const std::string& name = "Kachel")
 {
