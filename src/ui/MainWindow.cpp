@@ -17,6 +17,7 @@
 #include "DpiScaling.h"
 #include "ErrorDisplay.h"
 #include "MainWindowView.h"
+#include "MapWindow.h"
 #include "ProgramIcon.h"
 #include "ResultsWindow.h"
 #include "StatusBarProgress.h"
@@ -73,6 +74,7 @@ void TNimbora::ConnectControls()
     connect(a.AcInfo, &QAction::triggered, this, [this] { RunShort([this] { AcInfoExecute(); }); });
     connect(a.AcClose, &QAction::triggered, this, &QWidget::close);
     connect(a.AcShowValues, &QAction::triggered, this, [this] { RunShort([this] { ShowResults(); }); });
+    connect(a.AcShowMap, &QAction::triggered, this, [this] { RunShort([this] { ShowMap(); }); });
 
     // The user's choices only: the view sets the lists with their signals blocked.
     connect(FControls.cbVersion, &QComboBox::activated, this,
@@ -132,25 +134,53 @@ void TNimbora::RunShort(const std::function<void()>& handler)
     emit StateChanged();
 }
 
+void TNimbora::PlaceBeside(QWidget& window) const
+{
+    // Beside the main window, where the screen has room; a stored place takes precedence when
+    // the window is shown.
+    const QRect main = frameGeometry();
+    const QRect area = screen()->availableGeometry();
+    const int gap = ScaleDpi(8, this);
+    window.resize(window.width(), std::min(window.height(), area.height() - ScaleDpi(40, this)));
+    const int width = window.frameGeometry().width();
+    const int left = main.right() + gap + width <= area.right() ? main.right() + gap
+                                                                : std::max(area.left(), main.left() - gap - width);
+    window.move(left, std::max(area.top(), std::min(main.top(), area.bottom() - window.frameGeometry().height())));
+}
+
 void TNimbora::ShowResults()
 {
     if (FResults == nullptr) {
         FResults = new TResultsWindow(*this);
-        // Beside the main window, where the screen has room; a stored place takes precedence
-        // when the window is shown.
-        const QRect main = frameGeometry();
-        const QRect area = screen()->availableGeometry();
-        const int gap = ScaleDpi(8, this);
-        FResults->resize(FResults->width(), std::min(FResults->height(), area.height() - ScaleDpi(40, this)));
-        const int width = FResults->frameGeometry().width();
-        const int left = main.right() + gap + width <= area.right() ? main.right() + gap
-                                                                    : std::max(area.left(), main.left() - gap - width);
-        FResults->move(left,
-                       std::max(area.top(), std::min(main.top(), area.bottom() - FResults->frameGeometry().height())));
+        PlaceBeside(*FResults);
     }
     FResults->show();
     FResults->raise();
     FResults->activateWindow();
+}
+
+void TNimbora::ShowMap()
+{
+    if (FMap == nullptr) {
+        FMap = new TMapWindow(*this);
+        PlaceBeside(*FMap);
+    }
+    FMap->show();
+    FMap->raise();
+    FMap->activateWindow();
+}
+
+void TNimbora::ShowTileValues(std::int32_t iTile)
+{
+    if (Busy())
+        return;
+    ShowResults();
+    FResults->ShowTile(iTile);
+}
+
+void TNimbora::AddLocationAt(const TCADVec2& lonLat)
+{
+    RunLong([this, lonLat] { FHandlers->AcAddLocationAtExecute(lonLat); });
 }
 
 void TNimbora::RunEnded()
@@ -201,7 +231,8 @@ void TNimbora::ApplyInputState()
     a.AcRemoveLocation->setEnabled(enabled && FActionStates.bRemoveLocation);
     a.AcOptions->setEnabled(enabled && FActionStates.bOptions);
     a.AcUpdate->setEnabled(enabled && FActionStates.bUpdate);
-    for (QAction* always : {a.AcAddLocation, a.AcClose, a.AcInfo, a.acVersConfig, a.AcImport, a.AcShowValues})
+    for (QAction* always :
+         {a.AcAddLocation, a.AcClose, a.AcInfo, a.acVersConfig, a.AcImport, a.AcShowValues, a.AcShowMap})
         always->setEnabled(enabled);
 }
 

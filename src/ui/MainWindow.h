@@ -27,6 +27,7 @@ class QThread;
 namespace nimbora {
 
 class TNimboraView;
+class TMapWindow;
 class TResultsWindow;
 
 class TNimbora final : public TVemo_Allgemein {
@@ -55,6 +56,13 @@ public:
     bool RunLong(std::function<void()> handler);
     // The results window ("Werte anzeigen"), opened or brought to the front.
     void ShowResults();
+    // The map window ("Karte"), opened or brought to the front.
+    void ShowMap();
+    // The results window with the values of tile `iTile` instead of the location's, until the
+    // location or the edition changes; nothing while a run is under way.
+    void ShowTileValues(std::int32_t iTile);
+    // The location dialog for a new location at `lonLat` (longitude X, latitude Y), as a long run.
+    void AddLocationAt(const TCADVec2& lonLat);
 
 signals:
     // A long operation has ended (after the window was enabled again).
@@ -76,6 +84,8 @@ private:
     void WaitForRun();
 
     void AcInfoExecute();
+    // Places a window of the program's beside this one.
+    void PlaceBeside(QWidget& window) const;
 
     TNimboraDialogs FDialogs;
     TNimboraControls FControls;
@@ -84,6 +94,7 @@ private:
     std::unique_ptr<TNimboraHandlers> FHandlers;
     QThread* FWorker = nullptr;
     QPointer<TResultsWindow> FResults;
+    QPointer<TMapWindow> FMap;
     QPointer<QWidget> FFocusBeforeRun;
     // Until the first refresh every action but AcUpdate is enabled.
     TActionStates FActionStates{true, true, true, true, false};

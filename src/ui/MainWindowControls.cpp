@@ -79,6 +79,9 @@ TNimboraActions MakeActions(TVemo_Allgemein& window)
         {&TNimboraActions::AcShowValues, "AcShowValues", "&Werte anzeigen",
          "Zeigt die Niederschlagshöhen des ausgewählten Ortes\r\nin einem eigenen Fenster.",
          QKeySequence(Qt::CTRL | Qt::Key_E), -1},
+        {&TNimboraActions::AcShowMap, "AcShowMap", "&Karte",
+         "Zeigt die Niederschlagshöhen aller Kacheln\r\nder Version auf einer Karte mit den Orten.",
+         QKeySequence(Qt::CTRL | Qt::Key_K), -1},
     };
     TNimboraActions actions;
     for (const TActionDesign& design : designs)
@@ -104,7 +107,7 @@ QMenuBar* MakeMenu(TVemo_Allgemein& window, const TNimboraActions& a)
     edit->addSeparator();
     edit->addAction(a.AcOptions);
     edit->addSeparator();
-    edit->addAction(a.AcShowValues);
+    edit->addActions({a.AcShowValues, a.AcShowMap});
     // A menu bar shows an action's picture instead of its caption, so the top-level item is a
     // caption-only stand-in for AcInfo.
     QAction* info = menu->addAction(a.AcInfo->text());

@@ -41,6 +41,7 @@ struct TNimboraActions {
     QAction* acVersConfig = nullptr;
     QAction* AcImport = nullptr;
     QAction* AcShowValues = nullptr;
+    QAction* AcShowMap = nullptr;
 };
 
 struct TNimboraControls {

@@ -161,6 +161,21 @@ void TResultsWindow::Follow()
     const std::string key = CurrentSiteKey(controller);
     if (key == FsKey)
         return;
+    StartReading(key, ReadCurrentSite);
+}
+
+void TResultsWindow::ShowTile(std::int32_t iTile)
+{
+    if (FbReading || FMain.Busy())
+        return;
+    // The key of the main window's location: the tile's values stay until that changes.
+    StartReading(CurrentSiteKey(FMain.Controller()),
+                 [iTile](TNimboraController& controller) { return ReadTileResults(controller, iTile); });
+}
+
+void TResultsWindow::StartReading(const std::string& key, const std::function<TCurrentSite(TNimboraController&)>& read)
+{
+    TNimboraController& controller = FMain.Controller();
     FsKey = key;
     FbReading = true;
     QTimer::singleShot(kReadingNoticeDelayMs, this, [this] {
@@ -169,11 +184,11 @@ void TResultsWindow::Follow()
     });
     // The window lives as long as the main window, whose destructor waits for the run: `this`
     // outlasts it.
-    const bool bStarted = FMain.RunLong([this, &controller] {
+    const bool bStarted = FMain.RunLong([this, &controller, read] {
         TCurrentSite current;
         bool bStopped = false;
         try {
-            current = ReadCurrentSite(controller);
+            current = read(controller);
         } catch (const EStopped&) {
             bStopped = true;
         } catch (const std::exception& e) {

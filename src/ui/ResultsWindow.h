@@ -13,6 +13,8 @@
 // the table (or the selected cells) as tab-separated text; "Als CSV speichern..." writes it for
 // a spreadsheet. The window lives as long as the main window, which owns it; closing it hides it.
 #include <QString>
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -52,6 +54,9 @@ public slots:
     // shown (nothing while the window is hidden or a run of the main window is under way: the
     // run's end calls again).
     void Follow();
+    // Shows the values of tile `iTile` (a tile of the map) until the main window's location or
+    // edition changes; nothing while a reading is under way.
+    void ShowTile(std::int32_t iTile);
     // Reads the values anew whatever they were (F5), after a stopped reading, say.
     void Reread();
     void CopyToClipboard();
@@ -61,6 +66,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Reads on the main window's worker with `read`, the values then stand for `key`.
+    void StartReading(const std::string& key, const std::function<TCurrentSite(TNimboraController&)>& read);
     void ShowSite(const TCurrentSite& current, bool bStopped);
     void FillTable();
     void SetStatus(const QString& text, bool bProblem);

@@ -41,10 +41,16 @@ void TNimboraController::AddLocation()
     AddLocationWith(FbConnected);
 }
 
-void TNimboraController::AddLocationWith(bool bPlaceSearch)
+void TNimboraController::AddLocationAt(const TCADVec2& lonLat)
 {
     TKLocationData kld;
     kld.Init();
+    kld.SetLongLat(lonLat.X, lonLat.Y);
+    AddLocationWith(FbConnected, kld);
+}
+
+void TNimboraController::AddLocationWith(bool bPlaceSearch, TKLocationData kld)
+{
     if (const std::optional<TKLocationData> added =
             FView.EditLocation(kld, FasLocations, "neuen Ort hinzufügen", true, bPlaceSearch)) {
         FConfig.AddLocation(*added);

@@ -123,6 +123,15 @@ std::int32_t TEditionMap::TileAt(const TCADVec2& map) const
     return best;
 }
 
+std::optional<std::array<TCADVec2, 4>> TEditionMap::TileOutline(std::int32_t iTile) const
+{
+    const std::optional<TKRect> rect = FShared->grid.TileCorners(iTile);
+    if (!rect)
+        return std::nullopt;
+    return std::array<TCADVec2, 4>{MapFromLonLat(rect->TopLeft), MapFromLonLat(rect->BottomLeft),
+                                   MapFromLonLat(rect->BottomRight), MapFromLonLat(rect->TopRight)};
+}
+
 TEditionMap TEditionMap::WithSites(std::vector<TMapSite> sites) const
 {
     TEditionMap copy = *this;
@@ -147,9 +156,8 @@ std::vector<TMapSite> TEditionMap::SitesOf(const TKConfigData& config) const
             continue;
         if (kld.klp == klpLongLat) {
             site.position = MapFromLonLat({kld.dLong, kld.dLat});
-        } else if (const std::optional<TKRect> rect = FShared->grid.TileCorners(site.iTile)) {
-            site.position = Centre({MapFromLonLat(rect->TopLeft), MapFromLonLat(rect->BottomLeft),
-                                    MapFromLonLat(rect->BottomRight), MapFromLonLat(rect->TopRight)});
+        } else if (const std::optional<std::array<TCADVec2, 4>> outline = TileOutline(site.iTile)) {
+            site.position = Centre(*outline);
         } else {
             continue;
         }

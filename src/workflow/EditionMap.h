@@ -73,6 +73,9 @@ public:
     // latitude/longitude (a point within a micrometre of a border counts as on it);
     // -1 outside the raster. Also tiles without depths have a number.
     std::int32_t TileAt(const TCADVec2& map) const;
+    // The corners of tile `iTile` on the map, also of a tile without depths; none for a tile the
+    // workbook does not have.
+    std::optional<std::array<TCADVec2, 4>> TileOutline(std::int32_t iTile) const;
 
     const std::vector<TMapSite>& Sites() const { return FSites; }
     // The same tiles with other sites.

@@ -72,6 +72,11 @@ THandlerResult TNimboraHandlers::AcAddLocationExecute()
     return Run("AcAddLocationExecute", true, [&] { FController.AddLocation(); });
 }
 
+THandlerResult TNimboraHandlers::AcAddLocationAtExecute(const TCADVec2& lonLat)
+{
+    return Run("AcAddLocationAtExecute", true, [&] { FController.AddLocationAt(lonLat); });
+}
+
 THandlerResult TNimboraHandlers::AcOptionsExecute()
 {
     return Run("AcOptionsExecute", true, [&] { FController.EditLocation(); });

@@ -31,7 +31,9 @@ public:
     THandlerResult cbLocationsChange(int iIndex);
     THandlerResult lvUpdatesChange();
     THandlerResult AcAddLocationExecute(); // long
-    THandlerResult AcOptionsExecute();     // long
+    // A new location at a point of the map (long).
+    THandlerResult AcAddLocationAtExecute(const TCADVec2& lonLat);
+    THandlerResult AcOptionsExecute(); // long
     THandlerResult AcRemoveLocationExecute();
     THandlerResult acVersConfigExecute(); // long
     // Downloads the updates and says whether all arrived, and which did not and why (long).

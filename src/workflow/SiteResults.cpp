@@ -100,6 +100,19 @@ TCurrentSite ReadCurrentSite(TNimboraController& controller)
         current.sProblem = "Kein Ort ausgewählt: bitte im Hauptfenster einen Ort hinzufügen oder wählen.";
         return current;
     }
+    return ReadSiteResults(controller, kld);
+}
+
+TCurrentSite ReadTileResults(TNimboraController& controller, std::int32_t iTile)
+{
+    TKLocationData kld;
+    kld.SetTiles(iTile % 1000, iTile / 1000);
+    return ReadSiteResults(controller, kld);
+}
+
+TCurrentSite ReadSiteResults(TNimboraController& controller, const TKLocationData& kld)
+{
+    TCurrentSite current;
     if (!controller.Config().HasLocalFiles()) {
         current.sProblem =
             "Für die Version " + controller.CurrentVersionName() + " liegen keine Datensätze im Datenordner.";

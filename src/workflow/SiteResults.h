@@ -62,6 +62,10 @@ struct TCurrentSite {
     std::optional<double> dBorderMetres;
 };
 TCurrentSite ReadCurrentSite(TNimboraController& controller);
+// The same for any location, stored or not.
+TCurrentSite ReadSiteResults(TNimboraController& controller, const TKLocationData& kld);
+// The same for tile `iTile` (column + 1000 x row) without a name, as the map shows a tile.
+TCurrentSite ReadTileResults(TNimboraController& controller, std::int32_t iTile);
 // The location as stored, in one line: equal keys, equal locations.
 std::string LocationKey(const TKLocationData& kld);
 // What the results of the current location depend on: the edition, its registered files and

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "UserInterface.h"
 
+#include <algorithm>
 #include <iostream>
 
 #include "frame/FileNames.h"
@@ -50,12 +51,19 @@ TScopedUserInterface::~TScopedUserInterface()
 std::optional<std::string> AskSaveTarget(IUserInterface& ui, const std::string& filter, const std::string& extension,
                                          const std::string& sProposed)
 {
+    return AskSaveTarget(ui, filter, std::vector<std::string>{extension}, sProposed);
+}
+
+std::optional<std::string> AskSaveTarget(IUserInterface& ui, const std::string& filter,
+                                         const std::vector<std::string>& extensions, const std::string& sProposed)
+{
     for (;;) {
         std::optional<std::string> chosen = ui.SaveFileName(filter, sProposed);
         if (!chosen)
             return std::nullopt;
-        if (!EndsWith(*chosen, extension))
-            *chosen += extension;
+        if (std::none_of(extensions.begin(), extensions.end(),
+                         [&](const std::string& extension) { return EndsWith(*chosen, extension); }))
+            *chosen += extensions.front();
         if (!NameTaken(*chosen) || ui.Question(kOverwriteQuestion))
             return chosen;
     }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace nimbora {
 
@@ -32,6 +33,10 @@ public:
 // opening the dialog again. nullopt when the user cancelled.
 std::optional<std::string> AskSaveTarget(IUserInterface& ui, const std::string& filter, const std::string& extension,
                                          const std::string& sProposed);
+// The same for a file that may have any of `extensions` (".png", ".jpg"): the first is added when
+// the chosen name ends with none of them.
+std::optional<std::string> AskSaveTarget(IUserInterface& ui, const std::string& filter,
+                                         const std::vector<std::string>& extensions, const std::string& sProposed);
 
 // The process-wide user interface; never null (a stderr fallback when none was installed).
 IUserInterface& UI();

@@ -153,6 +153,9 @@ public:
     // location given by a position that lies in no tile of the edition is told at once (the
     // workbook is loaded for that).
     void AddLocation();
+    // Add location (long) as AddLocation, the dialog filled with the point `lonLat` (longitude X,
+    // latitude Y), as the map's "Neuer Ort hier" asks.
+    void AddLocationAt(const TCADVec2& lonLat);
     // Edit location (long): asks the view to edit the current location; told as by AddLocation.
     void EditLocation();
     // The version configuration command (long): the view's dialog, then the version list anew.
@@ -259,7 +262,8 @@ private:
     std::string VersionText() const;
     // The version list; without bAskServers only the editions with files in the data folder.
     void ListVersions(bool bAskServers);
-    void AddLocationWith(bool bPlaceSearch);
+    // Asks the view for a new location, starting from `kld`.
+    void AddLocationWith(bool bPlaceSearch, TKLocationData kld = {});
     // The parts of Open shared with StartUp.
     bool ChooseFiles();
     void LoadSettings();

@@ -111,7 +111,7 @@ TEST_F(MainWindowControls, MenuHoldsTheActionsInOrder)
     };
     EXPECT_EQ(names(top[0]->menu()), (QStringList{"AcExportPDF", "AcExportXML", "-", "AcImport", "-", "AcClose"}));
     EXPECT_EQ(names(top[1]->menu()), (QStringList{"AcUpdate", "-", "AcAddLocation", "AcRemoveLocation", "-",
-                                                  "AcOptions", "-", "AcShowValues"}));
+                                                  "AcOptions", "-", "AcShowValues", "AcShowMap"}));
 }
 
 TEST_F(MainWindowControls, ButtonsShowTheirActionsAndTwoShowTheImageOnly)

@@ -24,6 +24,8 @@ namespace nimbora::test {
 // What the scripted dialogs were asked.
 struct TDialogCalls {
     std::vector<std::string> locationCaptions;
+    // The location each location dialog was opened on.
+    std::vector<TKLocationData> locationsOffered;
     std::vector<int> versionsListedAtLocationDialog;
     std::vector<bool> placeSearchOffered;
     int versionConfigs = 0;
@@ -43,10 +45,11 @@ protected:
     TNimbora& Open()
     {
         TNimboraDialogs dialogs;
-        dialogs.editLocation = [this](QWidget*, const TKLocationData&, const std::vector<std::string>&,
+        dialogs.editLocation = [this](QWidget*, const TKLocationData& offered, const std::vector<std::string>&,
                                       const std::string& caption, bool,
                                       bool bHasConnection) -> std::optional<TKLocationData> {
             calls.locationCaptions.push_back(caption);
+            calls.locationsOffered.push_back(offered);
             calls.placeSearchOffered.push_back(bHasConnection);
             calls.versionsListedAtLocationDialog.push_back(window->Controls().cbVersion->count());
             if (locations.empty())
