@@ -28,9 +28,9 @@
 #include <vector>
 
 #include "BenchCases.h"
+#include "BenchController.h"
 #include "core/EditionCatalogue.h"
 #include "frame/FormatSettings.h"
-#include "frame/IniFile.h"
 #include "workflow/MessagePump.h"
 #include "workflow/ResultsTable.h"
 #include "workflow/SiteResults.h"
@@ -123,32 +123,10 @@ TGaps ProbeSilentStart(const fs::path& scratch)
     return Measure(view, start, TClock::now());
 }
 
-// A controller on the generated edition with its files registered, for the runs on it.
-std::unique_ptr<TNimboraController> OpenEdition(const bench::TBenchEdition& edition, const fs::path& scratch,
-                                                TProbeView& view)
-{
-    ResetVersions();
-    const std::string ini = (scratch / "probe.ini").string();
-    {
-        TVemoMemIniFile file(ini);
-        file.WriteString("General", "path", FindVersion("2020").sUrl);
-        file.UpdateFile();
-    }
-    TWorkflowOptions options;
-    options.sDataDir = edition.sDir;
-    options.sIniFile = ini;
-    options.pump = &view;
-    auto controller = std::make_unique<TNimboraController>(view, options);
-    controller->Open(false);
-    for (const auto& entry : fs::directory_iterator(edition.sDir))
-        controller->Config().AddNewFile({entry.path().filename().string(), 45000.0});
-    return controller;
-}
-
 TGaps ProbeExport(const bench::TBenchEdition& edition, const fs::path& scratch)
 {
     TProbeView view;
-    const auto controller = OpenEdition(edition, scratch, view);
+    const auto controller = bench::OpenBenchEdition(edition, scratch, view, &view);
     TKLocationData kld;
     kld.Init();
     kld.sLocation = "Probe";
@@ -220,7 +198,7 @@ int main(int argc, char** argv)
         Print("(1) start against a silent server", ProbeSilentStart(scratch));
         Print("(2) first XML export, full-size edition", ProbeExport(edition, scratch));
         TProbeView view;
-        const auto controller = OpenEdition(edition, scratch, view);
+        const auto controller = bench::OpenBenchEdition(edition, scratch, view, &view);
         Print("(3) the edition into memory (results window), full-size edition",
               ProbeEditionInMemory(*controller, view));
         const TSiteChanges changes = ProbeSiteChanges(*controller, edition);

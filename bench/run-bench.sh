@@ -3,7 +3,8 @@
 # Builds nimbora-bench optimised and runs it on the full-size generated edition, which is written
 # once into a cache folder (NIMBORA_BENCH_DIR, default ~/.cache/nimbora/bench-2020).
 #   bench/run-bench.sh [--repeat N]
-# and then nimbora-probe, the gaps a window would see between its messages during long runs.
+# and then nimbora-probe, the gaps a window would see between its messages during long runs, and
+# nimbora-map-bench, how fast the map window draws the edition.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=build-bench
@@ -13,3 +14,5 @@ cmake --build "$build" --target nimbora-bench
 "$build/bench/nimbora-bench" --dir "$dir" "$@"
 cmake --build "$build" --target nimbora-probe
 "$build/bench/nimbora-probe" --dir "$dir"
+cmake --build "$build" --target nimbora-map-bench
+"$build/bench/nimbora-map-bench" --dir "$dir"

@@ -14,6 +14,7 @@
 #   --type TEXT          types the text into the focused control
 #   --wait-window TITLE  waits for a visible window whose title contains TITLE and focuses it
 #   --clipboard FILE     what the program put on the clipboard, as text (xclip)
+#   --mouse X,Y          moves the mouse to X,Y in the window waited for last
 #   --sleep SECONDS
 #   --expect-exit        waits for the program to end; the script then exits with its code
 # Without --expect-exit the program is ended after the last step and the script exits with 0.
@@ -29,7 +30,7 @@ steps=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --screen) screen=$2; shift 2 ;;
-    --shot | --window-shot | --key | --type | --wait-window | --sleep | --clipboard) steps+=("$1" "$2"); shift 2 ;;
+    --shot | --window-shot | --key | --type | --wait-window | --sleep | --clipboard | --mouse) steps+=("$1" "$2"); shift 2 ;;
     --expect-exit) steps+=("$1" ""); shift ;;
     --) shift; break ;;
     *) echo "gui-driver: unknown step $1" >&2; exit 2 ;;
@@ -93,6 +94,7 @@ while [ $# -gt 0 ]; do
     --wait-window) wait_for --name "$arg" || { echo "gui-driver: no window \"$arg\" appeared" >&2; exit 4; } ;;
     --sleep) sleep "$arg" ;;
     --clipboard) xclip -selection clipboard -o >"$arg" ;;
+    --mouse) xdotool mousemove --window "$window" "${arg%,*}" "${arg#*,}"; sleep 0.3 ;;
     --expect-exit)
       for _ in $(seq 1 $((timeout_s * 10))); do
         kill -0 "$prog_pid" 2>/dev/null || break

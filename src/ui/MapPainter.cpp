@@ -45,6 +45,14 @@ int Decimals(double step)
     return step >= 1 ? 0 : step >= 0.1 ? 1 : 2;
 }
 
+const QString kLegendTitle = QStringLiteral("hN [mm]");
+
+} // namespace
+
+const QString kSourceText = QStringLiteral("Datenbasis: Deutscher Wetterdienst");
+
+namespace {
+
 } // namespace
 
 QPointF TMapViewport::ToPixel(const TCADVec2& map) const
@@ -59,16 +67,18 @@ TCADVec2 TMapViewport::ToMap(const QPointF& pixel) const
             centre.Y - (pixel.y() - size.height() / 2) * dMetresPerPixel};
 }
 
-TMapViewport TMapViewport::Fit(const TMapBounds& bounds, const QSizeF& size, double margin)
+TMapViewport TMapViewport::Fit(const TMapBounds& bounds, const QSizeF& size, const QRectF& within)
 {
     TMapViewport viewport;
     viewport.size = size;
     if (bounds.Empty())
         return viewport;
-    viewport.centre = {(bounds.x0 + bounds.x1) / 2, (bounds.y0 + bounds.y1) / 2};
-    const double width = std::max(1.0, size.width() - 2 * margin);
-    const double height = std::max(1.0, size.height() - 2 * margin);
-    viewport.dMetresPerPixel = std::max((bounds.x1 - bounds.x0) / width, (bounds.y1 - bounds.y0) / height);
+    viewport.dMetresPerPixel = std::max((bounds.x1 - bounds.x0) / std::max(1.0, within.width()),
+                                        (bounds.y1 - bounds.y0) / std::max(1.0, within.height()));
+    // The bounds' middle at the middle of `within`.
+    const QPointF offset = within.center() - QPointF(size.width() / 2, size.height() / 2);
+    viewport.centre = {(bounds.x0 + bounds.x1) / 2 - offset.x() * viewport.dMetresPerPixel,
+                       (bounds.y0 + bounds.y1) / 2 + offset.y() * viewport.dMetresPerPixel};
     return viewport;
 }
 
@@ -218,6 +228,24 @@ void PaintSites(QPainter& painter, const std::vector<TMapSite>& sites, const TMa
     painter.restore();
 }
 
+QRect LegendBox(const QFont& font, const QRect& area, const TColourRange& range, const QString& sChoice)
+{
+    const QFontMetrics metrics(font);
+    const int pad = metrics.height() / 2;
+    const int barHeight = std::clamp(area.height() / 3, 4 * metrics.height(), 12 * metrics.height());
+    const int decimals = Decimals(range.step);
+    int labelWidth = 0;
+    for (double v = range.lo; v <= range.hi + range.step / 2; v += range.step)
+        labelWidth = std::max(labelWidth, metrics.horizontalAdvance(Q(FormatFixed(v, decimals, UserFormat()))));
+    QFont bold = font;
+    bold.setBold(true);
+    const int width = std::max({QFontMetrics(bold).horizontalAdvance(kLegendTitle), metrics.horizontalAdvance(sChoice),
+                                metrics.height() + pad + labelWidth}) +
+                      2 * pad;
+    const int height = 2 * metrics.height() + pad + barHeight + metrics.height() + 2 * pad;
+    return {area.right() - width - pad, area.top() + pad, width, height};
+}
+
 void PaintLegend(QPainter& painter, const QRect& area, const TColourRange& range, const QString& sChoice)
 {
     painter.save();
@@ -225,20 +253,13 @@ void PaintLegend(QPainter& painter, const QRect& area, const TColourRange& range
     const QFontMetrics metrics(painter.font());
     const int pad = metrics.height() / 2;
     const int barWidth = metrics.height();
-    const int barHeight = std::clamp(area.height() / 3, 4 * metrics.height(), 12 * metrics.height());
     const int decimals = Decimals(range.step);
     const TFormatSettings& fs = UserFormat();
-    int labelWidth = 0;
-    for (double v = range.lo; v <= range.hi + range.step / 2; v += range.step)
-        labelWidth = std::max(labelWidth, metrics.horizontalAdvance(Q(FormatFixed(v, decimals, fs))));
-    const QString title = QStringLiteral("hN [mm]");
+    const QString title = kLegendTitle;
     QFont bold = painter.font();
     bold.setBold(true);
-    const int width =
-        std::max({QFontMetrics(bold).horizontalAdvance(title), metrics.horizontalAdvance(sChoice), barWidth + pad + labelWidth}) +
-        2 * pad;
-    const int height = 2 * metrics.height() + pad + barHeight + metrics.height() + 2 * pad;
-    const QRect box(area.right() - width - pad, area.top() + pad, width, height);
+    const QRect box = LegendBox(painter.font(), area, range, sChoice);
+    const int barHeight = box.height() - (2 * metrics.height() + pad + metrics.height() + 2 * pad);
     painter.setPen(QPen(QColor(0, 0, 0, 60)));
     painter.setBrush(QColor(255, 255, 255, 230));
     painter.drawRoundedRect(box, 3, 3);
@@ -267,7 +288,7 @@ void PaintLegend(QPainter& painter, const QRect& area, const TColourRange& range
     painter.restore();
 }
 
-void PaintFooter(QPainter& painter, const QRect& area, const TMapViewport& viewport)
+void PaintFooter(QPainter& painter, const QRect& area, const TMapViewport& viewport, bool bSource)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
@@ -283,15 +304,15 @@ void PaintFooter(QPainter& painter, const QRect& area, const TMapViewport& viewp
     const double pixels = length / viewport.dMetresPerPixel;
     const QString label = length >= 1000 ? Q(FormatFixed(length / 1000, 0, UserFormat()) + " km")
                                          : Q(FormatFixed(length, 0, UserFormat()) + " m");
-    const QString source = QStringLiteral("Datenbasis: Deutscher Wetterdienst");
-    const int y = area.bottom() - pad - metrics.height() - pad;
+    const int y = bSource ? area.bottom() - 2 * pad - metrics.height() : area.bottom() - pad - metrics.height() / 2;
     const int x = area.left() + pad;
     painter.setPen(QPen(QColor(20, 20, 20), 2.0));
     painter.drawLine(QPointF(x, y), QPointF(x + pixels, y));
     painter.drawLine(QPointF(x, y - pad / 2.0), QPointF(x, y + pad / 2.0));
     painter.drawLine(QPointF(x + pixels, y - pad / 2.0), QPointF(x + pixels, y + pad / 2.0));
     DrawHaloText(painter, QPointF(x + pixels + pad, y + metrics.ascent() / 2.0 - 1), label);
-    DrawHaloText(painter, QPointF(x, area.bottom() - pad), source);
+    if (bSource)
+        DrawHaloText(painter, QPointF(x, area.bottom() - pad), kSourceText);
     painter.restore();
 }
 

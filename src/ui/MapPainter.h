@@ -4,6 +4,7 @@
 // filled by their hN on a perceptually uniform scale (viridis, light for little rain, dark for
 // much), the sites with their names, the legend, a scale bar and the source.
 #include <QColor>
+#include <QFont>
 #include <QPointF>
 #include <QRect>
 #include <QSizeF>
@@ -25,8 +26,8 @@ struct TMapViewport {
 
     QPointF ToPixel(const TCADVec2& map) const;
     TCADVec2 ToMap(const QPointF& pixel) const;
-    // The whole of `bounds` in a picture of `size`, with a margin of `margin` pixels around it.
-    static TMapViewport Fit(const TMapBounds& bounds, const QSizeF& size, double margin);
+    // The whole of `bounds` as large as it fits into the part `within` of a picture of `size`.
+    static TMapViewport Fit(const TMapBounds& bounds, const QSizeF& size, const QRectF& within);
 };
 
 // The legend's range: from a round value at or below the smallest depth to one at or above the
@@ -63,11 +64,15 @@ void PaintTiles(QPainter& painter, const TEditionMap& map, const TFieldColours& 
 void PaintTileOutline(QPainter& painter, const std::array<TCADVec2, 4>& corners, const TMapViewport& viewport);
 // The sites as dots with their names; the current one larger and red.
 void PaintSites(QPainter& painter, const std::vector<TMapSite>& sites, const TMapViewport& viewport);
+// Where the legend of `range` lies in `area` in `font`: its top right corner.
+QRect LegendBox(const QFont& font, const QRect& area, const TColourRange& range, const QString& sChoice);
 // The legend in the top right corner of `area`: "hN [mm]", the choice (`sChoice`) and the colour
 // bar with its values.
 void PaintLegend(QPainter& painter, const QRect& area, const TColourRange& range, const QString& sChoice);
-// A scale bar and "Datenbasis: Deutscher Wetterdienst" in the bottom left corner of `area`.
-void PaintFooter(QPainter& painter, const QRect& area, const TMapViewport& viewport);
+// The source the map must name.
+extern const QString kSourceText;
+// A scale bar and, with bSource, kSourceText below it in the bottom left corner of `area`.
+void PaintFooter(QPainter& painter, const QRect& area, const TMapViewport& viewport, bool bSource);
 
 // "D = 60 min, T = 100 a".
 QString ChoiceText(const TEditionMap& map, const TMapField& field);

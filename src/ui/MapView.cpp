@@ -23,7 +23,7 @@ constexpr double kFinestMetresPerPixel = 2;
 constexpr double kCoarsestMetresPerPixel = 20000;
 constexpr double kZoomStep = 1.5;
 // The whole map leaves this much room around it, in pixels.
-constexpr double kFitMargin = 16;
+constexpr int kFitMargin = 12;
 
 const QColor kBackground(0xf2, 0xf3, 0xf5);
 
@@ -63,6 +63,9 @@ void TMapView::SetField(TMapField field)
     FField = std::move(field);
     FColours = TFieldColours::Of(FField);
     FbTilesValid = false;
+    // The legend's width, which the whole map leaves room for, follows the field.
+    if (FbFitPending)
+        FitAll();
     update();
 }
 
@@ -76,7 +79,12 @@ void TMapView::FitAll()
 {
     if (FMap == nullptr)
         return;
-    FViewport = TMapViewport::Fit(FMap->Bounds(), QSizeF(size()), ScaleDpi(static_cast<int>(kFitMargin), this));
+    // Beside the legend and above the scale bar, so that they cover none of it.
+    const int margin = ScaleDpi(kFitMargin, this);
+    const QRect legend = LegendBox(font(), rect(), FColours.range, ChoiceText(*FMap, FField));
+    const QRectF within(margin, margin, std::max(1, legend.left() - 2 * margin),
+                        std::max(1, height() - 2 * margin - 3 * fontMetrics().height()));
+    FViewport = TMapViewport::Fit(FMap->Bounds(), QSizeF(size()), within);
     FViewport.dMetresPerPixel = std::clamp(FViewport.dMetresPerPixel, kFinestMetresPerPixel, kCoarsestMetresPerPixel);
     ViewMoved();
 }
@@ -170,7 +178,7 @@ void TMapView::paintEvent(QPaintEvent*)
             PaintTileOutline(painter, *outline, FViewport);
     PaintSites(painter, FMap->Sites(), FViewport);
     PaintLegend(painter, rect(), FColours.range, ChoiceText(*FMap, FField));
-    PaintFooter(painter, rect(), FViewport);
+    PaintFooter(painter, rect(), FViewport, true);
 }
 
 QImage TMapView::Picture(const QSize& size, qreal ratio) const
@@ -193,8 +201,11 @@ QImage TMapView::Picture(const QSize& size, qreal ratio) const
     painter.setFont(font());
     painter.drawText(QPoint(pad, pad + metrics.height() + metrics.ascent()), ChoiceText(*FMap, FField));
 
-    // The part of the map the view shows, as large as it fits below the heading.
-    const QRect area(0, 2 * metrics.height() + 2 * pad, size.width(), size.height() - 2 * metrics.height() - 2 * pad);
+    painter.drawText(QPoint(pad, size.height() - pad - metrics.descent()), kSourceText);
+
+    // The part of the map the view shows, as large as it fits between the heading and the source.
+    const int top = 2 * metrics.height() + 2 * pad;
+    const QRect area(0, top, size.width(), size.height() - top - metrics.height() - 2 * pad);
     TMapViewport viewport = FViewport;
     viewport.size = QSizeF(area.size());
     viewport.dMetresPerPixel =
@@ -208,7 +219,7 @@ QImage TMapView::Picture(const QSize& size, qreal ratio) const
     PaintSites(painter, FMap->Sites(), viewport);
     const QRect local(QPoint(0, 0), area.size());
     PaintLegend(painter, local, FColours.range, ChoiceText(*FMap, FField));
-    PaintFooter(painter, local, viewport);
+    PaintFooter(painter, local, viewport, false);
     painter.restore();
     return image;
 }

@@ -281,7 +281,6 @@ void TMapWindow::ShowHover(int iTile)
 {
     if (FMap == nullptr || iTile == -1) {
         FStatusLabel->clear();
-        FView->setToolTip(QString());
         return;
     }
     std::string text = TileCaption(iTile, FMap->Version());
@@ -292,7 +291,6 @@ void TMapWindow::ShowHover(int iTile)
     else
         text += " · keine Daten";
     SetStatus(Q(text), false);
-    FView->setToolTip(Q(text));
 }
 
 void TMapWindow::SetStatus(const QString& text, bool bProblem)

@@ -119,6 +119,40 @@ TEST_F(KeyboardExport, ValuesWindowAndItsTableOnTheClipboard)
     EXPECT_EQ(lines[7], "60\t15,7\t21,0\t24,1\t28,0\t33,3\t38,7\t41,8\t45,7\t51,0");
 }
 
+// The map by keystrokes: Ctrl+K opens it, Ctrl+Shift+S asks for the file, the typed name and
+// Enter write the picture: a PNG at least as large as the map window.
+TEST_F(KeyboardExport, MapSavedByKeystrokes)
+{
+    PrepareDataFolder();
+    const std::string picture = FWork.File("karte");
+    const TProcessResult run = Drive({"--wait-window", "KOSTRA-DWD Version 2010R",
+                                      "--sleep",       "2", //
+                                      "--key",         "ctrl+k",
+                                      "--wait-window", "^Karte: KOSTRA-DWD 2010R", //
+                                      "--key",         "ctrl+shift+s",
+                                      "--wait-window", "Speichern|Save", //
+                                      "--type",        picture,
+                                      "--key",         "Return", //
+                                      "--wait-window", "^Karte: KOSTRA-DWD 2010R",
+                                      "--sleep",       "1", //
+                                      "--key",         "Escape",
+                                      "--wait-window", "KOSTRA-DWD Version 2010R", //
+                                      "--key",         "ctrl+q",
+                                      "--expect-exit"});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    const std::string png = ReadFileBytes(picture + ".png");
+    ASSERT_GT(png.size(), 24u);
+    EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+    // The header's width and height (big-endian): the window is 720 pixels wide at 96 dpi and
+    // as high as the screen lets it be.
+    const auto number = [&](std::size_t at) {
+        return (static_cast<unsigned char>(png[at]) << 24) | (static_cast<unsigned char>(png[at + 1]) << 16) |
+               (static_cast<unsigned char>(png[at + 2]) << 8) | static_cast<unsigned char>(png[at + 3]);
+    };
+    EXPECT_GE(number(16), 720);
+    EXPECT_GE(number(20), 600);
+}
+
 // The README's first start as written, by keystrokes: no site stored, the place search opened from
 // the location window (Ctrl+F) before any server was asked, a place found and taken, the update
 // message, the edition's files downloaded (Ctrl+R) and the site's PDF table (Ctrl+P).
