@@ -133,8 +133,10 @@ TEST_F(MapWindow, TilesAreFilledByTheirDepthAndSitesLieInTheirTiles)
         const QPoint at = TilePixel(view, i);
         if (!inner.contains(at))
             continue;
+        // Not under a marker or the name right of it.
         const bool nearSite = std::any_of(sites.begin(), sites.end(), [&](const TMapSite& site) {
-            return (view.PixelOf(site.position).toPoint() - at).manhattanLength() < 40;
+            const QPoint d = at - view.PixelOf(site.position).toPoint();
+            return d.x() > -20 && d.x() < 200 && std::abs(d.y()) < 20;
         });
         if (nearSite)
             continue;
