@@ -208,9 +208,12 @@ QImage TMapView::Picture(const QSize& size, qreal ratio) const
     const QRect area(0, top, size.width(), size.height() - top - metrics.height() - 2 * pad);
     TMapViewport viewport = FViewport;
     viewport.size = QSizeF(area.size());
-    viewport.dMetresPerPixel =
-        FViewport.dMetresPerPixel * std::max(FViewport.size.width() / std::max(1, area.width()),
-                                             FViewport.size.height() / std::max(1, area.height()));
+    if (FViewport.size.isEmpty())
+        viewport = TMapViewport::Fit(FMap->Bounds(), viewport.size, QRectF(QPointF(0, 0), viewport.size));
+    else
+        viewport.dMetresPerPixel =
+            FViewport.dMetresPerPixel * std::max(FViewport.size.width() / std::max(1, area.width()),
+                                                 FViewport.size.height() / std::max(1, area.height()));
     painter.save();
     painter.translate(area.topLeft());
     painter.setClipRect(QRect(QPoint(0, 0), area.size()));

@@ -188,6 +188,13 @@ void TMapWindow::Follow()
         return;
     FsKey = key;
     FbReading = true;
+    // Another edition or other files: the old map lets go of its edition before the new one is
+    // read, so that the two are never in memory at once.
+    if (FMap != nullptr && FMap->TilesKey() != controller.EditionDepthsKey()) {
+        FMap.reset();
+        FView->SetMap(nullptr, false);
+        FView->SetMessage(QStringLiteral("Die Karte wird gelesen ..."));
+    }
     QTimer::singleShot(kReadingNoticeDelayMs, this, [this] {
         if (FbReading)
             SetStatus(QStringLiteral("Die Karte wird gelesen ... (Esc im Hauptfenster bricht ab)"), false);
@@ -241,7 +248,7 @@ void TMapWindow::ShowMap(const std::shared_ptr<const TEditionMap>& map, const st
         return;
     }
     // Another edition or other files are shown whole; other sites keep the view.
-    const bool bNewTiles = FMap == nullptr || FMap->TilesKey() != map->TilesKey();
+    const bool bNewTiles = FView->Map() == nullptr || FView->Map()->TilesKey() != map->TilesKey();
     FMap = map;
     setWindowTitle(Q("Karte: " + map->DataSource()));
     if (bNewTiles)
