@@ -411,4 +411,13 @@ TCaseTime RunCase(const std::string& name, const TBenchEdition& e, int repeats)
     return {Median(wall), Median(cpu)};
 }
 
+std::string DirOption(int argc, char** argv)
+{
+    std::string dir;
+    for (int i = 1; i + 1 < argc; i += 2)
+        if (std::string(argv[i]) == "--dir")
+            dir = argv[i + 1];
+    return dir;
+}
+
 } // namespace nimbora::bench

@@ -27,6 +27,9 @@ inline constexpr std::size_t kSiteTables = 1000;
 // tile (the farthest a search in ascending tile order has to go) and the batch's tiles.
 TBenchEdition PrepareEdition(const std::string& dir);
 
+// The value of "--dir DIR" among the program's arguments; empty when it is not given.
+std::string DirOption(int argc, char** argv);
+
 // The names of the cases, floors first.
 const std::vector<std::string>& CaseNames();
 // Median wall-clock and process CPU time of one case, in seconds. On a busy machine the CPU time

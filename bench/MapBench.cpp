@@ -83,10 +83,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     try {
-        std::string dir;
-        for (int i = 1; i + 1 < argc; i += 2)
-            if (std::string(argv[i]) == "--dir")
-                dir = argv[i + 1];
+        const std::string dir = bench::DirOption(argc, argv);
         if (dir.empty()) {
             std::cerr << "usage: nimbora-map-bench --dir DIR\n";
             return 1;

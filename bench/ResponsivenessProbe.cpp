@@ -181,10 +181,7 @@ void Print(const char* label, const TGaps& gaps)
 int main(int argc, char** argv)
 {
     try {
-        std::string dir;
-        for (int i = 1; i + 1 < argc; i += 2)
-            if (std::string(argv[i]) == "--dir")
-                dir = argv[i + 1];
+        const std::string dir = bench::DirOption(argc, argv);
         if (dir.empty()) {
             std::cerr << "usage: nimbora-probe --dir DIR\n";
             return 1;

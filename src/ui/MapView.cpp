@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -313,7 +314,14 @@ void TMapView::keyPressEvent(QKeyEvent* event)
 
 void TMapView::contextMenuEvent(QContextMenuEvent* event)
 {
-    const std::optional<TCADVec2> lonLat = LonLatAtPixel(event->pos());
+    // From the keyboard (the menu key, Shift+F10) the menu is for the point under the mouse when
+    // it is on the map, else for the middle of the map.
+    QPoint at = event->pos();
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        const QPoint mouse = mapFromGlobal(QCursor::pos());
+        at = rect().contains(mouse) ? mouse : rect().center();
+    }
+    const std::optional<TCADVec2> lonLat = LonLatAtPixel(at);
     if (!lonLat)
         return;
     QMenu menu(this);
@@ -322,7 +330,7 @@ void TMapView::contextMenuEvent(QContextMenuEvent* event)
     add->setObjectName(QStringLiteral("AcNewSiteHere"));
     const TCADVec2 point = *lonLat;
     connect(add, &QAction::triggered, this, [this, point] { emit NewSiteRequested(point.X, point.Y); });
-    menu.exec(event->globalPos());
+    menu.exec(mapToGlobal(at));
 }
 
 } // namespace nimbora
