@@ -13,7 +13,6 @@
 #include <QKeyEvent>
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -23,6 +22,8 @@
 
 #include "BenchCases.h"
 #include "BenchController.h"
+#include "frame/FormatSettings.h"
+#include "frame/NumberText.h"
 #include "ui/MapView.h"
 #include "workflow/EditionMap.h"
 #include "workflow/WindowlessView.h"
@@ -57,10 +58,14 @@ struct TSeries {
     double Longest() const { return *std::max_element(ms.begin(), ms.end()); }
 };
 
+// The table row of a step. QApplication has set the C library's locale from the environment, so
+// the numbers are written in the program's own fixed form.
 void Row(const char* label, const TSeries& series, double targetMs)
 {
-    std::printf("| %s | %zu | %.1f | %.1f | %.0f | %.2f |\n", label, series.ms.size(), series.Median(),
-                series.Longest(), targetMs, series.Longest() / targetMs);
+    const TFormatSettings& fs = TFormatSettings::PointDecimal();
+    std::cout << "| " << label << " | " << series.ms.size() << " | " << FormatFixed(series.Median(), 1, fs) << " | "
+              << FormatFixed(series.Longest(), 1, fs) << " | " << FormatFixed(targetMs, 0, fs) << " | "
+              << FormatFixed(series.Longest() / targetMs, 2, fs) << " |\n";
 }
 
 void Key(QWidget& widget, int key)
@@ -115,11 +120,10 @@ int main(int argc, char** argv)
                 view.SetField(map->Field(d60, 8));
                 Paint(view);
             }));
-        std::printf("%zu tiles drawn of %zu with depths in the edition\n\n", map->Tiles().size(),
-                    map->Edition().TileCount());
-        std::printf(
-            "| step | runs | median [ms] | longest [ms] | target [ms] | longest / target |\n"
-            "|---|---:|---:|---:|---:|---:|\n");
+        std::cout << map->Tiles().size() << " tiles drawn of " << map->Edition().TileCount()
+                  << " with depths in the edition\n\n"
+                  << "| step | runs | median [ms] | longest [ms] | target [ms] | longest / target |\n"
+                  << "|---|---:|---:|---:|---:|---:|\n";
         Row("(1) map from memory, workbook not yet loaded (worker)", TSeries{{readWithWorkbook}}, 1000);
         Row("(1) map from memory, workbook loaded (worker)", read, 1000);
         Row("(1) first drawing (GUI thread)", first, 100);

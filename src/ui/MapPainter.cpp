@@ -47,13 +47,53 @@ int Decimals(double step)
 
 const QString kLegendTitle = QStringLiteral("hN [mm]");
 
+// The colour level (0 .. kLevels - 1) of a depth.
+int Level(const TColourRange& range, double depth)
+{
+    return static_cast<int>(std::lround(range.Position(depth) * (TFieldColours::kLevels - 1)));
+}
+
+// The values the legend labels, lo to hi; counted rather than summed, so that no step drifts.
+std::vector<double> LegendValues(const TColourRange& range)
+{
+    std::vector<double> values;
+    const auto steps = std::lround((range.hi - range.lo) / range.step);
+    for (long k = 0; k <= steps; ++k)
+        values.push_back(range.lo + static_cast<double>(k) * range.step);
+    return values;
+}
+
+// Where the legend's box and its colour bar lie in `area`.
+struct TLegendLayout {
+    QRect box;
+    QRect bar;
+};
+
+TLegendLayout LegendLayout(const QFont& font, const QRect& area, const TColourRange& range, const QString& sChoice)
+{
+    const QFontMetrics metrics(font);
+    const int pad = metrics.height() / 2;
+    const int barHeight = std::clamp(area.height() / 3, 4 * metrics.height(), 12 * metrics.height());
+    const int decimals = Decimals(range.step);
+    int labelWidth = 0;
+    for (const double v : LegendValues(range))
+        labelWidth = std::max(labelWidth, metrics.horizontalAdvance(Q(FormatFixed(v, decimals, UserFormat()))));
+    QFont bold = font;
+    bold.setBold(true);
+    const int width = std::max({QFontMetrics(bold).horizontalAdvance(kLegendTitle), metrics.horizontalAdvance(sChoice),
+                                metrics.height() + pad + labelWidth}) +
+                      2 * pad;
+    // The title, the choice, the bar with half a line above and below it for its end labels.
+    const int height = 2 * metrics.height() + pad + barHeight + metrics.height() + 2 * pad;
+    const QRect box(area.right() - width - pad, area.top() + pad, width, height);
+    const QRect bar(box.left() + pad, box.top() + pad + 2 * metrics.height() + pad + metrics.height() / 2,
+                    metrics.height(), barHeight);
+    return {box, bar};
+}
+
 } // namespace
 
 const QString kSourceText = QStringLiteral("Datenbasis: Deutscher Wetterdienst");
-
-namespace {
-
-} // namespace
 
 QPointF TMapViewport::ToPixel(const TCADVec2& map) const
 {
@@ -116,8 +156,7 @@ QColor ScaleColour(double t)
 
 QColor DepthColour(const TColourRange& range, double depth)
 {
-    const double t = range.Position(depth);
-    return ScaleColour(std::round(t * (TFieldColours::kLevels - 1)) / (TFieldColours::kLevels - 1));
+    return ScaleColour(static_cast<double>(Level(range, depth)) / (TFieldColours::kLevels - 1));
 }
 
 TFieldColours TFieldColours::Of(const TMapField& field)
@@ -129,8 +168,8 @@ TFieldColours TFieldColours::Of(const TMapField& field)
         const float depth = field.depths[i];
         if (std::isnan(depth))
             continue;
-        const auto level = static_cast<std::size_t>(std::lround(colours.range.Position(depth) * (kLevels - 1)));
-        colours.tilesByLevel[level].push_back(static_cast<std::uint32_t>(i));
+        colours.tilesByLevel[static_cast<std::size_t>(Level(colours.range, depth))].push_back(
+            static_cast<std::uint32_t>(i));
     }
     return colours;
 }
@@ -154,9 +193,6 @@ void PaintTiles(QPainter& painter, const TEditionMap& map, const TFieldColours& 
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setPen(tileWidth >= 12 ? QPen(QColor(255, 255, 255, 90), 1.0) : QPen(Qt::NoPen));
-    const double w = viewport.size.width() / 2;
-    const double h = viewport.size.height() / 2;
-    const double scale = 1.0 / viewport.dMetresPerPixel;
     for (int level = 0; level < TFieldColours::kLevels; ++level) {
         const std::vector<std::uint32_t>& members = colours.tilesByLevel[static_cast<std::size_t>(level)];
         if (members.empty())
@@ -167,7 +203,7 @@ void PaintTiles(QPainter& painter, const TEditionMap& map, const TFieldColours& 
             std::array<QPointF, 4> points;
             double x0 = 1e300, x1 = -1e300, y0 = 1e300, y1 = -1e300;
             for (std::size_t k = 0; k < 4; ++k) {
-                points[k] = {w + (c[k].X - viewport.centre.X) * scale, h - (c[k].Y - viewport.centre.Y) * scale};
+                points[k] = viewport.ToPixel(c[k]);
                 x0 = std::min(x0, points[k].x());
                 x1 = std::max(x1, points[k].x());
                 y0 = std::min(y0, points[k].y());
@@ -230,20 +266,7 @@ void PaintSites(QPainter& painter, const std::vector<TMapSite>& sites, const TMa
 
 QRect LegendBox(const QFont& font, const QRect& area, const TColourRange& range, const QString& sChoice)
 {
-    const QFontMetrics metrics(font);
-    const int pad = metrics.height() / 2;
-    const int barHeight = std::clamp(area.height() / 3, 4 * metrics.height(), 12 * metrics.height());
-    const int decimals = Decimals(range.step);
-    int labelWidth = 0;
-    for (double v = range.lo; v <= range.hi + range.step / 2; v += range.step)
-        labelWidth = std::max(labelWidth, metrics.horizontalAdvance(Q(FormatFixed(v, decimals, UserFormat()))));
-    QFont bold = font;
-    bold.setBold(true);
-    const int width = std::max({QFontMetrics(bold).horizontalAdvance(kLegendTitle), metrics.horizontalAdvance(sChoice),
-                                metrics.height() + pad + labelWidth}) +
-                      2 * pad;
-    const int height = 2 * metrics.height() + pad + barHeight + metrics.height() + 2 * pad;
-    return {area.right() - width - pad, area.top() + pad, width, height};
+    return LegendLayout(font, area, range, sChoice).box;
 }
 
 void PaintLegend(QPainter& painter, const QRect& area, const TColourRange& range, const QString& sChoice)
@@ -252,27 +275,21 @@ void PaintLegend(QPainter& painter, const QRect& area, const TColourRange& range
     painter.setRenderHint(QPainter::Antialiasing, true);
     const QFontMetrics metrics(painter.font());
     const int pad = metrics.height() / 2;
-    const int barWidth = metrics.height();
     const int decimals = Decimals(range.step);
-    const TFormatSettings& fs = UserFormat();
-    const QString title = kLegendTitle;
-    QFont bold = painter.font();
-    bold.setBold(true);
-    const QRect box = LegendBox(painter.font(), area, range, sChoice);
-    const int barHeight = box.height() - (2 * metrics.height() + pad + metrics.height() + 2 * pad);
+    const auto [box, bar] = LegendLayout(painter.font(), area, range, sChoice);
     painter.setPen(QPen(QColor(0, 0, 0, 60)));
     painter.setBrush(QColor(255, 255, 255, 230));
     painter.drawRoundedRect(box, 3, 3);
 
     painter.setPen(QColor(20, 20, 20));
     const QFont plain = painter.font();
+    QFont bold = plain;
+    bold.setBold(true);
     painter.setFont(bold);
-    painter.drawText(QPoint(box.left() + pad, box.top() + pad + metrics.ascent()), title);
+    painter.drawText(QPoint(box.left() + pad, box.top() + pad + metrics.ascent()), kLegendTitle);
     painter.setFont(plain);
     painter.drawText(QPoint(box.left() + pad, box.top() + pad + metrics.height() + metrics.ascent()), sChoice);
 
-    const QRect bar(box.left() + pad, box.top() + pad + 2 * metrics.height() + pad + metrics.height() / 2, barWidth,
-                    barHeight);
     QLinearGradient gradient(bar.bottomLeft(), bar.topLeft());
     for (int k = 0; k <= 20; ++k)
         gradient.setColorAt(k / 20.0, ScaleColour(k / 20.0));
@@ -280,10 +297,11 @@ void PaintLegend(QPainter& painter, const QRect& area, const TColourRange& range
     painter.setBrush(gradient);
     painter.drawRect(bar);
     painter.setPen(QColor(20, 20, 20));
-    for (double v = range.lo; v <= range.hi + range.step / 2; v += range.step) {
+    for (const double v : LegendValues(range)) {
         const int y = bar.bottom() - static_cast<int>(std::lround(range.Position(v) * bar.height()));
         painter.drawLine(bar.right(), y, bar.right() + pad / 2, y);
-        painter.drawText(QPoint(bar.right() + pad, y + metrics.ascent() / 2 - 1), Q(FormatFixed(v, decimals, fs)));
+        painter.drawText(QPoint(bar.right() + pad, y + metrics.ascent() / 2 - 1),
+                         Q(FormatFixed(v, decimals, UserFormat())));
     }
     painter.restore();
 }

@@ -123,7 +123,6 @@ void TMapView::ViewMoved()
 {
     FbTilesValid = false;
     update();
-    emit ViewChanged();
 }
 
 std::int32_t TMapView::TileAtPixel(const QPointF& pixel) const

@@ -26,7 +26,8 @@ public:
     // A new map; with bFit it is shown whole, else the view stays where it is.
     void SetMap(std::shared_ptr<const TEditionMap> map, bool bFit);
     void SetField(TMapField field);
-    const TEditionMap* Map() const { return FMap.get(); }
+    // The map shown; null while there is none.
+    const std::shared_ptr<const TEditionMap>& Map() const { return FMap; }
     const TMapField& Field() const { return FField; }
     const TMapViewport& Viewport() const { return FViewport; }
     // What the view says while it has no map.
@@ -57,8 +58,6 @@ signals:
     void TileClicked(int iTile);
     // "Neuer Ort hier" at longitude `lon`, latitude `lat`.
     void NewSiteRequested(double lon, double lat);
-    // The view moved or zoomed.
-    void ViewChanged();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -27,6 +27,7 @@
 #include "frame/NumberText.h"
 #include "frame/ReplacingFile.h"
 #include "rain/TileCaption.h"
+#include "workflow/SiteResults.h"
 #include "workflow/UserInterface.h"
 
 namespace nimbora {
@@ -190,8 +191,7 @@ void TMapWindow::Follow()
     FbReading = true;
     // Another edition or other files: the old map lets go of its edition before the new one is
     // read, so that the two are never in memory at once.
-    if (FMap != nullptr && FMap->TilesKey() != controller.EditionDepthsKey()) {
-        FMap.reset();
+    if (FView->Map() != nullptr && FView->Map()->TilesKey() != controller.EditionDepthsKey()) {
         FView->SetMap(nullptr, false);
         FView->SetMessage(QStringLiteral("Die Karte wird gelesen ..."));
     }
@@ -200,15 +200,12 @@ void TMapWindow::Follow()
             SetStatus(QStringLiteral("Die Karte wird gelesen ... (Esc im Hauptfenster bricht ab)"), false);
     });
     // The window lives as long as the main window, whose destructor waits for the run.
-    const bool bStarted = FMain.RunLong([this, &controller, previous = FMap] {
+    const bool bStarted = FMain.RunLong([this, &controller, previous = FView->Map()] {
         std::shared_ptr<const TEditionMap> map;
-        std::string sProblem;
+        std::string sProblem = EditionFilesProblem(controller);
         bool bStopped = false;
         try {
-            if (!controller.Config().HasLocalFiles())
-                sProblem =
-                    "Für die Version " + controller.CurrentVersionName() + " liegen keine Datensätze im Datenordner.";
-            else
+            if (sProblem.empty())
                 map = ReadEditionMap(controller, previous.get());
         } catch (const EStopped&) {
             bStopped = true;
@@ -240,7 +237,6 @@ void TMapWindow::ShowMap(const std::shared_ptr<const TEditionMap>& map, const st
         return;
     }
     if (map == nullptr) {
-        FMap.reset();
         FView->SetMap(nullptr, false);
         FView->SetMessage(Q(sProblem));
         SetStatus(Q(sProblem), true);
@@ -249,23 +245,22 @@ void TMapWindow::ShowMap(const std::shared_ptr<const TEditionMap>& map, const st
     }
     // Another edition or other files are shown whole; other sites keep the view.
     const bool bNewTiles = FView->Map() == nullptr || FView->Map()->TilesKey() != map->TilesKey();
-    FMap = map;
     setWindowTitle(Q("Karte: " + map->DataSource()));
     if (bNewTiles)
-        FillDurations();
+        FillDurations(*map);
     FView->SetMap(map, bNewTiles);
     ChoiceChanged();
     SetStatus(QString(), false);
     WritePending();
 }
 
-void TMapWindow::FillDurations()
+void TMapWindow::FillDurations(const TEditionMap& map)
 {
     const int kept = FDurationBox->currentIndex() >= 0 ? FDurationBox->currentData().toInt()
                                                        : GetRegKey("duration", kDefaultDuration, true);
     const QSignalBlocker block(FDurationBox);
     FDurationBox->clear();
-    const std::span<const std::int32_t> durations = FMap->Edition().Durations();
+    const std::span<const std::int32_t> durations = map.Edition().Durations();
     for (std::size_t d = 0; d < durations.size(); ++d) {
         FDurationBox->addItem(Q(IntToStr(durations[d]) + " min"), durations[d]);
         if (durations[d] == kept)
@@ -275,24 +270,26 @@ void TMapWindow::FillDurations()
 
 void TMapWindow::ChoiceChanged()
 {
-    if (FMap == nullptr || FDurationBox->currentIndex() < 0)
+    const std::shared_ptr<const TEditionMap>& map = FView->Map();
+    if (map == nullptr || FDurationBox->currentIndex() < 0)
         return;
     SetRegKey("duration", static_cast<std::int32_t>(FDurationBox->currentData().toInt()), true);
     SetRegKey("period", static_cast<std::int32_t>(kReturnPeriods[static_cast<std::size_t>(FPeriodBox->currentIndex())]),
               true);
-    FView->SetField(FMap->Field(static_cast<std::size_t>(FDurationBox->currentIndex()),
-                                static_cast<std::size_t>(FPeriodBox->currentIndex())));
+    FView->SetField(map->Field(static_cast<std::size_t>(FDurationBox->currentIndex()),
+                               static_cast<std::size_t>(FPeriodBox->currentIndex())));
 }
 
 void TMapWindow::ShowHover(int iTile)
 {
-    if (FMap == nullptr || iTile == -1) {
+    const std::shared_ptr<const TEditionMap>& map = FView->Map();
+    if (map == nullptr || iTile == -1) {
         FStatusLabel->clear();
         return;
     }
-    std::string text = TileCaption(iTile, FMap->Version());
+    std::string text = TileCaption(iTile, map->Version());
     const TMapField& field = FView->Field();
-    const std::optional<std::size_t> index = FMap->MapIndex(iTile);
+    const std::optional<std::size_t> index = map->MapIndex(iTile);
     if (index && !std::isnan(field.depths[*index]))
         text += " · hN = " + FormatFixed(field.depths[*index], 1, UserFormat()) + " mm";
     else
@@ -309,14 +306,14 @@ void TMapWindow::SetStatus(const QString& text, bool bProblem)
 void TMapWindow::SavePicture()
 {
     GuardedCall("TMapWindow.SavePicture", [this] {
-        if (FMap == nullptr && !FbReading) {
+        if (FView->Map() == nullptr && !FbReading) {
             SetStatus(QStringLiteral("Es gibt keine Karte zu speichern."), true);
             return;
         }
         std::string folder = GetRegKey("folder", "", true);
         if (folder.empty() || !DirectoryExistsReconnect(folder))
             folder = QDir::homePath().toStdString();
-        const std::string name = FMap != nullptr ? FMap->DataSource() : std::string("Karte");
+        const std::string name = FView->Map() != nullptr ? FView->Map()->DataSource() : std::string("Karte");
         TQtUserInterface ui(this);
         const std::optional<std::string> target =
             AskSaveTarget(ui, "PNG-Bild|*.png|JPEG-Bild|*.jpg;*.jpeg|BMP-Bild|*.bmp|Alle Dateien|*.*",
@@ -335,7 +332,7 @@ void TMapWindow::SavePicture()
 
 void TMapWindow::WritePending()
 {
-    if (!FsPendingSave || FMap == nullptr)
+    if (!FsPendingSave || FView->Map() == nullptr)
         return;
     const std::string target = *FsPendingSave;
     FsPendingSave.reset();

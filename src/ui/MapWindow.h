@@ -53,7 +53,7 @@ protected:
 
 private:
     void ShowMap(const std::shared_ptr<const TEditionMap>& map, const std::string& sProblem, bool bStopped);
-    void FillDurations();
+    void FillDurations(const TEditionMap& map);
     void ChoiceChanged();
     void ShowHover(int iTile);
     void SetStatus(const QString& text, bool bProblem);
@@ -66,7 +66,6 @@ private:
     QLabel* FStatusLabel = nullptr;
     QAction* FSaveAction = nullptr;
 
-    std::shared_ptr<const TEditionMap> FMap;
     // What the shown map was read for (EditionMapKey); a reading under way has set it.
     std::string FsKey;
     bool FbReading = false;

@@ -168,14 +168,14 @@ std::vector<TMapSite> TEditionMap::SitesOf(const TKConfigData& config) const
 
 std::shared_ptr<const TEditionMap> ReadEditionMap(TNimboraController& controller, const TEditionMap* previous)
 {
+    const TKConfigData& config = controller.Config();
+    const std::string key = controller.EditionDepthsKey();
+    // The same edition and files: only the sites may have changed, nothing is read.
+    if (previous != nullptr && previous->TilesKey() == key)
+        return std::make_shared<const TEditionMap>(previous->WithSites(previous->SitesOf(config)));
     std::shared_ptr<const TEditionDepths> edition = controller.EditionInMemory();
     const TKCoordData grid = controller.TileGrid();
-    const std::string key = controller.EditionDepthsKey();
-    const TKConfigData& config = controller.Config();
-    const TEditionMap map =
-        previous != nullptr && previous->TilesKey() == key
-            ? *previous
-            : TEditionMap(grid, std::move(edition), FindVersionByUrl(config.sUrl), config.sDataSource, key);
+    const TEditionMap map(grid, std::move(edition), FindVersionByUrl(config.sUrl), config.sDataSource, key);
     return std::make_shared<const TEditionMap>(map.WithSites(map.SitesOf(config)));
 }
 

@@ -110,14 +110,19 @@ TCurrentSite ReadTileResults(TNimboraController& controller, std::int32_t iTile)
     return ReadSiteResults(controller, kld);
 }
 
+std::string EditionFilesProblem(const TNimboraController& controller)
+{
+    if (controller.Config().HasLocalFiles())
+        return {};
+    return "Für die Version " + controller.CurrentVersionName() + " liegen keine Datensätze im Datenordner.";
+}
+
 TCurrentSite ReadSiteResults(TNimboraController& controller, const TKLocationData& kld)
 {
     TCurrentSite current;
-    if (!controller.Config().HasLocalFiles()) {
-        current.sProblem =
-            "Für die Version " + controller.CurrentVersionName() + " liegen keine Datensätze im Datenordner.";
+    current.sProblem = EditionFilesProblem(controller);
+    if (!current.sProblem.empty())
         return current;
-    }
     try {
         current.site = ReadSiteDepthsFromMemory(controller, kld);
         current.edition = controller.EditionInMemory();

@@ -62,6 +62,9 @@ struct TCurrentSite {
     std::optional<double> dBorderMetres;
 };
 TCurrentSite ReadCurrentSite(TNimboraController& controller);
+// Why the store's edition has nothing to show: no dataset files in the data folder; empty when
+// it has them.
+std::string EditionFilesProblem(const TNimboraController& controller);
 // The same for any location, stored or not.
 TCurrentSite ReadSiteResults(TNimboraController& controller, const TKLocationData& kld);
 // The same for tile `iTile` (column + 1000 x row) without a name, as the map shows a tile.
